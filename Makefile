@@ -1,0 +1,29 @@
+# The two entry points: `make run` and `make test`. Both install what is
+# missing, configure and build; nothing else needs to be done by hand.
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+CMAKE ?= cmake
+
+.PHONY: run test deps build-release build-test tsan clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build-release: deps
+	@$(CMAKE) -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CMAKE) --build $(RELEASE_DIR) -j $(JOBS) --target client
+
+run: build-release
+	./$(RELEASE_DIR)/app/client $(ARGS)
+
+build-test: deps
+	@$(CMAKE) -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGAME_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
+	@$(CMAKE) --build $(TEST_DIR) -j $(JOBS)
+
+test: build-test
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+clean:
+	rm -rf build

@@ -1,0 +1,35 @@
+# game_module(<folder> DEPS <targets...> TEST_DEPS <targets...>)
+# Builds every .cpp under <folder> (tests excluded) into the static library
+# game_<folder>. Each tests/ directory below it becomes one test executable:
+# <folder>/tests -> <folder>_tests, <folder>/lua/tests -> <folder>_lua_tests.
+# CTest discovers the cases when it runs.
+function(game_module folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/tests/")
+  add_library(game_${folder} STATIC ${sources})
+  target_include_directories(game_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(game_${folder} PUBLIC ${ARG_DEPS})
+
+  file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
+  set(test_dirs "")
+  foreach(src IN LISTS all_tests)
+    get_filename_component(dir ${src} DIRECTORY)
+    get_filename_component(leaf ${dir} NAME)
+    if(leaf STREQUAL "tests")
+      list(APPEND test_dirs ${dir})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES test_dirs)
+  foreach(dir IN LISTS test_dirs)
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${dir})
+    string(REPLACE "/" "_" exe "${folder}_${rel}")
+    file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    add_executable(${exe} ${test_sources})
+    target_link_libraries(${exe} PRIVATE game_${folder} ${ARG_TEST_DEPS} dep::gtest GTest::gtest_main)
+    target_compile_definitions(${exe} PRIVATE GAME_TEST_DATA_DIR="${CMAKE_CURRENT_BINARY_DIR}/testdata")
+    gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    set_property(GLOBAL APPEND PROPERTY GAME_TEST_EXECUTABLES ${exe})
+  endforeach()
+endfunction()
