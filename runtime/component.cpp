@@ -1,0 +1,99 @@
+#include "runtime/component.h"
+
+#include "runtime/camera.h"
+#include "runtime/engine.h"
+#include "runtime/game_object.h"
+#include "runtime/log.h"
+
+namespace Runtime {
+
+bool Component::isActiveAndEnabled() const {
+  return gameObject_ && gameObject_->activeInHierarchy() && IsEnabledSelf();
+}
+
+void Component::OnObjectDestroy() {
+  Ref<Component> self(this);
+  if (enableCalled_) {
+    enableCalled_ = false;
+    OnDisable();
+  }
+  if (awoken_) OnDestroy();
+  if (gameObject_) gameObject_->Detach(this);
+}
+
+void Behaviour::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  GameObject* go = gameObject();
+  if (!go || !go->activeInHierarchy()) return;
+  if (enabled) {
+    if (!enableCalledFlag()) {
+      setEnableCalled(true);
+      OnEnable();
+    }
+  } else if (enableCalledFlag()) {
+    setEnableCalled(false);
+    OnDisable();
+  }
+}
+
+MonoBehaviour::MonoBehaviour() = default;
+MonoBehaviour::MonoBehaviour(const MonoBehaviour& other) : Behaviour(other) {}
+MonoBehaviour::~MonoBehaviour() = default;
+
+void MonoBehaviour::OnObjectDestroy() {
+  Behaviour::OnObjectDestroy();
+  if (Engine* engine = Engine::Current()) {
+    engine->StopAllRoutines(this);
+    engine->UnregisterBehaviour(this);
+  }
+}
+
+RoutineHandle MonoBehaviour::StartRoutine(Routine routine) {
+  Engine* engine = Engine::Current();
+  if (!engine) {
+    Debug::LogError("StartRoutine: no engine is running");
+    return {};
+  }
+  if (!gameObject() || !gameObject()->activeInHierarchy() || IsDestroyPending()) {
+    Debug::LogError(Format("Routine couldn't be started because the game object '{0}' is inactive!",
+                           gameObject() ? gameObject()->name() : name()));
+    return {};
+  }
+  return engine->StartRoutine(this, std::move(routine));
+}
+
+void MonoBehaviour::StopRoutine(const RoutineHandle& handle) {
+  if (Engine* engine = Engine::Current(); engine && handle.valid()) engine->StopRoutine(handle.id());
+}
+
+void MonoBehaviour::StopAllRoutines() {
+  if (Engine* engine = Engine::Current()) engine->StopAllRoutines(this);
+}
+
+std::vector<Camera*> Camera::allCameras() {
+  std::vector<Camera*> out;
+  for (Object* o : ObjectRegistry::Snapshot())
+    if (auto* c = dynamic_cast<Camera*>(o)) out.push_back(c);
+  return out;
+}
+
+Camera* Camera::main() {
+  for (Camera* c : allCameras())
+    if (c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+void Camera::Awake() {
+  if (Engine* engine = Engine::Current()) {
+    engine->RegisterCamera(this);
+    registered_ = true;
+  }
+}
+
+void Camera::OnDestroy() {
+  if (registered_ && Engine::Current()) Engine::Current()->UnregisterCamera(this);
+  registered_ = false;
+}
+
+}  // namespace Runtime

@@ -1,0 +1,104 @@
+// Components: the parts of a scene object, with the engine's callbacks.
+#pragma once
+
+#include "runtime/object.h"
+
+namespace Runtime {
+
+class GameObject;
+class Transform;
+class Engine;
+
+// Something attached to a scene object. Its life-cycle callbacks run from
+// the frame driver; see engine.h for the order.
+class Component : public Object {
+  RUNTIME_TYPE(Component, Object)
+ public:
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+
+  // Creation callback: once, when first active in the hierarchy.
+  virtual void Awake() {}
+  // Enable and disable callbacks; also fired by hierarchy activation.
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  // Runs when the component is destroyed (after OnDisable if it was enabled).
+  virtual void OnDestroy() {}
+
+  // Application events, delivered between frames to every live component.
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+  // Enabled flag of behaviours; always true for plain components.
+  virtual bool IsEnabledSelf() const { return true; }
+  // Enabled and on an object that is active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+ protected:
+  Component() = default;
+  Component(const Component& other) : Object(other) {}
+  void OnObjectDestroy() override;
+  bool enableCalledFlag() const { return enableCalled_; }
+  void setEnableCalled(bool value) { enableCalled_ = value; }
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* gameObject_ = nullptr;
+  bool awoken_ = false;
+  bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+};
+
+// A component that can be switched on and off.
+class Behaviour : public Component {
+  RUNTIME_TYPE(Behaviour, Component)
+ public:
+  bool enabled() const { return enabled_; }
+  // Runs OnEnable/OnDisable at once when the object is active.
+  void SetEnabled(bool enabled);
+  bool IsEnabledSelf() const override { return enabled_; }
+
+ protected:
+  Behaviour() = default;
+  Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+
+ private:
+  bool enabled_ = true;
+};
+
+class RoutineHandle;
+class Routine;
+
+// A scripted component with per-frame callbacks and routines.
+class MonoBehaviour : public Behaviour {
+  RUNTIME_TYPE(MonoBehaviour, Behaviour)
+ public:
+  // First-frame callback: before the first Update, at the start of the
+  // first frame after the component was added (and enabled).
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+
+  // Runs the routine at once up to its first wait; it then resumes in the
+  // routine phase of later frames. Refused (invalid handle, error logged)
+  // while the object is inactive. Routines die with this component and stop
+  // when its object is deactivated.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(const RoutineHandle& handle);
+  void StopAllRoutines();
+
+ protected:
+  MonoBehaviour();
+  MonoBehaviour(const MonoBehaviour& other);
+  ~MonoBehaviour() override;
+  void OnObjectDestroy() override;
+
+ private:
+  friend class Engine;
+  bool started_ = false;
+  int updateSlot_ = -1;  // index in the engine's behaviour list
+};
+
+}  // namespace Runtime

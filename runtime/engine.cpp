@@ -1,0 +1,404 @@
+#include "runtime/engine.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "runtime/camera.h"
+#include "runtime/component.h"
+#include "runtime/game_object.h"
+#include "runtime/log.h"
+#include "runtime/scene.h"
+
+namespace Runtime {
+
+Engine* Engine::current_ = nullptr;
+
+namespace {
+
+// Every callback into components is guarded: one failure is logged and the
+// rest of the frame runs.
+template <class F>
+void Guarded(const char* where, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Debug::LogException("Exception", e.what(), where);
+  } catch (...) {
+    Debug::LogException("Exception", "unknown exception", where);
+  }
+}
+
+}  // namespace
+
+Engine::Engine(Clock& clock) : clock_(clock) {
+  if (current_) Debug::LogError("Engine: another engine is already running; this one replaces it");
+  current_ = this;
+  startReal_ = clock_.Now();
+  time_.frameStartReal = startReal_;
+}
+
+Engine::~Engine() {
+  for (auto& slot : routines_) {
+    if (slot.handle) slot.handle.destroy();
+  }
+  routines_.clear();
+  ObjectRegistry::DestroyAll();
+  SceneManager::Reset();
+  if (current_ == this) current_ = nullptr;
+}
+
+void Engine::Start() {
+  if (started_) return;
+  started_ = true;
+  if (SceneManager::sceneCountInBuildSettings() > 0 && SceneManager::LoadedScenes().empty())
+    SceneManager::LoadScene(0);
+  if (SceneManager::ApplyPending() || !firstSceneDone_) {
+    firstSceneDone_ = true;
+    for (auto& hook : runtimeLoadHooks_) Guarded("runtime-load hook", hook);
+  }
+}
+
+void Engine::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) RunFrame();
+}
+
+void Engine::RunFrame() {
+  if (!started_) Start();
+  SceneManager::ApplyPending();
+  SampleTime();
+  for (std::size_t i = 0; i < beforeFrameHooks_.size(); ++i) {
+    Hook& hook = beforeFrameHooks_[i].hook;
+    if (hook) Guarded("before-frame hook", hook);
+  }
+  RunStarts();
+  RunFixedSteps();
+  RunUpdates(false);
+  ResumeRoutines(false);
+  RunUpdates(true);
+  Render();
+  ResumeRoutines(true);
+  ObjectRegistry::FlushPendingDestroys();
+  CompactRoutines();
+  if (behavioursDirty_) {
+    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->updateSlot_ = static_cast<int>(i);
+    behavioursDirty_ = false;
+  }
+}
+
+void Engine::SampleTime() {
+  clock_.BeginFrame();
+  double now = clock_.Now();
+  double unscaled = std::max(0.0, now - time_.frameStartReal);
+  time_.frameStartReal = now;
+  time_.unscaledDeltaTime = static_cast<float>(unscaled);
+  time_.deltaTime = std::min(time_.unscaledDeltaTime, time_.maximumDeltaTime) * time_.timeScale;
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += unscaled;
+  ++time_.frameCount;
+  ++time_.phase;
+}
+
+void Engine::RunStarts() {
+  // Components added by a Start callback start in this same pass.
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    MonoBehaviour* b = pendingStart_[i];
+    if (!b || !b->isActiveAndEnabled()) continue;
+    pendingStart_[i] = nullptr;
+    b->started_ = true;
+    Guarded("Start", [b] { b->Start(); });
+  }
+  pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
+}
+
+void Engine::RunFixedSteps() {
+  const double step = time_.fixedDeltaTime;
+  if (step <= 0) return;
+  time_.inFixedStep = true;
+  while (time_.fixedTime + step <= time_.time + 1e-7) {
+    time_.fixedTime += step;
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      MonoBehaviour* b = behaviours_[i];
+      if (b && b->started_ && b->isActiveAndEnabled()) Guarded("FixedUpdate", [b] { b->FixedUpdate(); });
+    }
+  }
+  time_.inFixedStep = false;
+}
+
+void Engine::RunUpdates(bool late) {
+  const std::size_t count = behaviours_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    MonoBehaviour* b = behaviours_[i];
+    if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
+    if (late) {
+      Guarded("LateUpdate", [b] { b->LateUpdate(); });
+    } else {
+      Guarded("Update", [b] { b->Update(); });
+    }
+  }
+}
+
+void Engine::Render() {
+  frameCameras_.clear();
+  for (Camera* c : cameras_)
+    if (c && c->isActiveAndEnabled()) frameCameras_.push_back(c);
+  std::stable_sort(frameCameras_.begin(), frameCameras_.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  if (renderHook_) Guarded("render", [this] { renderHook_(std::span<Camera* const>(frameCameras_)); });
+}
+
+void Engine::SendFocus(bool focused) {
+  for (Object* o : ObjectRegistry::Snapshot()) {
+    Ref<Object> alive(o);
+    if (auto* c = dynamic_cast<Component*>(alive.Get()))
+      Guarded("OnApplicationFocus", [c, focused] { c->OnApplicationFocus(focused); });
+  }
+}
+
+void Engine::SendPause(bool paused) {
+  for (Object* o : ObjectRegistry::Snapshot()) {
+    Ref<Object> alive(o);
+    if (auto* c = dynamic_cast<Component*>(alive.Get()))
+      Guarded("OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+  }
+}
+
+void Engine::SendQuit() {
+  for (Object* o : ObjectRegistry::Snapshot()) {
+    Ref<Object> alive(o);
+    if (auto* c = dynamic_cast<Component*>(alive.Get()))
+      Guarded("OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+  }
+}
+
+void Engine::SendLowMemory() {
+  auto listeners = lowMemoryListeners_;
+  for (auto& entry : listeners) Guarded("lowMemory", entry.hook);
+}
+
+void Engine::AddRuntimeLoadHook(Hook hook) { runtimeLoadHooks_.push_back(std::move(hook)); }
+
+int Engine::AddBeforeFrameHook(Hook hook) {
+  int id = nextHookId_++;
+  beforeFrameHooks_.push_back({id, std::move(hook)});
+  return id;
+}
+
+void Engine::RemoveBeforeFrameHook(int id) {
+  auto& h = beforeFrameHooks_;
+  h.erase(std::remove_if(h.begin(), h.end(), [id](const HookEntry& e) { return e.id == id; }), h.end());
+}
+
+int Engine::AddLowMemoryListener(Hook hook) {
+  int id = nextHookId_++;
+  lowMemoryListeners_.push_back({id, std::move(hook)});
+  return id;
+}
+
+void Engine::RemoveLowMemoryListener(int id) {
+  auto& h = lowMemoryListeners_;
+  h.erase(std::remove_if(h.begin(), h.end(), [id](const HookEntry& e) { return e.id == id; }), h.end());
+}
+
+void Engine::RegisterBehaviour(MonoBehaviour* behaviour) {
+  behaviour->updateSlot_ = static_cast<int>(behaviours_.size());
+  behaviours_.push_back(behaviour);
+  pendingStart_.push_back(behaviour);
+}
+
+void Engine::UnregisterBehaviour(MonoBehaviour* behaviour) {
+  int slot = behaviour->updateSlot_;
+  if (slot >= 0 && slot < static_cast<int>(behaviours_.size()) && behaviours_[slot] == behaviour) {
+    behaviours_[slot] = nullptr;
+    behavioursDirty_ = true;
+  }
+  behaviour->updateSlot_ = -1;
+  if (!behaviour->started_) std::replace(pendingStart_.begin(), pendingStart_.end(), behaviour, (MonoBehaviour*)nullptr);
+}
+
+void Engine::RegisterCamera(Camera* camera) { cameras_.push_back(camera); }
+
+void Engine::UnregisterCamera(Camera* camera) {
+  cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), camera), cameras_.end());
+}
+
+// ---- routines ----
+
+void Routine::promise_type::unhandled_exception() noexcept {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Debug::LogException("Exception", e.what(), "routine");
+  } catch (...) {
+    Debug::LogException("Exception", "unknown exception", "routine");
+  }
+}
+
+std::uint64_t Engine::AddRoutine(MonoBehaviour* host, Routine::Handle handle) {
+  std::uint64_t id = nextRoutineId_++;
+  handle.promise().wait = {};
+  routines_.push_back({id, handle, host, false, false});
+  return id;
+}
+
+RoutineHandle Engine::StartRoutine(MonoBehaviour* host, Routine routine) {
+  Routine::Handle handle = routine.Release();
+  if (!handle) return {};
+  std::uint64_t id = AddRoutine(host, handle);
+  Resume(routines_.size() - 1);
+  return RoutineHandle(id);
+}
+
+void Engine::Resume(std::size_t index) {
+  Routine::Handle handle = routines_[index].handle;
+  routines_[index].running = true;
+  ++routineDepth_;
+  handle.resume();
+  --routineDepth_;
+  RoutineSlot& slot = routines_[index];  // the vector may have grown
+  slot.running = false;
+  if (handle.done() || slot.killed) {
+    handle.destroy();
+    slot.handle = {};
+    slot.killed = true;
+    slot.host = nullptr;
+  }
+}
+
+void Engine::StopRoutine(std::uint64_t id) {
+  for (auto& slot : routines_) {
+    if (slot.id != id || !slot.handle) continue;
+    slot.killed = true;
+    if (!slot.running) {
+      slot.handle.destroy();
+      slot.handle = {};
+      slot.host = nullptr;
+    }
+    return;
+  }
+}
+
+void Engine::StopAllRoutines(const MonoBehaviour* host) {
+  for (auto& slot : routines_) {
+    if (slot.host != host || !slot.handle) continue;
+    slot.killed = true;
+    slot.host = nullptr;
+    if (!slot.running) {
+      slot.handle.destroy();
+      slot.handle = {};
+    }
+  }
+}
+
+int Engine::routineCount() const {
+  int n = 0;
+  for (const auto& slot : routines_)
+    if (slot.handle && !slot.killed) ++n;
+  return n;
+}
+
+bool Engine::IsRoutineAlive(std::uint64_t id) const {
+  for (const auto& slot : routines_)
+    if (slot.id == id) return slot.handle && !slot.killed;
+  return false;
+}
+
+bool Engine::WaitSatisfied(const WaitState& wait, bool endOfFrame) const {
+  if (wait.phase >= time_.phase) return false;  // began in this very phase
+  switch (wait.kind) {
+    case WaitKind::EndOfFrame: return endOfFrame;
+    case WaitKind::None: return !endOfFrame;
+    case WaitKind::NextFrame: return !endOfFrame && time_.frameCount > wait.frame;
+    case WaitKind::Seconds: return !endOfFrame && time_.frameCount > wait.frame && time_.time >= wait.until;
+    case WaitKind::RealSeconds:
+      return !endOfFrame && time_.frameCount > wait.frame && Time::realtimeSinceStartupAsDouble() >= wait.until;
+    case WaitKind::Until: return !endOfFrame && (!wait.predicate || wait.predicate());
+    case WaitKind::Routine: return !endOfFrame && !IsRoutineAlive(wait.routine);
+  }
+  return false;
+}
+
+void Engine::ResumeRoutines(bool endOfFrame) {
+  ++time_.phase;
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    if (!routines_[i].handle || routines_[i].killed || routines_[i].running) continue;
+    bool ready = false;
+    Guarded("routine wait", [&] { ready = WaitSatisfied(routines_[i].handle.promise().wait, endOfFrame); });
+    if (ready) Resume(i);
+  }
+  CompactRoutines();
+}
+
+void Engine::CompactRoutines() {
+  if (routineDepth_ > 0) return;
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const RoutineSlot& s) { return !s.handle; }),
+                  routines_.end());
+}
+
+namespace detail {
+
+void BeginWait(WaitState& wait, WaitKind kind, double seconds) {
+  Engine* engine = Engine::Current();
+  wait.kind = kind;
+  wait.predicate = nullptr;
+  if (!engine) return;
+  const auto& t = engine->time();
+  wait.frame = t.frameCount;
+  wait.phase = t.phase;
+  if (kind == WaitKind::Seconds) wait.until = t.time + seconds;
+  if (kind == WaitKind::RealSeconds) wait.until = Time::realtimeSinceStartupAsDouble() + seconds;
+}
+
+bool StartChild(Routine::Handle parent, Routine child) {
+  Engine* engine = Engine::Current();
+  Routine::Handle handle = child.Release();
+  if (!engine || !handle) return false;
+  MonoBehaviour* host = nullptr;
+  for (const auto& slot : engine->routines_)
+    if (slot.handle == parent) host = slot.host;
+  std::uint64_t id = engine->AddRoutine(host, handle);
+  engine->Resume(engine->routines_.size() - 1);
+  if (!engine->IsRoutineAlive(id)) return false;  // finished at once: carry on
+  BeginWait(parent.promise().wait, WaitKind::Routine);
+  parent.promise().wait.routine = id;
+  return true;
+}
+
+}  // namespace detail
+
+// ---- time ----
+
+namespace {
+Engine::TimeState& T() {
+  static Engine::TimeState fallback;
+  Engine* e = Engine::Current();
+  return e ? e->time() : fallback;
+}
+}  // namespace
+
+float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
+float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
+void Time::SetFixedDeltaTime(float seconds) { T().fixedDeltaTime = seconds; }
+float Time::maximumDeltaTime() { return T().maximumDeltaTime; }
+void Time::SetMaximumDeltaTime(float seconds) { T().maximumDeltaTime = seconds; }
+float Time::timeScale() { return T().timeScale; }
+void Time::SetTimeScale(float scale) { T().timeScale = std::max(0.0f, scale); }
+float Time::time() { return static_cast<float>(T().inFixedStep ? T().fixedTime : T().time); }
+float Time::unscaledTime() { return static_cast<float>(T().unscaledTime); }
+float Time::realtimeSinceStartup() { return static_cast<float>(realtimeSinceStartupAsDouble()); }
+double Time::realtimeSinceStartupAsDouble() {
+  Engine* e = Engine::Current();
+  return e ? e->clock().Now() - e->startReal() : 0.0;
+}
+int Time::frameCount() { return T().frameCount; }
+bool Time::inFixedTimeStep() { return T().inFixedStep; }
+
+bool Application::isPlaying() {
+  Engine* e = Engine::Current();
+  return e && e->isPlaying();
+}
+
+}  // namespace Runtime
