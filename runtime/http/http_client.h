@@ -1,0 +1,56 @@
+// The engine's HTTP service: runs every sent WebRequest over libcurl's multi
+// interface without blocking. The frame driver calls Poll once per frame;
+// nothing moves between polls. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <unordered_set>
+
+namespace Runtime {
+
+class WebRequest;
+
+class HttpClient {
+ public:
+  HttpClient();
+  // Every request still in flight or waiting for its callback ends as aborted
+  // (ConnectionError "Request aborted", no callback) and is detached.
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  // The process-wide client used by WebRequest::Send(); created on first use, never destroyed.
+  static HttpClient& Main();
+
+  // Moves every transfer along as far as it can without waiting, finishes the
+  // completed ones, then runs the completion callbacks queued before this call,
+  // in completion order. A nested call from a callback does nothing.
+  void Poll();
+  // Blocks until some transfer has work or `maxMilliseconds` pass, for loops that
+  // would otherwise spin (tools, tests). Returns at once when callbacks are queued.
+  void Wait(int maxMilliseconds);
+
+  // Requests sent and not yet finished.
+  std::size_t InFlightCount() const { return inFlight_.size(); }
+  // Finished requests whose callbacks have not run yet.
+  std::size_t QueuedCallbackCount() const { return callbacks_.size(); }
+
+ private:
+  friend class WebRequest;
+
+  // Called by WebRequest::Send after the set-up checks; false when curl refused it.
+  bool Start(WebRequest& request);
+  // Queues the callback of a request that finished (or failed to start).
+  void QueueCallback(WebRequest& request);
+  // Takes the request out of every list and releases its transfer; no callback.
+  void Forget(WebRequest& request);
+  void Finish(WebRequest& request, int curlCode);
+
+  void* multi_ = nullptr;  // CURLM*
+  std::unordered_set<WebRequest*> inFlight_;
+  std::deque<WebRequest*> callbacks_;
+  bool polling_ = false;
+};
+
+}  // namespace Runtime

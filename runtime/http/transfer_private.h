@@ -1,0 +1,46 @@
+// The curl side of a request in flight. Private to runtime/http.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <string>
+
+#include "runtime/http/web_request.h"
+
+namespace Runtime {
+
+struct WebRequest::Transfer {
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  bool inMulti = false;
+
+  std::FILE* out = nullptr;  // download temporary, when downloading to a file
+  std::string tempPath;
+  std::FILE* in = nullptr;  // upload source, when uploading a file
+  std::uint64_t uploadSize = 0;
+  std::uint64_t readOffset = 0;  // into the request body, when uploading from memory
+
+  bool storeFailed = false;  // a callback refused data; storeError says why
+  std::string storeError;
+  bool lengthChecked = false;
+  std::string statusLine;  // of the last response header block
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+
+  Transfer() = default;
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+  ~Transfer() { Release(nullptr); }
+
+  // Takes the easy handle out of `multi` (when added), frees the curl state, closes
+  // the files and deletes the download temporary if it is still there. Idempotent.
+  void Release(CURLM* multi);
+
+  // curl callbacks; `user` is the owning WebRequest.
+  static size_t OnBody(char* data, size_t size, size_t count, void* user);
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user);
+  static size_t OnRead(char* buffer, size_t size, size_t count, void* user);
+  static int OnSeek(void* user, curl_off_t offset, int origin);
+};
+
+}  // namespace Runtime
