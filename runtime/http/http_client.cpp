@@ -16,7 +16,7 @@ namespace Runtime {
 namespace {
 
 // A larger announced length is not trusted for the up-front reservation.
-constexpr curl_off_t kMaxReserve = 256 * 1024 * 1024;
+constexpr curl_off_t kMaxReserve = 64 * 1024 * 1024;
 
 CURLM* Multi(void* multi) {
   return static_cast<CURLM*>(multi);

@@ -25,7 +25,8 @@ class HttpClient {
 
   // Moves every transfer along as far as it can without waiting, finishes the
   // completed ones, then runs the completion callbacks queued before this call,
-  // in completion order. A nested call from a callback does nothing.
+  // in completion order. A nested call from a callback does nothing; a callback
+  // must not destroy the client.
   void Poll();
   // Blocks until some transfer has work or `maxMilliseconds` pass, for loops that
   // would otherwise spin (tools, tests). Returns at once when callbacks are queued.
