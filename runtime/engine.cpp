@@ -6,6 +6,7 @@
 #include "runtime/camera.h"
 #include "runtime/component.h"
 #include "runtime/game_object.h"
+#include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/scene.h"
 
@@ -66,6 +67,8 @@ void Engine::RunFrame() {
   if (!started_) Start();
   SceneManager::ApplyPending();
   SampleTime();
+  // Transfers finish and their callbacks run before anything of the frame.
+  HttpClient::Main().Poll();
   for (std::size_t i = 0; i < beforeFrameHooks_.size(); ++i) {
     Hook& hook = beforeFrameHooks_[i].hook;
     if (hook) Guarded("before-frame hook", hook);

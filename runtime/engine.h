@@ -3,7 +3,7 @@
 // Frame order (tests rely on it):
 //   queued scene loads (creation callbacks of new objects; after the first
 //   scene, the one-time runtime-load hooks)
-//   -> time sampled -> before-frame hooks (HTTP polling and the like)
+//   -> time sampled -> HTTP polling (request callbacks) -> before-frame hooks
 //   -> first-frame callbacks (Start) of components added before this point
 //   -> fixed steps -> Update (creation order) -> routines -> LateUpdate
 //   -> render (cameras by depth, then creation) -> end-of-frame routines
