@@ -1,6 +1,7 @@
 #include "core/scramble/xor_scramble.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Scramble {
@@ -10,8 +11,8 @@ void XorWithKey(std::span<std::uint8_t> data, std::span<const std::uint8_t> key,
   const std::size_t keyLength = key.size();
   std::size_t phase = static_cast<std::size_t>(position % keyLength);
 
-  // Short inputs go byte by byte; long ones against the key repeated into a
-  // block whose length is a multiple of the key, which vectorises well.
+  // Short inputs go byte by byte; long ones a 64-bit word at a time against
+  // the key repeated into a block.
   if (data.size() < 4096) {
     for (auto& byte : data) {
       byte ^= key[phase];
@@ -19,16 +20,25 @@ void XorWithKey(std::span<std::uint8_t> data, std::span<const std::uint8_t> key,
     }
     return;
   }
-  const std::size_t repeats = std::max<std::size_t>(1, 4096 / keyLength);
+  // The block is a multiple of both the key and a 64-bit word, so every chunk
+  // but the last is whole words.
+  const std::size_t repeats = 8 * std::max<std::size_t>(1, 512 / keyLength);
   std::vector<std::uint8_t> block(keyLength * repeats);
   for (std::size_t i = 0; i < block.size(); ++i) block[i] = key[(phase + i) % keyLength];
 
   std::uint8_t* out = data.data();
   std::size_t left = data.size();
-  const std::uint8_t* pattern = block.data();
   while (left > 0) {
     const std::size_t n = std::min(left, block.size());
-    for (std::size_t i = 0; i < n; ++i) out[i] ^= pattern[i];
+    const std::size_t words = n / 8;
+    for (std::size_t w = 0; w < words; ++w) {
+      std::uint64_t value, mask;
+      std::memcpy(&value, out + 8 * w, 8);
+      std::memcpy(&mask, block.data() + 8 * w, 8);
+      value ^= mask;
+      std::memcpy(out + 8 * w, &value, 8);
+    }
+    for (std::size_t i = 8 * words; i < n; ++i) out[i] ^= block[i];
     out += n;
     left -= n;
   }
