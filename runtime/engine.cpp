@@ -151,28 +151,30 @@ void Engine::Render() {
   if (renderHook_) Guarded("render", [this] { renderHook_(std::span<Camera* const>(frameCameras_)); });
 }
 
-void Engine::SendFocus(bool focused) {
+namespace {
+
+// Delivers an application event to every live component; a component
+// destroyed by an earlier one's callback is skipped.
+template <class F>
+void ForEachComponent(const char* where, F&& deliver) {
   for (Object* o : ObjectRegistry::Snapshot()) {
     Ref<Object> alive(o);
-    if (auto* c = dynamic_cast<Component*>(alive.Get()))
-      Guarded("OnApplicationFocus", [c, focused] { c->OnApplicationFocus(focused); });
+    if (auto* c = dynamic_cast<Component*>(alive.Get())) Guarded(where, [&] { deliver(c); });
   }
+}
+
+}  // namespace
+
+void Engine::SendFocus(bool focused) {
+  ForEachComponent("OnApplicationFocus", [focused](Component* c) { c->OnApplicationFocus(focused); });
 }
 
 void Engine::SendPause(bool paused) {
-  for (Object* o : ObjectRegistry::Snapshot()) {
-    Ref<Object> alive(o);
-    if (auto* c = dynamic_cast<Component*>(alive.Get()))
-      Guarded("OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
-  }
+  ForEachComponent("OnApplicationPause", [paused](Component* c) { c->OnApplicationPause(paused); });
 }
 
 void Engine::SendQuit() {
-  for (Object* o : ObjectRegistry::Snapshot()) {
-    Ref<Object> alive(o);
-    if (auto* c = dynamic_cast<Component*>(alive.Get()))
-      Guarded("OnApplicationQuit", [c] { c->OnApplicationQuit(); });
-  }
+  ForEachComponent("OnApplicationQuit", [](Component* c) { c->OnApplicationQuit(); });
 }
 
 void Engine::SendLowMemory() {
