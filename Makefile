@@ -5,7 +5,7 @@ RELEASE_DIR := build/release
 TEST_DIR := build/test
 CMAKE ?= cmake
 
-.PHONY: run test deps build-release build-test tsan clean
+.PHONY: run test fuzz deps build-release build-test tsan clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +24,10 @@ build-test: deps
 
 test: build-test
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The libFuzzer targets, built with clang, 30 seconds each on their seeds.
+fuzz: deps
+	@bash scripts/fuzz.sh build/fuzz
 
 clean:
 	rm -rf build
