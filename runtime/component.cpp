@@ -1,6 +1,5 @@
 #include "runtime/component.h"
 
-#include "runtime/camera.h"
 #include "runtime/engine.h"
 #include "runtime/game_object.h"
 #include "runtime/log.h"
@@ -69,31 +68,6 @@ void MonoBehaviour::StopRoutine(const RoutineHandle& handle) {
 
 void MonoBehaviour::StopAllRoutines() {
   if (Engine* engine = Engine::Current()) engine->StopAllRoutines(this);
-}
-
-std::vector<Camera*> Camera::allCameras() {
-  std::vector<Camera*> out;
-  for (Object* o : ObjectRegistry::Snapshot())
-    if (auto* c = dynamic_cast<Camera*>(o)) out.push_back(c);
-  return out;
-}
-
-Camera* Camera::main() {
-  for (Camera* c : allCameras())
-    if (c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera")) return c;
-  return nullptr;
-}
-
-void Camera::Awake() {
-  if (Engine* engine = Engine::Current()) {
-    engine->RegisterCamera(this);
-    registered_ = true;
-  }
-}
-
-void Camera::OnDestroy() {
-  if (registered_ && Engine::Current()) Engine::Current()->UnregisterCamera(this);
-  registered_ = false;
 }
 
 }  // namespace Runtime

@@ -1,0 +1,20 @@
+// Shader property ids: one process-wide integer per property name, the same
+// for the same name for the whole process. Safe from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Runtime {
+
+class ShaderPropertyIds {
+ public:
+  // The id of `name`, made on first use. Ids are distinct per name and never 0.
+  static int PropertyToID(std::string_view name);
+  // The name behind an id, or "" for an id never handed out.
+  static std::string NameOf(int id);
+  // PropertyToID calls so far (tests check that callers cache).
+  static int lookupCount();
+};
+
+}  // namespace Runtime

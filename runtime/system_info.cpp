@@ -1,0 +1,64 @@
+#include "runtime/system_info.h"
+
+namespace Runtime {
+namespace {
+
+GpuCapabilities& Caps() {
+  static GpuCapabilities caps;
+  return caps;
+}
+int queries = 0;
+
+template <class T>
+T Ask(T GpuCapabilities::*member) {
+  ++queries;
+  return Caps().*member;
+}
+
+}  // namespace
+
+bool SystemInfo::supportsComputeShaders() {
+  return Ask(&GpuCapabilities::supportsComputeShaders);
+}
+int SystemInfo::maxComputeBufferInputsVertex() {
+  return Ask(&GpuCapabilities::maxComputeBufferInputsVertex);
+}
+bool SystemInfo::supportsAsyncCompute() {
+  return Ask(&GpuCapabilities::supportsAsyncCompute);
+}
+bool SystemInfo::usesLoadStoreActions() {
+  return Ask(&GpuCapabilities::usesLoadStoreActions);
+}
+bool SystemInfo::supportsAsyncGPUReadback() {
+  return Ask(&GpuCapabilities::supportsAsyncGPUReadback);
+}
+bool SystemInfo::supportsInstancing() {
+  return Ask(&GpuCapabilities::supportsInstancing);
+}
+int SystemInfo::maxComputeWorkGroupSizeX() {
+  return Ask(&GpuCapabilities::maxComputeWorkGroupSizeX);
+}
+int SystemInfo::maxComputeWorkGroupSizeY() {
+  return Ask(&GpuCapabilities::maxComputeWorkGroupSizeY);
+}
+int SystemInfo::maxComputeWorkGroupSizeZ() {
+  return Ask(&GpuCapabilities::maxComputeWorkGroupSizeZ);
+}
+int SystemInfo::maxComputeWorkGroupSize() {
+  return Ask(&GpuCapabilities::maxComputeWorkGroupSize);
+}
+
+void SystemInfo::SetCapabilities(const GpuCapabilities& capabilities) {
+  Caps() = capabilities;
+}
+const GpuCapabilities& SystemInfo::capabilities() {
+  return Caps();
+}
+int SystemInfo::queryCount() {
+  return queries;
+}
+void SystemInfo::ResetQueryCount() {
+  queries = 0;
+}
+
+}  // namespace Runtime

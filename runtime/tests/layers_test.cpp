@@ -1,0 +1,55 @@
+#include "runtime/layers.h"
+
+#include <gtest/gtest.h>
+
+#include "runtime/shader_property_ids.h"
+#include "runtime/system_info.h"
+
+namespace {
+
+using namespace Runtime;
+
+TEST(LayersTest, NamesToIndicesAndCountedLookups) {
+  LayerMask::ResetLayerNames();
+  LayerMask::ResetLookupCount();
+  EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+  EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
+  EXPECT_EQ(LayerMask::NameToLayer("Walkable"), -1);
+  EXPECT_EQ(LayerMask::NameToLayer(""), -1);  // unnamed layers do not match the empty name
+  LayerMask::SetLayerName(31, "Walkable");
+  LayerMask::SetLayerName(32, "Nowhere");
+  EXPECT_EQ(LayerMask::NameToLayer("Walkable"), 31);
+  EXPECT_EQ(LayerMask::NameToLayer("walkable"), -1);
+  EXPECT_EQ(LayerMask::LayerToName(31), "Walkable");
+  EXPECT_EQ(LayerMask::LayerToName(-1), "");
+  EXPECT_EQ(LayerMask::lookupCount(), 6);
+  LayerMask::ResetLayerNames();
+  EXPECT_EQ(LayerMask::NameToLayer("Walkable"), -1);
+}
+
+TEST(ShaderPropertyIdsTest, OneStableIdPerName) {
+  const int before = ShaderPropertyIds::lookupCount();
+  const int a = ShaderPropertyIds::PropertyToID("_MainTex");
+  const int b = ShaderPropertyIds::PropertyToID("_MainColor");
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, 0);
+  EXPECT_EQ(ShaderPropertyIds::PropertyToID("_MainTex"), a);
+  EXPECT_EQ(ShaderPropertyIds::NameOf(b), "_MainColor");
+  EXPECT_EQ(ShaderPropertyIds::NameOf(-7), "");
+  EXPECT_EQ(ShaderPropertyIds::lookupCount() - before, 3);
+}
+
+TEST(SystemInfoTest, AnswersComeFromTheSetRecordAndAreCounted) {
+  const GpuCapabilities saved = SystemInfo::capabilities();
+  GpuCapabilities caps;
+  caps.supportsComputeShaders = false;
+  caps.maxComputeWorkGroupSizeZ = 16;
+  SystemInfo::SetCapabilities(caps);
+  SystemInfo::ResetQueryCount();
+  EXPECT_FALSE(SystemInfo::supportsComputeShaders());
+  EXPECT_EQ(SystemInfo::maxComputeWorkGroupSizeZ(), 16);
+  EXPECT_EQ(SystemInfo::queryCount(), 2);
+  SystemInfo::SetCapabilities(saved);
+}
+
+}  // namespace
