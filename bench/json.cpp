@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "core/digest/md5.h"
-#include "core/digest/md5_digest.h"
 #include "core/json/json_convert.h"
 #include "core/scramble/encrypter.h"
 #include "core/scramble/xor_scramble.h"
