@@ -1,0 +1,28 @@
+// The C++ error a failed protected call into Lua becomes.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace Runtime::Lua {
+
+// what() is the full Lua text: the error message and, when the error came
+// through the traceback handler, the "stack traceback:" lines after it.
+class LuaException : public std::runtime_error {
+ public:
+  explicit LuaException(const std::string& text);
+  // The error message without the traceback.
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// Outcome of a call that reports failure as a value (beats, TryCall).
+struct CallResult {
+  bool ok = true;
+  std::string error;  // the Lua text (message and traceback) when !ok
+  explicit operator bool() const { return ok; }
+};
+
+}  // namespace Runtime::Lua

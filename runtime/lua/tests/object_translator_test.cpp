@@ -1,0 +1,128 @@
+#include "runtime/lua/tests/lua_test.h"
+
+namespace LuaTest {
+namespace {
+
+class Probe : public Runtime::Object {
+  RUNTIME_OBJECT(Probe, Runtime::Object)
+ public:
+  explicit Probe(std::string name = "probe") : Object(std::move(name)) {}
+  int GetValue() const { return value; }
+  void SetValue(int v) { value = v; }
+  int value = 0;
+};
+
+class SubProbe : public Probe {
+  RUNTIME_OBJECT(SubProbe, Probe)
+ public:
+  SubProbe() : Probe("sub") {}
+};
+
+class Other : public Runtime::Object {
+  RUNTIME_OBJECT(Other, Runtime::Object)
+ public:
+  Other() : Object("other") {}
+};
+
+Probe* seen = nullptr;
+bool sawNull = false;
+void Take(Probe* p) {
+  seen = p;
+  sawNull = p == nullptr;
+}
+
+class ObjectTest : public LuaFixture {
+ protected:
+  void SetUp() override {
+    LuaFixture::SetUp();
+    state->BeginModule(nullptr);
+    state->BeginClass<Runtime::Object>("Object");
+    state->EndClass();
+    state->BeginClass<Probe, Runtime::Object>("Probe");
+    state->RegFunction("GetValue", Function<&Probe::GetValue>);
+    state->RegFunction("SetValue", Function<&Probe::SetValue>);
+    state->RegVar("value", FieldGet<&Probe::value>, FieldSet<&Probe::value>);
+    state->RegFunction("Take", Function<&Take>);
+    state->RegFunction("New", Construct<Probe, std::string>);
+    state->EndClass();
+    state->EndModule();
+  }
+  void SetGlobal(const char* name, Runtime::Object* object) {
+    PushObject(L(), object);
+    lua_setglobal(L(), name);
+  }
+};
+
+TEST_F(ObjectTest, OneUserdataPerObjectWithItsClass) {
+  Probe* p = Runtime::New<Probe>("first");
+  SubProbe* sub = Runtime::New<SubProbe>();
+  SetGlobal("p", p);
+  SetGlobal("sub", sub);
+  PushObject(L(), p);
+  lua_getglobal(L(), "p");
+  EXPECT_TRUE(lua_rawequal(L(), -1, -2));
+  lua_pop(L(), 2);
+  struct Case {
+    const char* code;
+    const char* result;
+  } cases[] = {
+      {"(function() p:SetValue(4) return p:GetValue() end)()", "4"},
+      {"(function() p.value = 6 return p.value end)()", "6"},
+      {"tostring(p)", "first (Probe)"},
+      {"tostring(sub)", "sub (SubProbe)"},
+      {"sub:GetValue()", "0"},  // nearest registered class in the type chain
+      {"IsNil(p)", "false"},
+      {"Probe.New('made').value", "0"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
+  EXPECT_EQ(p->value, 6);
+  EXPECT_EQ(Run("Probe.Take(sub)"), "");
+  EXPECT_EQ(seen, sub);
+}
+
+TEST_F(ObjectTest, DestroyedObjectReadsAsNull) {
+  Probe* p = Runtime::New<Probe>("gone");
+  Probe* q = Runtime::New<Probe>("gone too");
+  SetGlobal("p", p);
+  SetGlobal("q", q);
+  Runtime::Object::DestroyImmediate(p);
+  Runtime::Object::DestroyImmediate(q);
+  struct Case {
+    const char* code;
+    const char* result;
+  } cases[] = {
+      {"IsNil(p)", "true"},
+      {"IsNil(nil)", "true"},
+      {"tostring(p)", "null"},
+      {"p == q", "true"},  // every destroyed object equals every other
+      {"p:GetValue()", "error: eval:1: attempt to use a destroyed Probe (member 'GetValue')"},
+      {"p.value", "error: eval:1: attempt to use a destroyed Probe (member 'value')"},
+      {"Probe.GetValue(p)", "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got destroyed object)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
+  EXPECT_EQ(Run("(function() p.value = 1 end)()"), "chunk:1: attempt to use a destroyed Probe (member 'value')");
+  seen = reinterpret_cast<Probe*>(1);
+  EXPECT_EQ(Run("Probe.Take(p)"), "");
+  EXPECT_TRUE(sawNull);
+}
+
+TEST_F(ObjectTest, WrongObjectTypesAreRefused) {
+  SetGlobal("o", Runtime::New<Other>());
+  EXPECT_EQ(Eval("Probe.Take(o)"), "error: eval:1: bad argument #1 to 'Probe.Take' (Probe expected, got Other)");
+  EXPECT_EQ(Eval("Probe.GetValue(o)"), "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got Other)");
+  EXPECT_EQ(Eval("tostring(o)"), "other (Other)");  // registered base class
+  EXPECT_EQ(Eval("o.GetValue"), "nil");
+}
+
+TEST_F(ObjectTest, CollectedUserdataLeavesTheObjectAlone) {
+  Probe* p = Runtime::New<Probe>("kept");
+  PushObject(L(), p);
+  lua_pop(L(), 1);
+  lua_gc(L(), LUA_GCCOLLECT, 0);
+  EXPECT_EQ(Runtime::ObjectRegistry::Find(p->GetInstanceID()), p);
+  SetGlobal("p", p);  // a fresh userdata for the same object
+  EXPECT_EQ(Eval("p.value"), "0");
+}
+
+}  // namespace
+}  // namespace LuaTest
