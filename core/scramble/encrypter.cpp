@@ -18,10 +18,10 @@ std::span<const std::uint8_t> KeyBytes(const EncrypterSettings& settings) {
 
 std::vector<std::uint8_t> Encrypter::Encrypt(std::span<const std::uint8_t> buffer,
                                              const EncrypterSettings& settings) {
-  std::vector<std::uint8_t> result;
-  result.reserve(EncryptedHeader.size() + buffer.size());
-  result.insert(result.end(), EncryptedHeader.begin(), EncryptedHeader.end());
-  result.insert(result.end(), buffer.begin(), buffer.end());
+  // Sized up front: GCC's overflow check misreads two appends into reserved space.
+  std::vector<std::uint8_t> result(EncryptedHeader.size() + buffer.size());
+  std::copy(EncryptedHeader.begin(), EncryptedHeader.end(), result.begin());
+  std::copy(buffer.begin(), buffer.end(), result.begin() + static_cast<std::ptrdiff_t>(EncryptedHeader.size()));
   Scramble::XorWithKey(std::span(result).subspan(EncryptedHeader.size()), KeyBytes(settings));
   return result;
 }
