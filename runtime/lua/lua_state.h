@@ -152,6 +152,12 @@ class LuaState {
   // obj.name:Add(fn [, self]) / :Remove(fn [, self]). `add` and `remove` are
   // called with (object, fn [, self]) or, static, (fn [, self]).
   void RegEvent(const char* name, lua_CFunction add, lua_CFunction remove);
+  // Registers `typeName` in the module at dotted path `module` the first
+  // time the scripts read module.typeName: `open` then runs with that module
+  // as the current scope (at most once). The module must be a plain module
+  // table. Throws std::logic_error when it is not.
+  void AddLazyType(std::string_view module, std::string_view typeName, Hook open);
+  int PendingLazyTypes() const { return static_cast<int>(lazyTypes_.size()); }
   const RegistrationCounts& registrationCounts() const { return counts_; }
 
   // Registered class data, for the object translator.
@@ -169,6 +175,8 @@ class LuaState {
   void QueueUnref(int ref) { pendingRelease_.push_back(ref); }
   CallResult FireBeat(const char* field, int nargs);
   void OpenRuntimeLibs();
+  static int LazyIndex(lua_State* L);
+  bool OpenLazyType(const std::string& fullName);
 
   enum class Scope { Module, Class, Enum, StaticLib };
   void PushScopeName(const char* member);
@@ -181,6 +189,7 @@ class LuaState {
   std::unordered_map<ClassKey, ClassInfo> classes_;
   std::vector<std::pair<Scope, std::string>> scopes_;  // kind and script name
   ClassKey currentEnum_ = nullptr;
+  std::unordered_map<std::string, Hook> lazyTypes_;  // "module.Type" -> opener
   RegistrationCounts counts_;
 };
 

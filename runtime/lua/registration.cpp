@@ -476,4 +476,91 @@ void LuaState::RegEvent(const char* name, lua_CFunction add, lua_CFunction remov
   lua_pop(L_, 1);
 }
 
+namespace {
+const char kLazyMeta = 0;
+}
+
+void LuaState::AddLazyType(std::string_view module, std::string_view typeName, Hook open) {
+  if (!L_) throw std::logic_error("AddLazyType: the Lua state is closed");
+  if (!open) throw std::logic_error("AddLazyType needs an opener");
+  // Finds the module table along the dotted path from the globals.
+  lua_pushvalue(L_, LUA_GLOBALSINDEX);
+  std::size_t start = 0;
+  while (!module.empty() && start <= module.size()) {
+    std::size_t dot = module.find('.', start);
+    std::string part(module.substr(start, dot == std::string_view::npos ? module.npos : dot - start));
+    lua_pushstring(L_, part.c_str());
+    lua_rawget(L_, -2);
+    lua_remove(L_, -2);
+    if (!lua_istable(L_, -1)) {
+      lua_pop(L_, 1);
+      throw std::logic_error("AddLazyType: no module " + std::string(module));
+    }
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  if (lua_getmetatable(L_, -1)) {
+    lua_pushlightuserdata(L_, const_cast<char*>(&kLazyMeta));
+    lua_rawget(L_, LUA_REGISTRYINDEX);
+    bool ours = lua_rawequal(L_, -1, -2) != 0;
+    lua_pop(L_, 3);
+    if (!ours) throw std::logic_error("AddLazyType: " + std::string(module) + " is not a plain module");
+  } else {
+    detail::PushRegistryTable(L_, &kLazyMeta);
+    lua_pushcfunction(L_, LazyIndex);
+    lua_setfield(L_, -2, "__index");
+    lua_setmetatable(L_, -2);
+    lua_pop(L_, 1);
+  }
+  std::string full = module.empty() ? std::string(typeName) : std::string(module) + "." + std::string(typeName);
+  lazyTypes_[full] = std::move(open);
+}
+
+// Runs the opener of `fullName` once, with its module (on the main thread's
+// stack top, popped here) as the scope. False when there is none.
+bool LuaState::OpenLazyType(const std::string& fullName) {
+  auto it = lazyTypes_.find(fullName);
+  if (it == lazyTypes_.end()) {
+    lua_pop(L_, 1);
+    return false;
+  }
+  Hook open = std::move(it->second);
+  lazyTypes_.erase(it);
+  std::string scopeName = fullName.substr(0, fullName.rfind('.') == std::string::npos ? 0 : fullName.rfind('.'));
+  auto saved = std::move(scopes_);
+  scopes_.clear();
+  scopes_.emplace_back(Scope::Module, scopeName.substr(scopeName.rfind('.') + 1));
+  int top = lua_gettop(L_);  // the module, consumed here
+  try {
+    open(*this);
+  } catch (...) {
+    lua_settop(L_, top - 1);
+    scopes_ = std::move(saved);
+    throw;
+  }
+  lua_settop(L_, top - 1);
+  scopes_ = std::move(saved);
+  return true;
+}
+
+// __index of a module with lazy types: (module, key).
+int LuaState::LazyIndex(lua_State* L) {
+  lua_settop(L, 2);
+  LuaState* state = From(L);
+  if (!state || lua_type(L, 2) != LUA_TSTRING) return 0;
+  lua_getfield(L, 1, ".name");
+  // Registration works on the main thread; the module goes there as the scope.
+  lua_pushvalue(L, 1);
+  if (L != state->L_) lua_xmove(L, state->L_, 1);
+  int found = Guarded(L, [L, state] {
+    const char* module = lua_tostring(L, 3);
+    std::string full = module ? std::string(module) + "." + lua_tostring(L, 2) : std::string(lua_tostring(L, 2));
+    return state->OpenLazyType(full) ? 1 : 0;
+  });
+  if (!found) return 0;
+  lua_settop(L, 2);
+  lua_rawget(L, 1);
+  return 1;
+}
+
 }  // namespace Runtime::Lua

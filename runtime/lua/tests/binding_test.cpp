@@ -302,3 +302,67 @@ TEST_F(BindingTest, RegistrationCountsAndMisuse) {
 
 }  // namespace
 }  // namespace LuaTest
+
+namespace LuaTest {
+namespace {
+
+struct Mesh {
+  int Triangles() const { return 12; }
+};
+
+TEST_F(LuaFixture, LazyTypesOpenOnFirstUse) {
+  int opened = 0;
+  state->BeginModule(nullptr);
+  state->BeginModule("Engine");
+  state->EndModule();
+  state->EndModule();
+  state->AddLazyType("Engine", "Mesh", [&opened](LuaState& s) {
+    ++opened;
+    s.BeginClass<Mesh>("Mesh");
+    s.RegFunction("Triangles", Function<&Mesh::Triangles>);
+    s.EndClass();
+  });
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(Eval("Engine.Other"), "nil");
+  // First use inside a routine: registration still runs on the main thread.
+  EXPECT_EQ(Run("coroutine.start(function() meshType = type(Engine.Mesh) end)"), "");
+  EXPECT_EQ(Eval("meshType"), "table");
+  EXPECT_EQ(Eval("type(Engine.Mesh.Triangles)"), "function");
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(state->PendingLazyTypes(), 0);
+  Push(L(), std::make_shared<Mesh>());
+  lua_setglobal(L(), "mesh");
+  EXPECT_EQ(Eval("mesh:Triangles()"), "12");
+  EXPECT_EQ(lua_gettop(L()), 0);
+  EXPECT_THROW(state->AddLazyType("Nowhere", "X", [](LuaState&) {}), std::logic_error);
+}
+
+int LeakOne(lua_State* L) {
+  RUNTIME_LUA_STACK_CHECK(L, 0);
+  lua_pushnil(L);
+  return 1;
+}
+
+int RaiseChecked(lua_State* L) {
+  RUNTIME_LUA_STACK_CHECK(L, 0);
+  lua_pushnil(L);
+  RUNTIME_LUA_STACK_ERROR("checked failure %d", 7);
+}
+
+TEST(StackGuard, ReportsFileAndLineAndStaysQuietWhenRaising) {
+  Runtime::LogCapture log;
+  LuaState state;
+  int before = StackCheck::FailureCount();
+  lua_pushcfunction(state.L(), LeakOne);
+  EXPECT_TRUE(state.TryCall(0, 0));
+  EXPECT_EQ(StackCheck::FailureCount(), before + 1);
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "binding_test.cpp:"), 1);
+  lua_pushcfunction(state.L(), RaiseChecked);
+  CallResult r = state.TryCall(0, 0);
+  EXPECT_NE(r.error.find("checked failure 7"), std::string::npos);
+  EXPECT_EQ(StackCheck::FailureCount(), before + 1);
+  EXPECT_EQ(lua_gettop(state.L()), 0);
+}
+
+}  // namespace
+}  // namespace LuaTest
