@@ -17,9 +17,8 @@
 // The "Class.Member" name is upvalue 1, which the registration API sets.
 #pragma once
 
-#include <lua.hpp>
-
 #include <exception>
+#include <lua.hpp>
 #include <memory>
 #include <tuple>
 #include <type_traits>
@@ -126,8 +125,9 @@ const char* ExpectedName(int index, std::index_sequence<I...>) {
   }
   const char* name = "value";
   constexpr int first = kSelfCount<S> + 1;
-  ((index == first + static_cast<int>(I) ? (name = Stack<std::tuple_element_t<I, typename S::Args>>::Name(), 0)
-                                         : 0),
+  ((index == first + static_cast<int>(I)
+        ? (name = Stack<std::tuple_element_t<I, typename S::Args>>::Name(), 0)
+        : 0),
    ...);
   return name;
 }
@@ -154,7 +154,8 @@ template <auto F, std::size_t... I>
 int CallChecked(lua_State* L, std::index_sequence<I...>) {
   using S = Signature<decltype(F)>;
   constexpr int first = kSelfCount<S> + 1;
-  typename S::Args args{Stack<std::tuple_element_t<I, typename S::Args>>::Get(L, first + static_cast<int>(I))...};
+  typename S::Args args{
+      Stack<std::tuple_element_t<I, typename S::Args>>::Get(L, first + static_cast<int>(I))...};
   if constexpr (kSelfCount<S> == 1) {
     auto* self = SelfStack<typename S::Self>::Get(L, 1);
     if constexpr (std::is_void_v<typename S::Ret>) {
@@ -204,7 +205,8 @@ int Function(lua_State* L) {
   using S = detail::Signature<decltype(F)>;
   using Seq = std::make_index_sequence<std::tuple_size_v<typename S::Args>>;
   if (lua_gettop(L) != detail::kArity<S>) return InvalidArguments(L);
-  if (int bad = detail::FirstMismatch<S>(L, Seq{})) return BadArgument(L, bad, detail::ExpectedName<S>(bad, Seq{}));
+  if (int bad = detail::FirstMismatch<S>(L, Seq{}))
+    return BadArgument(L, bad, detail::ExpectedName<S>(bad, Seq{}));
   return detail::InvokeChecked<F>(L);
 }
 

@@ -12,9 +12,8 @@
 // With a self value the function is called as fn(self, args...).
 #pragma once
 
-#include <lua.hpp>
-
 #include <functional>
+#include <lua.hpp>
 #include <memory>
 
 #include "runtime/lua/binding.h"

@@ -28,15 +28,21 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
-FileLoader::FileLoader() { CurrentLoader() = this; }
+FileLoader::FileLoader() {
+  CurrentLoader() = this;
+}
 
 FileLoader::~FileLoader() {
   if (CurrentLoader() == this) CurrentLoader() = nullptr;
 }
 
-FileLoader* FileLoader::Current() { return CurrentLoader(); }
+FileLoader* FileLoader::Current() {
+  return CurrentLoader();
+}
 
-FileBytes FileLoader::ReadFile(std::string_view name) { return ReadFromSearchPaths(name); }
+FileBytes FileLoader::ReadFile(std::string_view name) {
+  return ReadFromSearchPaths(name);
+}
 
 void FileLoader::UnloadTextAssets() {
   buffer_.clear();

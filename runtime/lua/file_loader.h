@@ -37,7 +37,7 @@ class FileLoader {
   // the search paths (see ReadFromSearchPaths).
   virtual FileBytes ReadFile(std::string_view name);
   // Releases what earlier reads hold; called by the runtime right after each
-  // successful compile of a file this loader returned.
+  // successful compile of a file this loader returned. Must not throw.
   virtual void UnloadTextAssets();
 
   // Folders searched by the default reader, in the order added.

@@ -46,7 +46,9 @@ std::int64_t CheckOperand(lua_State* L, int index) {
   return v;
 }
 
-std::int64_t Wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
+std::int64_t Wrap(std::uint64_t bits) {
+  return static_cast<std::int64_t>(bits);
+}
 
 int Add(lua_State* L) {
   std::int64_t a = CheckOperand(L, 1), b = CheckOperand(L, 2);
@@ -130,7 +132,9 @@ void PushInt64(lua_State* L, std::int64_t value) {
   lua_setmetatable(L, -2);
 }
 
-bool IsInt64(lua_State* L, int index) { return ToBox(L, index) != nullptr; }
+bool IsInt64(lua_State* L, int index) {
+  return ToBox(L, index) != nullptr;
+}
 
 std::int64_t ToInt64(lua_State* L, int index) {
   Int64Box* box = ToBox(L, index);
@@ -153,9 +157,9 @@ std::int64_t ToExactInteger(lua_State* L, int index) {
 
 void OpenInt64(lua_State* L) {
   luaL_newmetatable(L, "int64");
-  const luaL_Reg meta[] = {{"__add", Add}, {"__sub", Sub}, {"__mul", Mul}, {"__div", Div},
-                           {"__mod", Mod}, {"__unm", Unm}, {"__eq", Eq},   {"__lt", Lt},
-                           {"__le", Le},   {"__tostring", ToString},       {nullptr, nullptr}};
+  const luaL_Reg meta[] = {{"__add", Add}, {"__sub", Sub},           {"__mul", Mul},    {"__div", Div},
+                           {"__mod", Mod}, {"__unm", Unm},           {"__eq", Eq},      {"__lt", Lt},
+                           {"__le", Le},   {"__tostring", ToString}, {nullptr, nullptr}};
   luaL_setfuncs(L, meta, 0);
   lua_pushlightuserdata(L, const_cast<char*>(&Keys::int64Marker));
   lua_pushboolean(L, 1);

@@ -7,9 +7,8 @@
 // equals a plain number; convert one side first.
 #pragma once
 
-#include <lua.hpp>
-
 #include <cstdint>
+#include <lua.hpp>
 
 namespace Runtime::Lua {
 

@@ -40,6 +40,8 @@ void Logger::Write(LogType type, std::string_view text) {
   Debug::Write(type, line);
 }
 
-void Logger::SetTimeOfDaySource(std::function<std::int64_t()> source) { TimeSource() = std::move(source); }
+void Logger::SetTimeOfDaySource(std::function<std::int64_t()> source) {
+  TimeSource() = std::move(source);
+}
 
 }  // namespace Runtime::Lua

@@ -28,7 +28,9 @@ LuaRef::~LuaRef() {
   if (ref_ != LUA_NOREF && link_ && link_->state) link_->state->QueueUnref(ref_);
 }
 
-bool LuaRef::IsValid() const { return link_ && link_->L && ref_ != LUA_NOREF; }
+bool LuaRef::IsValid() const {
+  return link_ && link_->L && ref_ != LUA_NOREF;
+}
 
 void LuaRef::Dispose() {
   if (ref_ != LUA_NOREF && link_ && link_->state) link_->state->Unref(ref_);
@@ -44,7 +46,9 @@ void LuaRef::Push(lua_State* L) const {
   }
 }
 
-lua_State* LuaRef::L() const { return link_ ? link_->L : nullptr; }
+lua_State* LuaRef::L() const {
+  return link_ ? link_->L : nullptr;
+}
 
 LuaRef LuaRef::CloneRef() const {
   lua_State* L = this->L();

@@ -195,7 +195,9 @@ int PanicHandler(lua_State* L) {
 
 }  // namespace
 
-void LuaState::SetPostBaseLibsHook(Hook hook) { PostBaseLibsHook() = std::move(hook); }
+void LuaState::SetPostBaseLibsHook(Hook hook) {
+  PostBaseLibsHook() = std::move(hook);
+}
 
 LuaState::LuaState() {
   auto started = std::chrono::steady_clock::now();
@@ -222,7 +224,9 @@ LuaState::LuaState() {
   Logger::LogFormat(LogType::Log, "LuaState start-up time: {0:.3f} s", seconds);
 }
 
-LuaState::~LuaState() { Dispose(); }
+LuaState::~LuaState() {
+  Dispose();
+}
 
 void LuaState::Dispose() {
   if (!L_) return;

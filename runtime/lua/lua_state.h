@@ -12,9 +12,8 @@
 // leaves the stack as it found it unless it says otherwise.
 #pragma once
 
-#include <lua.hpp>
-
 #include <functional>
+#include <lua.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +58,8 @@ class LuaState {
   // "UpdateBeat", "LateUpdateBeat", "FixedUpdateBeat" and the routine
   // functions coroutine.start/wait/step/stop. Throws LuaException.
   void Start();
-  // Closes the state. Every handle and delegate on it becomes inert.
+  // Closes the state. Every handle and delegate on it becomes inert. Never
+  // from inside a call into this state.
   void Dispose();
 
   // ---- running scripts (throw LuaException) ----

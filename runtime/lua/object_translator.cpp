@@ -255,7 +255,8 @@ void PushClassTableForType(lua_State* L, const Runtime::Type& type) {
   LuaState* state = LuaState::From(L);
   const Runtime::Type* t = &type;
   while (t && !(state && state->FindClass(t))) t = t->Base();
-  PushClassTable(L, t ? static_cast<const void*>(t) : static_cast<const void*>(&Runtime::Object::StaticType()));
+  PushClassTable(L,
+                 t ? static_cast<const void*>(t) : static_cast<const void*>(&Runtime::Object::StaticType()));
 }
 
 }  // namespace
@@ -271,8 +272,12 @@ void PushClassTable(lua_State* L, const void* key) {
   lua_pop(L, 1);
   lua_createtable(L, 0, 12);
   int cls = lua_gettop(L);
-  const luaL_Reg meta[] = {{"__index", InstanceIndex}, {"__newindex", InstanceNewIndex}, {"__gc", BoxGc},
-                           {"__tostring", BoxToString}, {"__eq", BoxEq},           {nullptr, nullptr}};
+  const luaL_Reg meta[] = {{"__index", InstanceIndex},
+                           {"__newindex", InstanceNewIndex},
+                           {"__gc", BoxGc},
+                           {"__tostring", BoxToString},
+                           {"__eq", BoxEq},
+                           {nullptr, nullptr}};
   for (const luaL_Reg* r = meta; r->name; ++r) {
     lua_pushcfunction(L, r->func);
     lua_setfield(L, cls, r->name);

@@ -11,9 +11,8 @@
 // object) and cached in a weak table keyed by address.
 #pragma once
 
-#include <lua.hpp>
-
 #include <cstdint>
+#include <lua.hpp>
 #include <memory>
 #include <type_traits>
 
@@ -57,10 +56,10 @@ enum class BoxKind : std::uint8_t { Object, Shared, Collected };
 // it Collected (a collected engine box reads as a destroyed object).
 struct Box {
   BoxKind kind;
-  ClassKey key;                  // Shared: the type pushed; Object: unused
-  Runtime::RefBase object;       // Object
-  std::shared_ptr<void> owner;   // Shared
-  void* ptr = nullptr;           // Shared: the object as `key`
+  ClassKey key;                 // Shared: the type pushed; Object: unused
+  Runtime::RefBase object;      // Object
+  std::shared_ptr<void> owner;  // Shared
+  void* ptr = nullptr;          // Shared: the object as `key`
 };
 
 // The box at `index`, or null for any other value.

@@ -15,7 +15,9 @@ const char* MemberName(lua_State* L) {
   return name ? name : "?";
 }
 
-int InvalidArguments(lua_State* L) { return luaL_error(L, "invalid arguments to method: %s", MemberName(L)); }
+int InvalidArguments(lua_State* L) {
+  return luaL_error(L, "invalid arguments to method: %s", MemberName(L));
+}
 
 int BadArgument(lua_State* L, int index, const char* expected) {
   const char* got = detail::DescribeValue(L, index);
@@ -512,7 +514,8 @@ void LuaState::AddLazyType(std::string_view module, std::string_view typeName, H
     lua_setmetatable(L_, -2);
     lua_pop(L_, 1);
   }
-  std::string full = module.empty() ? std::string(typeName) : std::string(module) + "." + std::string(typeName);
+  std::string full =
+      module.empty() ? std::string(typeName) : std::string(module) + "." + std::string(typeName);
   lazyTypes_[full] = std::move(open);
 }
 
@@ -526,7 +529,8 @@ bool LuaState::OpenLazyType(const std::string& fullName) {
   }
   Hook open = std::move(it->second);
   lazyTypes_.erase(it);
-  std::string scopeName = fullName.substr(0, fullName.rfind('.') == std::string::npos ? 0 : fullName.rfind('.'));
+  std::string scopeName =
+      fullName.substr(0, fullName.rfind('.') == std::string::npos ? 0 : fullName.rfind('.'));
   auto saved = std::move(scopes_);
   scopes_.clear();
   scopes_.emplace_back(Scope::Module, scopeName.substr(scopeName.rfind('.') + 1));
@@ -554,7 +558,8 @@ int LuaState::LazyIndex(lua_State* L) {
   if (L != state->L_) lua_xmove(L, state->L_, 1);
   int found = Guarded(L, [L, state] {
     const char* module = lua_tostring(L, 3);
-    std::string full = module ? std::string(module) + "." + lua_tostring(L, 2) : std::string(lua_tostring(L, 2));
+    std::string full =
+        module ? std::string(module) + "." + lua_tostring(L, 2) : std::string(lua_tostring(L, 2));
     return state->OpenLazyType(full) ? 1 : 0;
   });
   if (!found) return 0;

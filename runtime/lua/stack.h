@@ -12,12 +12,11 @@
 // destroyed objects as nullptr.
 #pragma once
 
-#include <lua.hpp>
-
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <lua.hpp>
 #include <memory>
 #include <span>
 #include <string>
@@ -251,7 +250,9 @@ struct Stack<T, std::enable_if_t<std::is_enum_v<T>>> {
 // Engine objects by pointer.
 template <class T>
 struct Stack<T*, std::enable_if_t<std::is_base_of_v<Runtime::Object, T>>> {
-  static void Push(lua_State* L, T* v) { PushObject(L, const_cast<Runtime::Object*>(static_cast<const Runtime::Object*>(v))); }
+  static void Push(lua_State* L, T* v) {
+    PushObject(L, const_cast<Runtime::Object*>(static_cast<const Runtime::Object*>(v)));
+  }
   static bool Is(lua_State* L, int i) {
     if (lua_type(L, i) == LUA_TNIL) return true;
     if (!IsObjectBox(L, i)) return false;
@@ -282,7 +283,8 @@ struct Stack<std::shared_ptr<T>, std::enable_if_t<!std::is_base_of_v<Runtime::Ob
   static std::shared_ptr<T> Get(lua_State* L, int i) {
     detail::Box* box = detail::ToBox(L, i);
     if (!box) return nullptr;
-    return std::shared_ptr<T>(box->owner, static_cast<T*>(detail::CastShared(L, box, TypeKey<std::remove_cv_t<T>>())));
+    return std::shared_ptr<T>(box->owner,
+                              static_cast<T*>(detail::CastShared(L, box, TypeKey<std::remove_cv_t<T>>())));
   }
   static const char* Name() { return "object"; }
 };

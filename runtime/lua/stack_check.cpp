@@ -33,6 +33,8 @@ int StackCheck::Error(const char* format, ...) {
   return lua_error(L);
 }
 
-int StackCheck::FailureCount() { return failures.load(); }
+int StackCheck::FailureCount() {
+  return failures.load();
+}
 
 }  // namespace Runtime::Lua

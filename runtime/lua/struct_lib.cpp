@@ -28,7 +28,9 @@ struct Header {
   std::size_t maxAlign = 1;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::size_t ReadCount(lua_State* L, const char** fmt, std::size_t fallback) {
   if (!IsDigit(**fmt)) return fallback;
@@ -43,15 +45,22 @@ std::size_t ReadCount(lua_State* L, const char** fmt, std::size_t fallback) {
 // Size of the option `opt` (after its letter), or 0 for marks.
 std::size_t OptionSize(lua_State* L, char opt, const char** fmt, Header& h) {
   switch (opt) {
-    case 'b': case 'B': case 'x': return 1;
-    case 'h': case 'H': return 2;
-    case 'l': case 'L': return 8;
+    case 'b':
+    case 'B':
+    case 'x': return 1;
+    case 'h':
+    case 'H': return 2;
+    case 'l':
+    case 'L': return 8;
     case 'T': return sizeof(std::size_t);
     case 'f': return 4;
-    case 'd': case 'n': return 8;
+    case 'd':
+    case 'n': return 8;
     case 'c': return ReadCount(L, fmt, 1);
-    case 's': case 'z': return 0;
-    case 'i': case 'I': {
+    case 's':
+    case 'z': return 0;
+    case 'i':
+    case 'I': {
       std::size_t n = ReadCount(L, fmt, 4);
       if (n < 1 || n > 8) luaL_error(L, "integral size %d is out of limits [1,8]", static_cast<int>(n));
       return n;
@@ -61,7 +70,8 @@ std::size_t OptionSize(lua_State* L, char opt, const char** fmt, Header& h) {
     case '=': h.little = true; return 0;  // every target we build for is little endian
     case '!': {
       std::size_t a = ReadCount(L, fmt, kNaturalAlign);
-      if (a == 0 || (a & (a - 1)) != 0 || a > 16) luaL_error(L, "alignment %d is not a power of 2 up to 16", static_cast<int>(a));
+      if (a == 0 || (a & (a - 1)) != 0 || a > 16)
+        luaL_error(L, "alignment %d is not a power of 2 up to 16", static_cast<int>(a));
       h.maxAlign = a;
       return 0;
     }
@@ -74,7 +84,9 @@ std::size_t OptionSize(lua_State* L, char opt, const char** fmt, Header& h) {
   }
 }
 
-bool IsAligned(char opt) { return std::strchr("bBhHlLTiIfdn", opt) != nullptr; }
+bool IsAligned(char opt) {
+  return std::strchr("bBhHlLTiIfdn", opt) != nullptr;
+}
 
 std::size_t Padding(std::size_t offset, const Header& h, char opt, std::size_t size) {
   if (!IsAligned(opt) || size <= 1) return 0;
@@ -128,14 +140,20 @@ int Pack(lua_State* L) {
     total += pad;
     while (pad-- > 0) luaL_addchar(&b, '\0');
     switch (opt) {
-      case 'b': case 'B': case 'h': case 'H': case 'l': case 'L': case 'T': case 'i': case 'I':
-        PutBytes(&b, IntegerArg(L, arg++), size, h.little);
-        break;
+      case 'b':
+      case 'B':
+      case 'h':
+      case 'H':
+      case 'l':
+      case 'L':
+      case 'T':
+      case 'i':
+      case 'I': PutBytes(&b, IntegerArg(L, arg++), size, h.little); break;
       case 'x': luaL_addchar(&b, '\0'); break;
       case 'f': {
         double d = luaL_checknumber(L, arg++);
         constexpr double kMax = std::numeric_limits<float>::max();
-        float f = d > kMax ? std::numeric_limits<float>::infinity()
+        float f = d > kMax    ? std::numeric_limits<float>::infinity()
                   : d < -kMax ? -std::numeric_limits<float>::infinity()
                               : static_cast<float>(d);
         std::uint32_t bits;
@@ -143,7 +161,8 @@ int Pack(lua_State* L) {
         PutBytes(&b, bits, 4, h.little);
         break;
       }
-      case 'd': case 'n': {
+      case 'd':
+      case 'n': {
         double d = luaL_checknumber(L, arg++);
         std::uint64_t bits;
         std::memcpy(&bits, &d, 8);
@@ -159,7 +178,8 @@ int Pack(lua_State* L) {
         ++arg;
         break;
       }
-      case 's': case 'z': {
+      case 's':
+      case 'z': {
         std::size_t len = 0;
         const char* s = luaL_checklstring(L, arg, &len);
         luaL_argcheck(L, std::strlen(s) == len, arg, "string contains zeros");
@@ -207,14 +227,21 @@ int Unpack(lua_State* L) {
     }
     if (pos > length || size > length - pos) luaL_error(L, "data string too short");
     switch (opt) {
-      case 'b': case 'h': case 'l': case 'i': {
+      case 'b':
+      case 'h':
+      case 'l':
+      case 'i': {
         std::uint64_t bits = GetBytes(data + pos, size, h.little);
         if (size < 8 && (bits >> (8 * size - 1)) & 1) bits |= ~0ull << (8 * size);  // sign-extend
         lua_pushnumber(L, static_cast<lua_Number>(static_cast<std::int64_t>(bits)));
         ++results;
         break;
       }
-      case 'B': case 'H': case 'L': case 'T': case 'I':
+      case 'B':
+      case 'H':
+      case 'L':
+      case 'T':
+      case 'I':
         lua_pushnumber(L, static_cast<lua_Number>(GetBytes(data + pos, size, h.little)));
         ++results;
         break;
@@ -226,7 +253,8 @@ int Unpack(lua_State* L) {
         ++results;
         break;
       }
-      case 'd': case 'n': {
+      case 'd':
+      case 'n': {
         std::uint64_t bits = GetBytes(data + pos, 8, h.little);
         double d;
         std::memcpy(&d, &bits, 8);
@@ -234,8 +262,15 @@ int Unpack(lua_State* L) {
         ++results;
         break;
       }
-      case 'c': lua_pushlstring(L, data + pos, size); ++results; break;
-      case 's': case 'z': lua_pushlstring(L, data + pos, size - 1); ++results; break;
+      case 'c':
+        lua_pushlstring(L, data + pos, size);
+        ++results;
+        break;
+      case 's':
+      case 'z':
+        lua_pushlstring(L, data + pos, size - 1);
+        ++results;
+        break;
       default: break;
     }
     pos += size;

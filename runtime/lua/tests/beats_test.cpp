@@ -9,7 +9,8 @@ TEST_F(BeatsTest, BeatsFireWithTheirArguments) {
   state->DoString(
       "log = {}\n"
       "local owner = { tag = 'o' }\n"
-      "UpdateBeat:Add(function(self, d, u) log[#log + 1] = self.tag .. ' update ' .. d .. ' ' .. u end, owner)\n"
+      "UpdateBeat:Add(function(self, d, u) log[#log + 1] = self.tag .. ' update ' .. d .. ' ' .. u end, "
+      "owner)\n"
       "LateUpdateBeat:Add(function(...) log[#log + 1] = 'late ' .. select('#', ...) end)\n"
       "FixedUpdateBeat:Add(function(d) log[#log + 1] = 'fixed ' .. d end)");
   EXPECT_TRUE(state->UpdateBeat(0.5f, 0.25f));

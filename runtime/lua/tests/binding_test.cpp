@@ -6,16 +6,41 @@ namespace LuaTest {
 namespace {
 
 // ---- a static library ----
-std::string PickInt(int a) { return "int:" + std::to_string(a); }
-std::string PickString(const std::string& s) { return "string:" + s; }
-std::string PickIntInt(int a, int b) { return "int,int:" + std::to_string(a + b); }
-std::string PickDouble(double d, bool flag) { return flag ? "double,bool" : std::to_string(d); }
-int Add(int a, int b) { return a + b; }
-void Fail(const std::string& why) { throw std::runtime_error("native failure: " + why); }
-std::tuple<int, std::string> Two() { return {7, "seven"}; }
-std::int64_t EchoId(std::int64_t id) { return id; }
-std::uint64_t EchoUnsigned(std::uint64_t id) { return id; }
-std::size_t Length(const std::string& s) { return s.size(); }
+std::string PickInt(int a) {
+  return "int:" + std::to_string(a);
+}
+std::string PickString(const std::string& s) {
+  return "string:" + s;
+}
+std::string PickIntInt(int a, int b) {
+  return "int,int:" + std::to_string(a + b);
+}
+std::string PickDouble(double d, bool flag) {
+  return flag ? "double,bool" : std::to_string(d);
+}
+int Add(int a, int b) {
+  return a + b;
+}
+void Fail(const std::string& why) {
+  throw std::runtime_error("native failure: " + why);
+}
+std::tuple<int, std::string> Two() {
+  return {7, "seven"};
+}
+std::int64_t EchoId(std::int64_t id) {
+  return id;
+}
+std::uint64_t EchoUnsigned(std::uint64_t id) {
+  return id;
+}
+std::size_t Length(const std::string& s) {
+  return s.size();
+}
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 int volume = 1;
 std::string version = "1.0";
 
@@ -37,15 +62,25 @@ class Savings : public Account {
   Savings() : Account("savings") {}
   double rate = 0.5;
 };
-int BalanceOf(std::shared_ptr<Account> a) { return a ? a->balance : -1; }
-double RateOf(Savings* s) { return s->rate; }
-std::shared_ptr<Account> MakeSavings() { return std::make_shared<Savings>(); }
+int BalanceOf(std::shared_ptr<Account> a) {
+  return a ? a->balance : -1;
+}
+double RateOf(Savings* s) {
+  return s->rate;
+}
+std::shared_ptr<Account> MakeSavings() {
+  return std::make_shared<Savings>();
+}
 
 // ---- an enum with a value scripts cannot name ----
 enum class Priority { Steal = 0, Normal = 6, UISprite = 9 };
 Priority lastPriority = Priority::Steal;
-void Use(Priority p) { lastPriority = p; }
-Priority Current() { return Priority::Normal; }
+void Use(Priority p) {
+  lastPriority = p;
+}
+Priority Current() {
+  return Priority::Normal;
+}
 
 // ---- events ----
 class Button {
@@ -93,6 +128,7 @@ class BindingTest : public LuaFixture {
     s.RegFunction("EchoId", Function<&EchoId>);
     s.RegFunction("EchoUnsigned", Function<&EchoUnsigned>);
     s.RegFunction("Length", Function<&Length>);
+    s.RegFunction("Repeat", Function<&Repeat>);
     s.RegVar("volume", FieldGet<&volume>, FieldSet<&volume>);
     s.RegVar("version", FieldGet<&version>, nullptr);
     s.EndStaticLibs();
@@ -173,6 +209,10 @@ TEST_F(BindingTest, SingleSignatureChecksCountThenTypes) {
       {"Calc.Add(2, 'x')", "error: eval:1: bad argument #2 to 'Calc.Add' (number expected, got string)"},
       {"Calc.Add({}, 1)", "error: eval:1: bad argument #1 to 'Calc.Add' (number expected, got table)"},
       {"Calc.Length('a\\0b')", "3"},
+      {"Calc.Repeat('ab', 2)", "abab"},
+      // The string argument is checked, not copied, before the bad number raises.
+      {"Calc.Repeat('ab', 'x')",
+       "error: eval:1: bad argument #2 to 'Calc.Repeat' (number expected, got string)"},
       {"select('#', Calc.Two())", "2"},
       {"select(2, Calc.Two())", "seven"},
       {"Calc.Fail('disk')", "error: native failure: disk"},
@@ -204,12 +244,16 @@ TEST_F(BindingTest, ClassesWithBasesConstructorsAndFields) {
       {"Bank.BalanceOf(Savings.New())", "0"},  // a derived object where its base is expected
       {"Bank.BalanceOf(nil)", "-1"},
       {"Bank.RateOf(Savings.New())", "0.5"},
-      {"Bank.RateOf(Account.New('x'))", "error: eval:1: bad argument #1 to 'Bank.RateOf' (object expected, got Account)"},
+      {"Bank.RateOf(Account.New('x'))",
+       "error: eval:1: bad argument #1 to 'Bank.RateOf' (object expected, got Account)"},
       {"Bank.MakeSavings() ~= nil", "true"},
-      {"Account.Deposit(1, 2)", "error: eval:1: bad argument #1 to 'Account.Deposit' (object expected, got number)"},
+      {"Account.Deposit(1, 2)",
+       "error: eval:1: bad argument #1 to 'Account.Deposit' (object expected, got number)"},
       {"Account.New('x'):Deposit()", "error: eval:1: invalid arguments to method: Account.Deposit"},
-      {"(function() Account.New('x').nope = 1 end)()", "error: eval:1: field or property nope does not exist in Account"},
-      {"(function() Account.New('x').owner = 'y' end)()", "error: eval:1: property Account.owner is read-only"},
+      {"(function() Account.New('x').nope = 1 end)()",
+       "error: eval:1: field or property nope does not exist in Account"},
+      {"(function() Account.New('x').owner = 'y' end)()",
+       "error: eval:1: property Account.owner is read-only"},
       {"Account.New('x').missing", "nil"},
       {"string.match(tostring(Account.New('x')), '^Account: ') ~= nil", "true"},
       {"Account.New()", "error: eval:1: invalid arguments to method: Account.New"},
@@ -274,9 +318,11 @@ TEST_F(BindingTest, SixtyFourBitIds) {
       {"Calc.EchoId(-2^53) == -2^53", "true"},
       {"Calc.EchoId(int64.new('9007199254740993'))", "9007199254740993"},
       {"type(Calc.EchoId(int64.new('9007199254740993')))", "userdata"},
-      {"Calc.EchoId(2^53 + 2)", "error: eval:1: bad argument #1 to 'Calc.EchoId' (integer expected, got number)"},
+      {"Calc.EchoId(2^53 + 2)",
+       "error: eval:1: bad argument #1 to 'Calc.EchoId' (integer expected, got number)"},
       {"Calc.EchoUnsigned(int64.new(-1))", "-1"},  // UINT64_MAX travels as the int64 of its bits
-      {"Calc.EchoUnsigned(-1)", "error: eval:1: bad argument #1 to 'Calc.EchoUnsigned' (integer expected, got number)"},
+      {"Calc.EchoUnsigned(-1)",
+       "error: eval:1: bad argument #1 to 'Calc.EchoUnsigned' (integer expected, got number)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
   int top = lua_gettop(L());

@@ -5,8 +5,12 @@ namespace {
 
 std::function<void(int)> kept;
 std::function<int(int)> keptMapper;
-void Keep(std::function<void(int)> fn) { kept = std::move(fn); }
-void KeepMapper(std::function<int(int)> fn) { keptMapper = std::move(fn); }
+void Keep(std::function<void(int)> fn) {
+  kept = std::move(fn);
+}
+void KeepMapper(std::function<int(int)> fn) {
+  keptMapper = std::move(fn);
+}
 void CallNow(std::function<void(int)> fn, int value) {
   if (fn) fn(value);
 }
@@ -46,7 +50,8 @@ TEST_F(DelegateTest, FactoryWithSelfPassesTheTableFirst) {
             "error: eval:1: bad argument #1 to 'Events.IntAction' (function expected, got number)");
   EXPECT_EQ(Eval("Events.IntAction(print, 1)"),
             "error: eval:1: bad argument #2 to 'Events.IntAction' (table expected, got number)");
-  EXPECT_EQ(Eval("Host.CallNow(Events.IntAction(print))"), "error: eval:1: invalid arguments to method: Host.CallNow");
+  EXPECT_EQ(Eval("Host.CallNow(Events.IntAction(print))"),
+            "error: eval:1: invalid arguments to method: Host.CallNow");
   // The delegate userdata own their references until the collector frees them.
   EXPECT_GT(state->LiveRefCount(), baseRefs);
   state->DoString("collectgarbage()");

@@ -56,7 +56,8 @@ TEST_F(LibrariesTest, Int64Arithmetic) {
   }
   EXPECT_EQ(Eval("int64.new(1) / 0"), "error: eval:1: int64 division by zero");
   EXPECT_EQ(Eval("int64.new('12x')"), "error: eval:1: invalid int64 text '12x'");
-  EXPECT_EQ(Eval("int64.new(1.5)"), "error: eval:1: bad argument #1 to 'int64.new' (integer or string expected)");
+  EXPECT_EQ(Eval("int64.new(1.5)"),
+            "error: eval:1: bad argument #1 to 'int64.new' (integer or string expected)");
 }
 
 }  // namespace

@@ -28,9 +28,8 @@ class CountingLoader : public FileLoader {
 class LoaderTest : public LuaFixture {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() /
-             ("lua_loader_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = fs::temp_directory_path() / ("lua_loader_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(folder / "sub");
     Write("a.lua", "return { name = 'a', source = debug.getinfo(1, 'S').source }");
     Write("sub/b.lua", "return { name = 'b', source = debug.getinfo(1, 'S').source }");
@@ -129,7 +128,9 @@ TEST_F(LuaFixture, EmptyFileIsAnEmptyModuleAndNoLoaderMeansNotFound) {
   EXPECT_NE(Eval("require('other')").find("no file loader"), std::string::npos);
 }
 
-int Answer() { return 42; }
+int Answer() {
+  return 42;
+}
 
 TEST(LuaStateHook, PostBaseLibsHookRunsInEveryNewState) {
   int calls = 0;

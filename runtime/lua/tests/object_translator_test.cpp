@@ -97,10 +97,12 @@ TEST_F(ObjectTest, DestroyedObjectReadsAsNull) {
       {"p == q", "true"},  // every destroyed object equals every other
       {"p:GetValue()", "error: eval:1: attempt to use a destroyed Probe (member 'GetValue')"},
       {"p.value", "error: eval:1: attempt to use a destroyed Probe (member 'value')"},
-      {"Probe.GetValue(p)", "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got destroyed object)"},
+      {"Probe.GetValue(p)",
+       "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got destroyed object)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
-  EXPECT_EQ(Run("(function() p.value = 1 end)()"), "chunk:1: attempt to use a destroyed Probe (member 'value')");
+  EXPECT_EQ(Run("(function() p.value = 1 end)()"),
+            "chunk:1: attempt to use a destroyed Probe (member 'value')");
   seen = reinterpret_cast<Probe*>(1);
   EXPECT_EQ(Run("Probe.Take(p)"), "");
   EXPECT_TRUE(sawNull);
@@ -108,8 +110,10 @@ TEST_F(ObjectTest, DestroyedObjectReadsAsNull) {
 
 TEST_F(ObjectTest, WrongObjectTypesAreRefused) {
   SetGlobal("o", Runtime::New<Other>());
-  EXPECT_EQ(Eval("Probe.Take(o)"), "error: eval:1: bad argument #1 to 'Probe.Take' (Probe expected, got Other)");
-  EXPECT_EQ(Eval("Probe.GetValue(o)"), "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got Other)");
+  EXPECT_EQ(Eval("Probe.Take(o)"),
+            "error: eval:1: bad argument #1 to 'Probe.Take' (Probe expected, got Other)");
+  EXPECT_EQ(Eval("Probe.GetValue(o)"),
+            "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got Other)");
   EXPECT_EQ(Eval("tostring(o)"), "other (Other)");  // registered base class
   EXPECT_EQ(Eval("o.GetValue"), "nil");
 }

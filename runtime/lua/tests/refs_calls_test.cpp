@@ -109,7 +109,7 @@ TEST(LuaStateClose, HandlesOutlivingTheStateAreInert) {
   }
   EXPECT_FALSE(fn.IsValid());
   EXPECT_FALSE(table.IsValid());
-  fn.Call();                      // does nothing
+  fn.Call();                       // does nothing
   EXPECT_EQ(fn.Invoke<int>(), 0);  // R{} when invalid
   EXPECT_EQ(table.Get<int>("x", 3), 3);
   fn.Dispose();

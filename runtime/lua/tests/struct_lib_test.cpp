@@ -68,8 +68,9 @@ TEST_F(StructTest, UnpackKnownBytesAndNextPosition) {
       {"'c2x', 'abc'", "ab,4"},
   };
   for (const Case& c : cases) {
-    std::string code = std::string("(function(...) local t = {...} for i = 1, #t do t[i] = tostring(t[i]) end "
-                                   "return table.concat(t, ',') end)(struct.unpack(") +
+    std::string code = std::string(
+                           "(function(...) local t = {...} for i = 1, #t do t[i] = tostring(t[i]) end "
+                           "return table.concat(t, ',') end)(struct.unpack(") +
                        c.call + "))";
     EXPECT_EQ(Eval(code), c.values) << c.call;
   }
