@@ -1,0 +1,16 @@
+// Text of a failure caught by a guard, for the log.
+#pragma once
+
+#include <string>
+
+namespace Core {
+
+// "kind: message" of the exception being handled; call only inside a catch
+// block. The kind is the exception's type name ("std::bad_function_call"
+// when an empty callback was called).
+std::string CurrentFailureText();
+
+// Logs CurrentFailureText() at error level.
+void LogCurrentFailure();
+
+}  // namespace Core
