@@ -45,5 +45,20 @@ target_link_libraries(dep::lua_cjson INTERFACE ${LUA_CJSON_LIB} dep::luajit)
 add_library(dep::lua_mime INTERFACE IMPORTED)
 target_link_libraries(dep::lua_mime INTERFACE ${LUA_MIME_LIB} dep::luajit)
 
+# The JDK, for the Java side of the platform bridges: javac and jar build our
+# stand-in classes; the runtime embeds the JVM, loaded with dlopen at first
+# use so that only processes that start Java load it. Without JAVA_HOME the
+# JDK is the one whose javac is on the PATH.
+find_package(Java 17 REQUIRED COMPONENTS Development)
+if(NOT JAVA_HOME AND NOT DEFINED ENV{JAVA_HOME})
+  file(REAL_PATH "${Java_JAVAC_EXECUTABLE}" _game_javac)
+  cmake_path(GET _game_javac PARENT_PATH _game_jdk_bin)
+  cmake_path(GET _game_jdk_bin PARENT_PATH JAVA_HOME)
+endif()
+find_package(JNI REQUIRED COMPONENTS JVM)
+add_library(dep::jni INTERFACE IMPORTED)
+target_include_directories(dep::jni INTERFACE ${JNI_INCLUDE_DIRS})
+target_link_libraries(dep::jni INTERFACE ${CMAKE_DL_LIBS})
+
 add_library(dep::gtest INTERFACE IMPORTED)
 target_link_libraries(dep::gtest INTERFACE GTest::gtest GTest::gmock Threads::Threads)

@@ -1,0 +1,6 @@
+package com.vantor.android;
+
+/** The end of a playback. */
+public interface AudioPlayerListener {
+  void onComplete();
+}

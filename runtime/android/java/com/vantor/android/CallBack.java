@@ -1,0 +1,6 @@
+package com.vantor.android;
+
+/** The answer of a photo-album request. */
+public interface CallBack {
+  void onCallback(boolean status, String json);
+}

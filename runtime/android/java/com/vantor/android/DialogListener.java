@@ -1,0 +1,6 @@
+package com.vantor.android;
+
+/** One dialog button; called when it is pressed. */
+public interface DialogListener {
+  void onPick();
+}
