@@ -987,6 +987,15 @@ Result<Object> NewByteArray(std::int64_t length) {
   return Object::Wrap(array);
 }
 
+Result<std::vector<std::uint8_t>> GetBytes(const Object& byteArray) {
+  JNIEnv* env = Jvm::Env();
+  if (!env) return detail::NoJvm();
+  const detail::Cache* c = detail::GetCache();
+  if (!byteArray || !env->IsInstanceOf(byteArray.get(), c->byteArray))
+    return detail::Failure("GetBytes", "not a byte[]");
+  return detail::ToBytes(env, static_cast<jbyteArray>(byteArray.get()));
+}
+
 Result<Value> Unbox(const Object& object) {
   JNIEnv* env = Jvm::Env();
   if (!env) return detail::NoJvm();

@@ -235,6 +235,8 @@ Result<Object> Box(const Value& value);
 Result<Object> NewObjectArray(std::span<const Value> values);
 // A new zeroed byte[] of `length` bytes, for Java to fill (InputStream.read).
 Result<Object> NewByteArray(std::int64_t length);
+// A copy of a byte[]'s contents (after Java filled it); an error for another object.
+Result<std::vector<std::uint8_t>> GetBytes(const Object& byteArray);
 // The object read as a value: boxes unboxed, a String's text, a byte[]'s or
 // String[]'s contents; any other object stays an Object.
 Result<Value> Unbox(const Object& object);

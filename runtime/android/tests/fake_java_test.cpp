@@ -294,7 +294,7 @@ class PackagedFiles : public FakeJavaSide {
     std::int32_t available = stream.Call<std::int32_t>("available", names::kAvailableSignature).value();
     Object buffer = NewByteArray(available).value();
     std::int32_t count = stream.Call<std::int32_t>("read", names::kReadSignature, buffer).value();
-    auto bytes = Unbox(buffer).value().AsBytes();
+    auto bytes = GetBytes(buffer).value();
     return std::string(bytes.begin(), bytes.begin() + std::max(count, 0));
   }
   // Reads until the end, whatever available() and each read() deliver.

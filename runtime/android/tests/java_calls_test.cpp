@@ -172,7 +172,13 @@ TEST_F(JavaCalls, ByteArraysRoundTrip) {
   // An array made here for Java to fill, read back afterwards.
   auto array = NewByteArray(3);
   ASSERT_TRUE(array);
+  EXPECT_EQ(GetBytes(array.value()).value(), (std::vector<std::uint8_t>{0, 0, 0}));
   EXPECT_EQ(Unbox(array.value()).value().AsBytes(), (std::vector<std::uint8_t>{0, 0, 0}));
+  {
+    LogCapture log;
+    EXPECT_FALSE(GetBytes(probe.AsObject()));
+    EXPECT_FALSE(GetBytes(Object()));
+  }
   EXPECT_FALSE(NewByteArray(-1));
   EXPECT_FALSE(NewByteArray(std::int64_t{1} << 33));
 }
