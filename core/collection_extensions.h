@@ -5,17 +5,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
-#include <random>
 #include <span>
 #include <utility>
 #include <vector>
 
 namespace Vantor {
 
-// A random integer in [minInclusive, maxExclusive) from the framework's
-// generator (seedable for tests). Main thread only.
+// A random integer in [minInclusive, maxExclusive) from the engine's shared
+// generator (Runtime::Random; seed it with InitState). Main thread only.
 int RandomRange(int minInclusive, int maxExclusive);
-void SetRandomSeed(unsigned seed);
 
 class ArrayExtensions {
  public:

@@ -10,6 +10,7 @@
 
 #include "core/collection_extensions.h"
 #include "frame_fixture.h"
+#include "runtime/random.h"
 #include "runtime/scene.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST(CollectionExtensionsTest, RemoveDuplicateKeepsFirstOccurrences) {
 }
 
 TEST(CollectionExtensionsTest, ShuffleGivesEveryOrderEvenly) {
-  Vantor::SetRandomSeed(42);
+  Runtime::Random::InitState(42);
   std::map<std::vector<int>, int> counts;
   constexpr int kDraws = 60000;
   for (int i = 0; i < kDraws; ++i) {
