@@ -20,6 +20,16 @@ Camera::Camera(const Camera& other)
       customWorldToCamera_(other.customWorldToCamera_),
       targetTexture_(other.targetTexture_) {}
 
+void Camera::VisitFields(FieldVisitor& v) {
+  Visit(v, "depth", depth_);
+  Visit(v, "fieldOfView", fieldOfView_);
+  Visit(v, "nearClipPlane", near_);
+  Visit(v, "farClipPlane", far_);
+  Visit(v, "orthographic", orthographic_);
+  Visit(v, "orthographicSize", orthographicSize_);
+  Visit(v, "targetTexture", targetTexture_);
+}
+
 void Camera::ResetAspect() {
   const Texture* target = targetTexture();
   aspect_ = target && target->width() > 0 && target->height() > 0

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/component.h"
+#include "runtime/field_visitor.h"
 #include "runtime/math.h"
 #include "runtime/texture.h"
 
@@ -70,6 +71,8 @@ class Camera : public Behaviour {
 
   void Awake() override;
   void OnDestroy() override;
+  // The settings a template or bundle payload gives a camera.
+  void VisitFields(FieldVisitor& v) override;
 
  private:
   float depth_ = 0.0f;

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "runtime/component.h"
+#include "runtime/field_visitor.h"
 #include "runtime/math.h"
 
 namespace Runtime {
@@ -48,6 +49,14 @@ class RectTransform : public Component {
   void SetLocalScale(const Vector3& value);
   Quaternion localRotation() const;
   void SetLocalRotation(const Quaternion& value);
+
+  // Anchors, pivot and size; the position is the transform's.
+  void VisitFields(FieldVisitor& v) override {
+    Visit(v, "anchorMin", anchorMin_);
+    Visit(v, "anchorMax", anchorMax_);
+    Visit(v, "pivot", pivot_);
+    Visit(v, "sizeDelta", sizeDelta_);
+  }
 
  private:
   // The parent's rectangle, or a zero one.

@@ -132,3 +132,26 @@ TEST_F(EngineTest, CopiedCameraKeepsSettingsAndRendersToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets every float field it is shown to 45 and counts the texture handles.
+struct FortyFive : Runtime::FieldVisitor {
+  int handles = 0;
+  void Field(const char*, float& f) override { f = 45; }
+  void Field(const char*, Runtime::RefBase&, const Runtime::Type& type) override {
+    handles += &type == &Runtime::Texture::StaticType();
+  }
+};
+
+TEST_F(EngineTest, CameraSettingsAreVisitedFields) {
+  auto* cam = GameObject::Create("cam")->AddComponent<Camera>();
+  FortyFive visitor;
+  cam->VisitFields(visitor);
+  EXPECT_FLOAT_EQ(cam->fieldOfView(), 45);
+  EXPECT_FLOAT_EQ(cam->farClipPlane(), 45);
+  EXPECT_FLOAT_EQ(cam->aspect(), Camera::kDefaultAspect);  // derived, not a setting
+  EXPECT_EQ(visitor.handles, 1);
+}
+
+}  // namespace
