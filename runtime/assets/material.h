@@ -1,0 +1,133 @@
+// Shaders and materials as bundle assets: what the loading code reads and
+// writes. Nothing is compiled or drawn. Main thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "runtime/field_visitor.h"
+#include "runtime/math.h"
+#include "runtime/object.h"
+#include "runtime/texture.h"
+
+namespace Runtime {
+
+struct ShaderTag {
+  std::string key;
+  std::string value;
+  void VisitFields(FieldVisitor& v) {
+    Visit(v, "key", key);
+    Visit(v, "value", value);
+  }
+};
+
+// A pass placeholder: a name and its tags ("LightMode").
+struct ShaderPass {
+  std::string name;
+  std::vector<ShaderTag> tags;
+  void VisitFields(FieldVisitor& v) {
+    Visit(v, "name", name);
+    Visit(v, "tags", tags);
+  }
+};
+
+class Shader final : public Object {
+  RUNTIME_OBJECT(Shader, Object)
+ public:
+  explicit Shader(std::string name = {}) : Object(std::move(name)) {}
+  Shader(const Shader&) = default;
+
+  int renderQueue() const { return renderQueue_; }
+  void SetRenderQueue(int queue) { renderQueue_ = queue; }
+  int passCount() const { return static_cast<int>(passes_.size()); }
+  const std::vector<ShaderPass>& passes() const { return passes_; }
+  void AddPass(ShaderPass pass) { passes_.push_back(std::move(pass)); }
+  // The tag's value on pass `pass`; "" for an unknown pass or tag.
+  std::string FindPassTagValue(int pass, std::string_view tag) const;
+
+  void VisitFields(FieldVisitor& v) override {
+    Visit(v, "renderQueue", renderQueue_);
+    Visit(v, "passes", passes_);
+  }
+
+ private:
+  int renderQueue_ = 2000;
+  std::vector<ShaderPass> passes_;
+};
+
+class Material final : public Object {
+  RUNTIME_OBJECT(Material, Object)
+ public:
+  explicit Material(Shader* shader = nullptr) : shader_(shader) {}
+  // A copy (CloneAsset) shares the shader and textures and copies the values.
+  Material(const Material&) = default;
+
+  Shader* shader() const { return shader_.Get(); }
+  void SetShader(Shader* shader) { shader_ = shader; }
+  // The material's own queue, or the shader's while it has none (-1).
+  int renderQueue() const;
+  void SetRenderQueue(int queue) { renderQueue_ = queue; }
+
+  // Texture properties by name or by id (ShaderPropertyIds); null when unset.
+  void SetTexture(std::string_view name, Texture* texture);
+  void SetTexture(int id, Texture* texture);
+  Texture* GetTexture(std::string_view name) const;
+  Texture* GetTexture(int id) const;
+  // The "_MainTex" property.
+  Texture* mainTexture() const { return GetTexture("_MainTex"); }
+  void SetMainTexture(Texture* texture) { SetTexture("_MainTex", texture); }
+  // Names of the texture properties set so far, in first-set order.
+  std::vector<std::string> GetTexturePropertyNames() const;
+
+  void SetFloat(std::string_view name, float value);
+  // 0 when unset.
+  float GetFloat(std::string_view name) const;
+  void SetColor(std::string_view name, const Color& value);
+  // Opaque black when unset.
+  Color GetColor(std::string_view name) const;
+
+  const std::vector<std::string>& shaderKeywords() const { return keywords_; }
+  void SetShaderKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
+  void EnableKeyword(std::string_view keyword);
+  void DisableKeyword(std::string_view keyword);
+  bool IsKeywordEnabled(std::string_view keyword) const;
+
+  void VisitFields(FieldVisitor& v) override;
+
+ private:
+  struct TextureSlot {
+    std::string name;
+    Ref<Texture> texture;
+    void VisitFields(FieldVisitor& v) {
+      Visit(v, "name", name);
+      Visit(v, "texture", texture);
+    }
+  };
+  struct FloatSlot {
+    std::string name;
+    float value = 0;
+    void VisitFields(FieldVisitor& v) {
+      Visit(v, "name", name);
+      Visit(v, "value", value);
+    }
+  };
+  struct ColorSlot {
+    std::string name;
+    glm::vec4 value{0, 0, 0, 1};
+    void VisitFields(FieldVisitor& v) {
+      Visit(v, "name", name);
+      Visit(v, "value", value);
+    }
+  };
+
+  Ref<Shader> shader_;
+  int renderQueue_ = -1;
+  std::vector<std::string> keywords_;
+  std::vector<TextureSlot> textures_;
+  std::vector<FloatSlot> floats_;
+  std::vector<ColorSlot> colors_;
+};
+
+}  // namespace Runtime
