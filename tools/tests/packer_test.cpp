@@ -1,0 +1,176 @@
+// bundle-pack: same input gives the same bytes, sources map to the right
+// assets, and bad sources are refused with a message naming the fault.
+#include "tools/bundle_pack/packer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "runtime/assets/bundle_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(GAME_SOURCE_DIR) / "runtime/assets/tests/fixtures";
+
+// A fresh folder per test under the build tree.
+fs::path TempDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir =
+      fs::path(GAME_TEST_DATA_DIR) / "packer" / (std::string(info->test_suite_name()) + "." + info->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::map<std::string, std::string> ReadTree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), root).generic_string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+TEST(PackerTest, SameSourcesGiveTheSameBytes) {
+  fs::path dir = TempDir();
+  std::string error;
+  for (const char* run : {"a", "b"}) {
+    BundlePack::Options options{kFixtures, dir / run / "server", dir / run / "packaged", "1.0.0", "2.0.0",
+                                true};
+    ASSERT_TRUE(BundlePack::Run(options, error)) << error;
+  }
+  auto a = ReadTree(dir / "a");
+  EXPECT_EQ(a, ReadTree(dir / "b"));
+  EXPECT_GT(a.size(), 15u);
+  // Packing again over the same output (the build's case) changes nothing.
+  BundlePack::Options again{kFixtures, dir / "a" / "server", dir / "a" / "packaged", "1.0.0", "2.0.0", true};
+  ASSERT_TRUE(BundlePack::Run(again, error)) << error;
+  EXPECT_EQ(ReadTree(dir / "a"), a);
+}
+
+TEST(PackerTest, RawFilesBecomeAssetsByExtension) {
+  fs::path src = TempDir() / "src";
+  Write(src / "pack.json", R"({"luaSuffixes": ["_x"]})");
+  Write(src / "lua/demo_ab/bundle.json", R"({"lua": true})");
+  Write(src / "lua/demo_ab/UI/Main.lua", "return 1\n");
+  Write(src / "lua/demo_ab/.hidden", "skipped");
+  Write(src / "lua/demo_ab/nested/bundle.json", "{}");  // a bundle of its own
+  Write(src / "lua/demo_ab/nested/data.json", R"({"raw": true})");
+  // A 3 x 2 picture: signature, IHDR length and type, width, height.
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02\x08\x06\0\0\0", 29);
+  Write(src / "lua/demo_ab/nested/pic.png", png);
+
+  std::string error;
+  auto packed = BundlePack::PackSources(src, error);
+  ASSERT_TRUE(packed) << error;
+  ASSERT_EQ(packed->bundles.size(), 2u);
+  const auto& lua = packed->bundles[0];
+  EXPECT_EQ(lua.name, "lua/demo_ab");
+  EXPECT_TRUE(lua.lua);
+  auto view = Runtime::BundleFile::Decode(lua.bytes, error);
+  ASSERT_TRUE(view) << error;
+  ASSERT_EQ(view->entries.size(), 1u);
+  EXPECT_EQ(view->entries[0].name, "ui/main.lua.bytes");
+  EXPECT_EQ(view->entries[0].tag, "TextAsset");
+
+  const auto& nested = packed->bundles[1];
+  EXPECT_EQ(nested.name, "lua/demo_ab/nested");
+  view = Runtime::BundleFile::Decode(nested.bytes, error);
+  ASSERT_TRUE(view) << error;
+  ASSERT_EQ(view->entries.size(), 2u);
+  EXPECT_EQ(view->entries[0].name, "data.json");
+  EXPECT_EQ(view->entries[0].tag, "TextAsset");
+  EXPECT_EQ(view->entries[1].name, "pic.png");
+  EXPECT_EQ(view->entries[1].tag, "Texture2D");
+  EXPECT_EQ(view->entries[1].meta, R"({"height":2,"width":3})");
+  EXPECT_EQ(BundlePack::LuaListText(*packed),
+            "_x\nlua/demo_ab " + lua.md5 + " " + std::to_string(lua.bytes.size()) + " 1\n");
+  EXPECT_EQ(BundlePack::ManifestText(*packed).substr(0, 19), "lua/demo_ab/nested ");
+
+  int w = 0, h = 0;
+  EXPECT_TRUE(
+      BundlePack::PngSize(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()), w, h));
+  EXPECT_EQ(std::pair(w, h), std::pair(3, 2));
+  EXPECT_FALSE(BundlePack::PngSize(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), 20), w, h));
+}
+
+struct BadSource {
+  const char* label;
+  std::map<std::string, std::string> files;
+  const char* message;  // part of the error
+};
+
+class BadSourceTest : public ::testing::TestWithParam<BadSource> {};
+
+TEST_P(BadSourceTest, IsRefusedWithItsReason) {
+  fs::path src = TempDir() / "src";
+  for (const auto& [path, text] : GetParam().files) Write(src / path, text);
+  std::string error;
+  EXPECT_FALSE(BundlePack::PackSources(src, error));
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSourceTest,
+    ::testing::Values(
+        BadSource{"upper_case_bundle", {{"Maps/bundle.json", "{}"}}, "bundle name 'Maps'"},
+        BadSource{"blank_in_bundle_name", {{"my maps/bundle.json", "{}"}}, "bundle name 'my maps'"},
+        BadSource{"bad_json", {{"a/bundle.json", "{"}}, "invalid JSON"},
+        BadSource{"unknown_member", {{"a/bundle.json", R"({"luaa": true})"}}, "unknown member \"luaa\""},
+        BadSource{"unknown_type",
+                  {{"a/bundle.json", R"({"assets": [{"name": "x", "type": "sound"}]})"}},
+                  "unknown asset type \"sound\""},
+        BadSource{"settings_without_class",
+                  {{"a/bundle.json", R"({"assets": [{"name": "x", "type": "settings"}]})"}},
+                  "needs its \"class\""},
+        BadSource{"same_name_twice",
+                  {{"a/bundle.json", R"({"assets": [{"name": "A.txt", "type": "text", "text": ""}]})"},
+                   {"a/a.txt", "x"}},
+                  "two assets are named 'a.txt'"},
+        BadSource{
+            "file_outside_bundle",
+            {{"a/bundle.json", R"({"assets": [{"type": "text", "file": "../b/x.txt"}]})"}, {"b/x.txt", "x"}},
+            "must name a file inside the bundle folder"},
+        BadSource{"missing_file",
+                  {{"a/bundle.json", R"({"assets": [{"type": "template", "file": "t.json"}]})"}},
+                  "cannot read"},
+        BadSource{"unknown_dependency",
+                  {{"a/bundle.json", R"({"dependencies": ["zz"]})"}},
+                  "depends on zz, which is not in the sources"},
+        BadSource{
+            "reference_to_unknown_bundle",
+            {{"a/bundle.json",
+              R"({"assets": [{"name": "m", "type": "material", "shader": {"bundle": "q", "asset": "s"}}]})"}},
+            "depends on q"},
+        BadSource{
+            "lua_without_suffixes", {{"lua/x/bundle.json", R"({"lua": true})"}}, "need \"luaSuffixes\""},
+        BadSource{"empty_suffix", {{"pack.json", R"({"luaSuffixes": [""]})"}}, "non-empty text"},
+        BadSource{"root_is_a_bundle", {{"bundle.json", "{}"}}, "the source root itself cannot be a bundle"}),
+    [](const ::testing::TestParamInfo<BadSource>& info) { return std::string(info.param.label); });
+
+TEST(PackerTest, CleanRefusesAFolderItDidNotWrite) {
+  fs::path dir = TempDir();
+  Write(dir / "out/keep.txt", "someone else's");
+  BundlePack::Options options{kFixtures, dir / "out", {}, "1.0.0", "", true};
+  std::string error;
+  EXPECT_FALSE(BundlePack::Run(options, error));
+  EXPECT_NE(error.find("refusing to clean"), std::string::npos) << error;
+  EXPECT_TRUE(fs::exists(dir / "out/keep.txt"));
+  options.version = "1_0";  // the version file joins the two versions with '_'
+  options.clean = false;
+  EXPECT_FALSE(BundlePack::Run(options, error));
+  EXPECT_NE(error.find("version '1_0'"), std::string::npos) << error;
+}
+
+}  // namespace
