@@ -1,0 +1,24 @@
+#include "assets/asset_settings_types.h"
+
+#include "assets/string_pool.h"
+#include "assets/webgl_asset_database.h"
+#include "assets/webgl_asset_lists.h"
+#include "assets/webgl_base_res_setting.h"
+#include "assets/webgl_cg_depends.h"
+#include "runtime/assets/asset_types.h"
+
+namespace SrpEngine::WebGL {
+
+void RegisterAssetSettingsTypes() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  Runtime::AssetTypes::Register<WebGLStringPoolSetting>();
+  Runtime::AssetTypes::Register<WebGLAssetDatabase>();
+  Runtime::AssetTypes::Register<WebGLBaseResSetting>();
+  Runtime::AssetTypes::Register<WebGLCgDepends>();
+  Runtime::AssetTypes::Register<WebGLSkillEffectAssets>();
+  Runtime::AssetTypes::Register<WebGLXinshouAssets>();
+}
+
+}  // namespace SrpEngine::WebGL

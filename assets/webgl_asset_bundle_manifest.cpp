@@ -1,0 +1,192 @@
+#include "assets/webgl_asset_bundle_manifest.h"
+
+#include <algorithm>
+
+#include "assets/webgl_game_engine_event.h"
+#include "runtime/log.h"
+
+namespace SrpEngine::WebGL {
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+void LogParseError(std::size_t lineNumber, std::string_view line, std::string_view why) {
+  Runtime::Debug::LogFormat(Runtime::LogType::Error,
+                            "[WebGLAssetBundleManifest] AnaylzyeAssetBundleTxt failed at line {0} ({1}): {2}",
+                            lineNumber, why, line);
+}
+
+}  // namespace
+
+bool ParseInt32(std::string_view text, std::int32_t& value) {
+  std::size_t begin = 0, end = text.size();
+  while (begin < end && IsSpace(text[begin])) ++begin;
+  while (end > begin && IsSpace(text[end - 1])) --end;
+  if (begin == end) return false;
+  bool negative = false;
+  if (text[begin] == '+' || text[begin] == '-') {
+    negative = text[begin] == '-';
+    ++begin;
+  }
+  if (begin == end) return false;
+  std::int64_t magnitude = 0;
+  for (std::size_t i = begin; i < end; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    magnitude = magnitude * 10 + (c - '0');
+    if (magnitude > std::int64_t{2147483648}) return false;
+  }
+  const std::int64_t signedValue = negative ? -magnitude : magnitude;
+  if (signedValue > std::int64_t{2147483647}) return false;
+  value = static_cast<std::int32_t>(signedValue);
+  return true;
+}
+
+void WebGLAssetBundleManifest::Clear() {
+  hasTable_ = false;
+  abMd5Dic_.clear();
+  names_.clear();
+  abDepDic_.clear();
+  cgDepDic_.clear();
+}
+
+bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) {
+  hasTable_ = true;
+  abMd5Dic_.clear();
+  names_.clear();
+  for (auto& [name, entry] : cgDepDic_) entry.merged.clear();
+  const auto lineCount = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+  abMd5Dic_.reserve(lineCount);
+  names_.reserve(lineCount);
+
+  std::vector<std::string_view> fields;
+  std::size_t pos = 0;
+  for (std::size_t lineNumber = 1; pos <= content.size(); ++lineNumber) {
+    std::size_t eol = content.find('\n', pos);
+    if (eol == std::string_view::npos) eol = content.size();
+    const std::string_view line = content.substr(pos, eol - pos);
+    pos = eol + 1;
+    if (line.empty()) break;
+
+    fields.clear();
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t blank = line.find(' ', start);
+      if (blank == std::string_view::npos) {
+        fields.push_back(line.substr(start));
+        break;
+      }
+      fields.push_back(line.substr(start, blank - start));
+      start = blank + 1;
+    }
+    if (fields.size() < 4) continue;
+
+    AssetBundleItem item;
+    item.md5 = std::string(fields[1]);
+    if (!ParseInt32(fields[2], item.size)) {
+      LogParseError(lineNumber, line, "size");
+      return false;
+    }
+    if (!ParseInt32(fields[3], item.assetCount)) {
+      LogParseError(lineNumber, line, "asset count");
+      return false;
+    }
+    std::string name(fields[0]);
+    if (abMd5Dic_.contains(name)) {
+      LogParseError(lineNumber, line, "repeated bundle");
+      return false;
+    }
+    if (fields.size() > 4) {
+      if (abDepDic_.contains(name)) {
+        LogParseError(lineNumber, line, "repeated dependency list");
+        return false;
+      }
+      std::vector<std::string> deps;
+      deps.reserve(fields.size() - 4);
+      for (std::size_t i = 4; i < fields.size(); ++i) {
+        std::string dep(fields[i]);
+        std::erase(dep, '\r');
+        deps.push_back(std::move(dep));
+      }
+      abDepDic_.emplace(name, std::move(deps));
+    }
+    names_.push_back(name);
+    abMd5Dic_.emplace(std::move(name), std::move(item));
+  }
+  return true;
+}
+
+bool WebGLAssetBundleManifest::IsExists(std::string_view name) {
+  return Find(name) != nullptr;
+}
+
+const WebGLAssetBundleManifest::AssetBundleItem* WebGLAssetBundleManifest::Find(std::string_view name) {
+  const auto it = abMd5Dic_.find(name);
+  return it == abMd5Dic_.end() ? nullptr : &it->second;
+}
+
+bool WebGLAssetBundleManifest::TryGetInfo(std::string_view name, std::string& md5, std::int32_t& size) {
+  if (const AssetBundleItem* item = Find(name)) {
+    md5 = item->md5;
+    size = item->size;
+    return true;
+  }
+  md5.clear();
+  size = 0;
+  return false;
+}
+
+std::int32_t WebGLAssetBundleManifest::TryGetABSize(std::string_view name) {
+  const AssetBundleItem* item = Find(name);
+  return item ? item->size : 0;
+}
+
+std::int32_t WebGLAssetBundleManifest::GetABAssetCount(std::string_view name) {
+  const AssetBundleItem* item = Find(name);
+  return item ? item->assetCount : 0;
+}
+
+std::vector<std::string> WebGLAssetBundleManifest::GetAssetBundleNameList() {
+  return names_;
+}
+
+const std::vector<std::string>& WebGLAssetBundleManifest::GetABDepList(std::string_view name) {
+  const auto deps = abDepDic_.find(name);
+  const std::vector<std::string>& own = deps == abDepDic_.end() ? emptyDepList_ : deps->second;
+  const auto cg = cgDepDic_.find(name);
+  if (cg == cgDepDic_.end()) return own;
+
+  const std::int32_t index = WebGLGameEngineEvent::roleIndex;
+  CgEntry& entry = cg->second;
+  auto merged = entry.merged.find(index);
+  if (merged == entry.merged.end()) {
+    std::vector<std::string> list = own;
+    if (const auto role = entry.byRole.find(index); role != entry.byRole.end()) {
+      list.insert(list.end(), role->second.begin(), role->second.end());
+    }
+    merged = entry.merged.emplace(index, std::move(list)).first;
+  }
+  return merged->second;
+}
+
+bool WebGLAssetBundleManifest::BuildCGDependMap(const WebGLCgDepends& cgDepends) {
+  for (auto& [name, entry] : cgDepDic_) entry.merged.clear();
+  for (const auto& item : cgDepends.assetList) {
+    if (cgDepDic_.contains(item.bundleName)) {
+      Runtime::Debug::LogFormat(Runtime::LogType::Error,
+                                "[WebGLAssetBundleManifest] BuildCGDependMap failed: repeated bundle {0}",
+                                item.bundleName);
+      return false;
+    }
+    CgEntry& entry = cgDepDic_[item.bundleName];
+    for (const auto& anim : item.list) {
+      for (const std::int32_t index : anim.indexList) entry.byRole[index].push_back(anim.bundleName);
+    }
+  }
+  return true;
+}
+
+}  // namespace SrpEngine::WebGL

@@ -1,0 +1,229 @@
+#include "assets/webgl_load_cache.h"
+
+#include <system_error>
+
+#include "assets/webgl_bundle_cache.h"
+#include "core/scramble/encrypt_mgr.h"
+#include "runtime/assets/asset_bundle.h"
+#include "runtime/http/web_request.h"
+#include "runtime/log.h"
+#include "runtime/paths.h"
+
+namespace SrpEngine::WebGL {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFileList = "file_list.txt";
+constexpr std::string_view kPackagedBundleFolder = "AssetBundle/";
+
+// The length of a file, or -1 when it is missing or not a regular file.
+std::int64_t FileLength(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return -1;
+  const auto length = fs::file_size(path, ec);
+  return ec ? -1 : static_cast<std::int64_t>(length);
+}
+
+bool Exists(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+}  // namespace
+
+void WebGLLoadCache::Initialize() {
+  isUseCache_ = true;
+  cacheRootDir_ = Runtime::Paths::PersistentDataPath();
+  streamingAssetsDir_ = Runtime::Paths::PackagedFilesPath();
+  streamingAssetsSet_.clear();
+
+  std::string list;
+  if (EncryptMgr::IsEncryptAsset()) {
+    const fs::path alias = streamingAssetsDir_ / EncryptMgr::GetAliasResPath(kFileList);
+    list = EncryptMgr::ReadEncryptFile(alias.string()).value_or(std::string());
+  } else if (!streamingAssetsDir_.empty()) {
+    list = Runtime::ReadAllText(streamingAssetsDir_ / kFileList).value_or(std::string());
+  }
+  std::size_t pos = 0;
+  while (pos < list.size()) {
+    std::size_t eol = list.find('\n', pos);
+    if (eol == std::string::npos) eol = list.size();
+    if (eol > pos) streamingAssetsSet_.emplace(list.substr(pos, eol - pos));
+    pos = eol + 1;
+  }
+}
+
+bool WebGLLoadCache::IsInStreamingAssets(std::string_view path) {
+  return isUseCache_ && streamingAssetsSet_.contains(path);
+}
+
+std::string WebGLLoadCache::GetStreamingAssetPath(std::string_view relativePath) {
+  if (!isUseCache_) return {};
+  std::string p(kPackagedBundleFolder);
+  p += relativePath;
+  if (!streamingAssetsSet_.contains(p)) return {};
+  // The list is packaged with the app, but the names in it still come from the manifest.
+  const auto path = Runtime::ConfinePath(streamingAssetsDir_, p);
+  if (!path) return {};
+  if (EncryptMgr::IsEncryptAsset()) {
+    const fs::path alias = streamingAssetsDir_ / EncryptMgr::GetAliasResPath(p);
+    return EncryptMgr::DecryptAgentAssets(alias.string()).value_or(std::string());
+  }
+  return path->string();
+}
+
+std::string WebGLLoadCache::CacheFileName(std::string_view bundleName, std::string_view md5,
+                                          std::string_view extension, bool isLua) {
+  std::string name;
+  if (isLua) name = "LuaAssetBundle/";
+  name += bundleName;
+  name += '_';
+  name += md5;
+  name += extension;
+  return name;
+}
+
+Runtime::AssetBundle* WebGLLoadCache::Open(const std::string& bundleName, const fs::path& path) {
+  if (openBundle_) return openBundle_(bundleName, path);
+  // The engine refuses a second open of a bundle; hand out the open one instead.
+  if (Runtime::AssetBundle* open = WebGLBundleCache::PeekAssetBundle(bundleName)) return open;
+  return Runtime::AssetBundle::LoadFromFile(path);
+}
+
+Runtime::AssetBundle* WebGLLoadCache::TryReadCache(std::string_view bundleName, std::string_view md5,
+                                                   std::string_view extension, bool isLua,
+                                                   std::int32_t size) {
+  if (!isUseCache_) return nullptr;
+  const std::string name = CacheFileName(bundleName, md5, extension, isLua);
+  const auto path = Runtime::ConfinePath(cacheRootDir_, name);
+  if (!path) return nullptr;
+  const std::int64_t length = FileLength(*path);
+  if (length >= 0) {
+    // A file of another length hides the packaged copy: the bundle is downloaded again.
+    if (length != size) return nullptr;
+    return Open(std::string(bundleName), *path);
+  }
+  if (Exists(*path)) return nullptr;
+  const std::string packaged = GetStreamingAssetPath(name);
+  if (packaged.empty()) return nullptr;
+  return Open(std::string(bundleName), packaged);
+}
+
+void WebGLLoadCache::TryWriteCache(std::string_view bundleName, std::string_view md5,
+                                   std::string_view extension, bool isLua, std::int32_t size,
+                                   std::unique_ptr<Runtime::WebRequest> www, WriteComplete writeComplete,
+                                   bool isSync) {
+  const std::uint64_t received = www ? www->DownloadedBytes() : 0;
+  std::optional<fs::path> path;
+  if (received == static_cast<std::uint64_t>(std::max<std::int32_t>(size, 0)) && www) {
+    path = Runtime::ConfinePath(cacheRootDir_, CacheFileName(bundleName, md5, extension, isLua));
+  } else {
+    Runtime::Debug::LogFormat(Runtime::LogType::Error,
+                              "[WebGLLoadCache] TryWriteCache 失败, 大小不一致, {0} {1} {2} {3}", bundleName,
+                              md5, received, size);
+  }
+  if (!path) {
+    www.reset();
+    if (writeComplete) writeComplete(nullptr, LoadResult::ErrorFile);
+    return;
+  }
+  WriteCacheItem item{std::string(bundleName), std::move(*path), std::move(www), std::move(writeComplete),
+                      size};
+  if (isSync) {
+    Write(item);
+  } else {
+    waitCacheQueue_.push_back(std::move(item));
+  }
+}
+
+void WebGLLoadCache::Write(WriteCacheItem& item) {
+  if (Exists(item.path)) {
+    Runtime::Debug::LogFormat(Runtime::LogType::Error,
+                              "[WebGLLoadCache] WriteCache BigBugg!!! Write File Repeat {0}",
+                              item.path.string());
+  }
+  const auto data = item.www->Data();
+  if (writeBufferSize_ == 0) writeBufferSize_ = kWriteBufferSize;
+  if (static_cast<std::int64_t>(data.size()) > writeBufferSize_) {
+    writeBufferSize_ = static_cast<std::int64_t>(data.size());
+    Runtime::Debug::LogFormat(Runtime::LogType::Error,
+                              "[WebGLLOadCache] WriteCache, file over big!!!! {0}  {1}", item.path.string(),
+                              data.size());
+  }
+  const bool written = Runtime::AtomicWriteFile(item.path, data) && FileLength(item.path) == item.size;
+  item.www.reset();
+  WriteComplete complete = std::move(item.writeComplete);
+  if (!written) {
+    if (complete) complete(nullptr, LoadResult::ErrorFile);
+    return;
+  }
+  Runtime::AssetBundle* bundle = Open(item.bundleName, item.path);
+  if (!bundle) {
+    // Verified bytes that still do not open: drop the file so it is not served again.
+    std::error_code ec;
+    fs::remove(item.path, ec);
+    if (complete) complete(nullptr, LoadResult::ErrorFile);
+    return;
+  }
+  if (complete) complete(bundle, LoadResult::Succ);
+}
+
+void WebGLLoadCache::Update() {
+  if (waitCacheQueue_.empty()) return;
+  const int n = std::min(static_cast<int>(waitCacheQueue_.size()), maxWritingCount_);
+  std::int64_t sum = 0;
+  for (int i = 0; i < n && !waitCacheQueue_.empty(); ++i) {
+    WriteCacheItem item = std::move(waitCacheQueue_.front());
+    waitCacheQueue_.pop_front();
+    Write(item);
+    sum += item.size;
+    if (sum >= maxWritingSize_) break;
+  }
+}
+
+void WebGLLoadCache::Clear() {
+  std::deque<WriteCacheItem> dropped;
+  dropped.swap(waitCacheQueue_);
+  streamingAssetsSet_.clear();
+  for (WriteCacheItem& item : dropped) {
+    item.www.reset();
+    if (item.writeComplete) item.writeComplete(nullptr, LoadResult::ErrorFile);
+  }
+}
+
+bool WebGLLoadCache::CopyTarget(std::string_view relativePath, fs::path& path) {
+  if (!isUseCache_) return false;
+  // A URL that does not lie below the update URL keeps its scheme; it has no place in the cache.
+  if (relativePath.find("://") != std::string_view::npos) return false;
+  const auto confined = Runtime::ConfinePath(cacheRootDir_, relativePath);
+  if (!confined || Exists(*confined)) return false;
+  path = *confined;
+  return true;
+}
+
+void WebGLLoadCache::TryCacheTextToFile(std::string_view relativePath, std::string_view data) {
+  fs::path path;
+  if (!CopyTarget(relativePath, path)) return;
+  if (!Runtime::AtomicWriteFile(path, data)) {
+    Runtime::Debug::LogError("数据写入本地失败,path:" + path.string() + "   error:" + "write failed");
+  }
+}
+
+void WebGLLoadCache::TryCacheBytesToFile(std::string_view relativePath, std::span<const std::uint8_t> data) {
+  fs::path path;
+  if (!CopyTarget(relativePath, path)) return;
+  if (!Runtime::AtomicWriteFile(path, data)) {
+    Runtime::Debug::LogError("数据写入本地失败,path:" + path.string() + " error:" + "write failed");
+  }
+}
+
+std::string WebGLLoadCache::TryGetCacheFilePath(std::string_view relativePath) {
+  if (!isUseCache_ || relativePath.find("://") != std::string_view::npos) return {};
+  const auto path = Runtime::ConfinePath(cacheRootDir_, relativePath);
+  if (!path || FileLength(*path) < 0) return {};
+  return path->string();
+}
+
+}  // namespace SrpEngine::WebGL
