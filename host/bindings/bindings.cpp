@@ -1,0 +1,10 @@
+#include "host/bindings/bindings.h"
+
+namespace HostBindings {
+
+void ProvideAll(LuaBindingTable& table) {
+  ProvideCoreBindings(table);
+  ProvideHostBindings(table);
+}
+
+}  // namespace HostBindings

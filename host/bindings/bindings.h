@@ -1,0 +1,24 @@
+// The registrars of each subsystem's script API. Each subsystem has one
+// function that fills its slots of the registry (host/lua_binder.cpp holds
+// the order); ProvideAll calls them in subsystem order. A new subsystem adds
+// its function here and its call to ProvideAll; its registrars may live
+// beside its classes (core/game_util_lua.h) or in this folder.
+#pragma once
+
+#include "host/lua_binder.h"
+
+namespace HostBindings {
+
+// Subsystem 1, framework core: GameUtil, Scheduler, SignalHandle, MD5, MD52,
+// StringUtil, StreamingAssets, EncryptMgr, ShaderProperty, NodePrefabList,
+// NodePrefabElement, CameraExtensions, Vantor.LookTarget, and the engine
+// types with the core's extension methods.
+void ProvideCoreBindings(LuaBindingTable& table);
+// The extension helpers' part of it (called by ProvideCoreBindings).
+void ProvideCoreExtensionBindings(LuaBindingTable& table);
+// Subsystem 2, game host: LuaConsole, LuaUInt64, LuaBindingCall, LuaBindingProfile.
+void ProvideHostBindings(LuaBindingTable& table);
+
+void ProvideAll(LuaBindingTable& table);
+
+}  // namespace HostBindings

@@ -1,0 +1,334 @@
+#include "host/lua_binder.h"
+
+#include <algorithm>
+
+#include "core/extensions/constraints.h"
+#include "core/profilings.h"
+#include "core/signal.h"
+#include "core/vantor_scheduler.h"
+#include "host/bindings/script_enums.h"
+#include "host/lua_binding_call.h"
+#include "host/lua_console.h"
+#include "host/tests/host_lua_test.h"
+#include "runtime/game_object.h"
+#include "runtime/transform.h"
+
+namespace HostTest {
+namespace {
+
+using Kind = LuaBinder::SlotKind;
+
+int CountSlots(Kind kind, bool rootOnly = false) {
+  const auto& slots = LuaBinder::AllSlots();
+  return static_cast<int>(std::count_if(slots.begin(), slots.end(), [&](const LuaBinder::Slot& s) {
+    return s.kind == kind && (!rootOnly || s.path.find('.') == std::string::npos);
+  }));
+}
+
+TEST(LuaBinderTree, HoldsEveryOwnRegistrationAndFactoryOfTheRegistry) {
+  // 125 root registrations, of which four are package or engine types.
+  EXPECT_EQ(CountSlots(Kind::Own, true), 121);
+  EXPECT_EQ(CountSlots(Kind::Own), 131);
+  EXPECT_EQ(CountSlots(Kind::OwnFactory), 23);
+  EXPECT_EQ(CountSlots(Kind::Lazy), 11);
+  const auto& slots = LuaBinder::AllSlots();
+  EXPECT_EQ(slots.front().path, "LuaConsole");
+  EXPECT_EQ(slots[120].path, "TxtCountDown");
+  EXPECT_TRUE(LuaBinder::HasSlot("Vantor.EventTriggerListener.AxisEventDelegate"));
+  EXPECT_TRUE(LuaBinder::HasSlot("Qel.Rendering.SRP.SRPManager"));
+  EXPECT_TRUE(LuaBinder::HasSlot("UIJoystick.JoystickMode"));
+}
+
+TEST(LuaBinderTable, UnknownOrTwiceFilledSlotsAreProgrammingErrors) {
+  LuaBindingTable table;
+  auto none = [](LuaState&) {};
+  EXPECT_THROW(table.Provide("NoSuchClass", none), std::logic_error);
+  EXPECT_THROW(table.Provide("Vantor", none), std::logic_error);  // a module, not a slot
+  table.Provide("GameRoot", none);
+  EXPECT_THROW(table.Provide("GameRoot", none), std::logic_error);
+  EXPECT_TRUE(table.Has("GameRoot"));
+}
+
+using LuaBinderTest = HostLuaTest;
+
+TEST_F(LuaBinderTest, EveryStateGetsTheEarlyRegistrationsBeforeTheRegistry) {
+  EXPECT_EQ(Eval("type(Engine.Object)"), "table");
+  EXPECT_EQ(Eval("type(LuaBindingProfile.AddProfileBeginSample)"), "function");
+  EXPECT_EQ(Eval("type(LuaBindingProfile.New)"), "function");
+  EXPECT_EQ(Eval("LuaBindingProfile.AddProfileEndSample"), "nil");
+  int savedLevel = SrpEngine::Analyze::Profilings::maxProfillingLevel;
+  SrpEngine::Analyze::Profilings::maxProfillingLevel = 4;  // let level-1 samples through
+  std::size_t open = SrpEngine::Analyze::Profilings::OpenSampleCount();
+  EXPECT_EQ(Run("LuaBindingProfile.AddProfileBeginSample('early')"), "");
+  EXPECT_EQ(SrpEngine::Analyze::Profilings::OpenSampleCount(), open + 1);
+
+  Bind();
+  EXPECT_EQ(Run("LuaBindingProfile.AddProfileEndSample('early', 1)"), "");
+  EXPECT_EQ(SrpEngine::Analyze::Profilings::OpenSampleCount(), open);
+  EXPECT_EQ(Run("LuaBindingProfile.AddProfileEndSample()"), "");
+  EXPECT_EQ(Eval("LuaBindingProfile.AddProfileEndSample(1, 2, 3)"),
+            "error: eval:1: invalid arguments to method: LuaBindingProfile.AddProfileEndSample");
+  SrpEngine::Analyze::Profilings::maxProfillingLevel = savedLevel;
+}
+
+TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
+  LuaBinder::Counts counts = Bind();
+  std::vector<std::string> expected = {"LuaConsole",
+                                       "GameUtil",
+                                       "Scheduler",
+                                       "SignalHandle",
+                                       "NodePrefabList",
+                                       "NodePrefabElement",
+                                       "LuaUInt64",
+                                       "MD5",
+                                       "MD52",
+                                       "StringUtil",
+                                       "EncryptMgr",
+                                       "CameraExtensions",
+                                       "StreamingAssets",
+                                       "LuaBindingCall",
+                                       "LuaBindingProfile",
+                                       "ShaderProperty",
+                                       "Engine.Component",
+                                       "Engine.Behaviour",
+                                       "Engine.MonoBehaviour",
+                                       "Engine.Transform",
+                                       "Engine.GameObject",
+                                       "Engine.Camera",
+                                       "Vantor.LookTarget"};
+  EXPECT_EQ(counts.bound, expected);
+  EXPECT_EQ(counts.ownRegistrations, 17);
+  EXPECT_EQ(counts.engineRegistrations, 6);
+  EXPECT_EQ(counts.ownFactories, 0);
+  EXPECT_EQ(counts.lazyTypes, 0);
+  EXPECT_EQ(counts.modules, 3);  // the root, the engine's module and Vantor
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
+  // Static libraries are tables of functions; classes have metatables.
+  EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");
+  EXPECT_EQ(Eval("Engine.Transform.FindByName ~= nil"), "true");
+}
+
+TEST_F(LuaBinderTest, ModulesOpenOnlyWhenSomethingInThemIsBound) {
+  struct Looked {};
+  struct LazyType {};
+  LuaBindingTable table;
+  table.Provide("Vantor.LookTarget", [](LuaState& L) {
+    L.BeginClass<Looked>("LookTarget");
+    L.EndClass();
+  });
+  table.Provide("Engine.RenderTexture", [](LuaState& L) {
+    L.BeginClass<LazyType>("RenderTexture");
+    L.EndClass();
+  });
+  LuaBinder::Counts counts = LuaBinder::Bind(*state, table);
+  EXPECT_EQ(counts.modules, 2);
+  EXPECT_EQ(counts.lazyTypes, 1);
+  EXPECT_EQ(Eval("SrpEngine"), "nil");
+  EXPECT_EQ(state->PendingLazyTypes(), 1);
+  EXPECT_EQ(Eval("type(Engine.RenderTexture)"), "table");
+  EXPECT_EQ(state->PendingLazyTypes(), 0);
+}
+
+TEST_F(LuaBinderTest, SchedulerDelayQueuesLuaFunctions) {
+  Vantor::Scheduler::Clear();
+  engine->Start();
+  Vantor::CreateFrameworkSchedulers();
+  Bind();
+  EXPECT_EQ(Run("ran = {}\n"
+                "Scheduler.Delay(function() ran[#ran + 1] = 'next' end)\n"
+                "Scheduler.Delay(function() ran[#ran + 1] = 'timed' end, 0.25)\n"
+                "Scheduler.Delay(function() error('task broke') end)"),
+            "");
+  engine->RunFrame();
+  EXPECT_EQ(Eval("table.concat(ran, ',')"), "next");
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "chunk:4: task broke"), 1);
+  engine->RunFrames(3);
+  EXPECT_EQ(Eval("table.concat(ran, ',')"), "next,timed");
+
+  struct Case {
+    const char* call;
+  } wrong[] = {{"Scheduler.Delay()"},
+               {"Scheduler.Delay(print, 1, 2)"},
+               {"Scheduler.Delay(1)"},
+               {"Scheduler.Delay(print, 'soon')"},
+               {"Scheduler.Delay(nil, 1)"}};
+  for (const Case& c : wrong) {
+    EXPECT_EQ(Eval(c.call), "error: eval:1: invalid arguments to method: Vantor.Scheduler.Delay") << c.call;
+  }
+  Run("Scheduler.Delay(function() ran[#ran + 1] = 'cleared' end)\nScheduler.Clear()");
+  engine->RunFrame();
+  EXPECT_EQ(Eval("table.concat(ran, ',')"), "next,timed");
+  Vantor::Scheduler::Clear();
+}
+
+TEST_F(LuaBinderTest, TransformExtensionsWithOverloadsAndResults) {
+  engine->Start();
+  Bind();
+  Runtime::GameObject* root = Runtime::GameObject::Create("root");
+  Runtime::GameObject* a = Runtime::GameObject::Create("a");
+  Runtime::GameObject* b = Runtime::GameObject::Create("b");
+  a->transform()->SetParent(root->transform());
+  b->transform()->SetParent(a->transform());
+  b->SetActive(false);
+  for (Runtime::GameObject* go : {root, a, b}) {
+    PushObject(L(), go->transform());
+    lua_setglobal(L(), go->name().c_str());
+  }
+
+  struct Case {
+    const char* expr;
+    const char* result;
+  } cases[] = {
+      {"root:FindByName('b') == b", "true"},  // inactive children are searched
+      {"root:FindByName('x', 'a') == a", "true"},
+      {"root:FindByName('x', 'y', 'root') == root", "true"},
+      {"root:FindByName({'b', 'a'}) == a", "true"},  // the list form skips inactive ones
+      {"root:FindByName('x')", "nil"},
+      {"root:FindByName()", "error: eval:1: invalid arguments to method: Transform.FindByName"},
+      {"root:FindByName(1, 2, 3, 4)", "error: eval:1: invalid arguments to method: Transform.FindByName"},
+      {"root:FindHard('a/b') == b", "true"},
+      {"select('#', root:GetPosition())", "3"},
+      {"(function() root:SetPosition(1, 2, 3) local x, y, z = root:GetPosition() return x + y * 10 + z * 100 "
+       "end)()",
+       "321"},
+      {"select('#', root:GetRotation())", "4"},
+      {"root:SetPosition(1, 2)", "error: eval:1: invalid arguments to method: Transform.SetPosition"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.result) << c.expr;
+  Run("root, a, b = nil, nil, nil");
+}
+
+TEST_F(LuaBinderTest, GetOrAddComponentByClass) {
+  engine->Start();
+  Bind();
+  Runtime::GameObject* go = Runtime::GameObject::Create("holder");
+  PushObject(L(), go);
+  lua_setglobal(L(), "go");
+  EXPECT_EQ(Eval("go:GetOrAddComponent(Vantor.LookTarget) == go:GetOrAddComponent(Vantor.LookTarget)"),
+            "true");
+  EXPECT_NE(go->GetComponent<Vantor::LookTarget>(), nullptr);
+  EXPECT_EQ(Eval("go:GetOrAddComponent(MD5)"),
+            "error: eval:1: bad argument #2 to 'GameObject.GetOrAddComponent' (component class expected, got "
+            "table)");
+  Run("go:SetLayerRecursively(5)");
+  EXPECT_EQ(go->layer(), 5);
+  lua_pushnil(L());
+  lua_setglobal(L(), "go");
+}
+
+TEST_F(LuaBinderTest, LuaUInt64Helpers) {
+  Bind();
+  struct Case {
+    const char* expr;
+    const char* result;
+  } cases[] = {
+      {"LuaUInt64.LongLongToLuaNumber(4294967295, 4294967295)", "-1"},
+      {"LuaUInt64.LongLongToLuaNumber(1, 0)", "4294967296"},
+      {"LuaUInt64.LongLongToLuaNumber(0, 4294967296 + 7)", "7"},  // each half taken modulo 2^32
+      {"LuaUInt64.RShift(-8, 1)", "-4"},
+      {"LuaUInt64.RShift(-8, 65)", "-4"},  // the count modulo 64
+      {"LuaUInt64.RShift(int64.new('-9223372036854775808'), 63)", "-1"},
+      {"LuaUInt64.DAnd(12, 10)", "8"},
+      {"LuaUInt64.DAnd(int64.new('9007199254740993'), -1)", "9.007199254741e+15"},  // rounded past 2^53
+      {"LuaUInt64.RShift(2^60, 1)",
+       "error: eval:1: bad argument #1 to 'LuaUInt64.RShift' (integer expected, got "
+       "number)"},
+      {"LuaUInt64.DAnd(1)", "error: eval:1: invalid arguments to method: LuaUInt64.DAnd"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.result) << c.expr;
+}
+
+TEST_F(LuaBinderTest, EnumSubsetsHideValuesThatIntToEnumStillReaches) {
+  enum class Priority : std::int32_t {};
+  enum class Result : std::int32_t {};
+  LuaBindingTable table;
+  table.Provide("LoadPriority", [](LuaState& L) {
+    HostBindings::RegisterScriptEnum<Priority>(L, "LoadPriority", HostBindings::kLoadPriorityScriptValues);
+  });
+  table.Provide("LoadResult", [](LuaState& L) {
+    HostBindings::RegisterScriptEnum<Result>(L, "LoadResult", HostBindings::kLoadResultScriptValues);
+  });
+  LuaBinder::Bind(*state, table);
+  struct Case {
+    const char* expr;
+    const char* result;
+  } cases[] = {
+      {"LoadPriority.UISprite", "nil"},
+      {"LoadPriority.IntToEnum(9)", "UISprite"},
+      {"LoadPriority.IntToEnum(9) == LoadPriority.IntToEnum(9)", "true"},
+      {"LoadPriority.High", "High"},
+      {"LoadPriority.WxSync:ToInt()", "15"},
+      {"LoadPriority.ActorAnimationClip", "nil"},
+      {"LoadResult.Cancel", "Cancel"},
+      {"LoadResult.NotExists", "nil"},
+      {"LoadResult.IntToEnum(1)", "NotExists"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.result) << c.expr;
+}
+
+TEST_F(LuaBinderTest, CoreLibrariesFromLua) {
+  Bind();
+  struct Case {
+    const char* expr;
+    const char* result;
+  } cases[] = {
+      {"MD5.GetMD5FromString('abc')", "2555380112"},
+      {"MD52.GetMD5('abc')", "900150983cd24fb0d6963f7d28e17f72"},
+      {"StringUtil.GetCharacterCount('a\\240\\159\\152\\128')", "3"},  // one character beyond the BMP
+      {"EncryptMgr.GetAliasResPath('a/b')", "a/b"},
+      {"EncryptMgr.IsEncryptAsset()", "false"},
+      {"EncryptMgr.GetEncryptPath('x')", ""},
+      {"type(ShaderProperty.SrcBlend)", "number"},
+      {"ShaderProperty.ZWrite", "nil"},  // not one of the ten the scripts read
+      {"MD5.GetMD5FromString()", "error: eval:1: invalid arguments to method: MD5.GetMD5FromString"},
+      {"GameUtil.RequestGet('http://127.0.0.1:1/', print, 3)",
+       "error: eval:1: invalid arguments to method: GameUtil.RequestGet"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.result) << c.expr;
+  std::string missing = Eval("MD5.GetMD5FromFile('/nonexistent/file')");
+  EXPECT_EQ(missing.rfind("error: GetMD5FromFile fail:", 0), 0u) << missing;
+  EXPECT_EQ(Run("ShaderProperty.SrcBlend = 1"), "chunk:1: property ShaderProperty.SrcBlend is read-only");
+}
+
+TEST_F(LuaBinderTest, HostLibrariesFromLua) {
+  Bind();
+  std::string saved = LuaConsole::szContent;
+  EXPECT_EQ(Run("LuaConsole.SendLuaCmdToCSharp('gm 1')"), "");
+  EXPECT_EQ(LuaConsole::szContent, saved + "\ngm 1");
+  LuaConsole::szContent = saved;
+
+  engine->Start();
+  Runtime::GameObject* go = Runtime::GameObject::Create("old");
+  PushObject(L(), go);
+  lua_setglobal(L(), "go");
+  LuaBindingCall::SetStringRing([](int id) -> std::optional<std::string_view> {
+    if (id == 3) return std::string_view("from the ring");
+    if (id < 0 || id >= 2000) return std::string_view();
+    return std::nullopt;
+  });
+  EXPECT_EQ(Run("LuaBindingCall.SetGoName(go, 3)"), "");
+  EXPECT_EQ(go->name(), "from the ring");
+  EXPECT_EQ(Run("LuaBindingCall.SetGoName(go, 5000)"), "");
+  EXPECT_EQ(go->name(), "");
+  EXPECT_EQ(Run("LuaBindingCall.SetGoName(nil, 3)"), "");
+  LuaBindingCall::SetStringRing(nullptr);
+  lua_pushnil(L());
+  lua_setglobal(L(), "go");
+}
+
+TEST_F(LuaBinderTest, SignalHandleDisposeFromLua) {
+  Bind();
+  Vantor::Signal signal;
+  int calls = 0;
+  auto handle = std::make_shared<Vantor::SignalHandle>(signal.Add([&calls](Vantor::SignalArgs) { ++calls; }));
+  Push(L(), handle);
+  lua_setglobal(L(), "handle");
+  EXPECT_EQ(Run("handle:Dispose() handle:Dispose()"), "");
+  signal.Invoke();
+  EXPECT_EQ(calls, 0);
+  lua_pushnil(L());
+  lua_setglobal(L(), "handle");
+}
+
+}  // namespace
+}  // namespace HostTest
