@@ -1,0 +1,272 @@
+// Costs of the Lua host and the binding runtime against LuaJIT's bare C API
+// doing the same work, in one binary:
+//   - a call from Lua into a bound C++ function (argument checks, the
+//     exception guard) against a hand-written lua_CFunction;
+//   - a call from C++ into a Lua function through a LuaFunction handle (the
+//     traceback handler, typed pushes) against lua_rawgeti + lua_pcall;
+//   - require of 2,000 modules through the bundle loader (in-place reads,
+//     release after the last file) against luaL_loadbuffer of copies;
+//   - building the registry into a state against a bare luaL_openlibs state.
+// Every script is generated here; nothing is read from the tree.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/lua_binder.h"
+#include "host/lua_binding_re_register.h"
+#include "host/lua_bundle_loader.h"
+#include "runtime/assets/asset_bundle.h"
+#include "runtime/assets/bundle_file.h"
+#include "runtime/log.h"
+#include "runtime/lua/lua_runtime.h"
+#include "runtime/object.h"
+
+namespace {
+
+using namespace Runtime::Lua;
+
+constexpr int kCallsPerRun = 1000;
+constexpr int kModules = 2000;
+
+double Add(double a, double b) {
+  return a + b;
+}
+
+int BareAdd(lua_State* L) {
+  lua_pushnumber(L, luaL_checknumber(L, 1) + luaL_checknumber(L, 2));
+  return 1;
+}
+
+// The log line of every registry build would dominate; keep errors only.
+struct QuietLog {
+  QuietLog() { Runtime::Debug::SetFilter(Runtime::LogFilter::ErrorsOnly); }
+};
+const QuietLog quiet;
+
+void RunChunk(lua_State* L, const char* code) {
+  if (luaL_dostring(L, code) != 0) {
+    std::fprintf(stderr, "bench chunk failed: %s\n", lua_tostring(L, -1));
+    std::abort();
+  }
+}
+
+constexpr const char* kCallLoop =
+    "local f = ... return function(n) local s = 0 for i = 1, n do s = f(s, 1) end return s end";
+
+// Returns a Lua loop that calls `fn` n times, left on the stack.
+void PushCallLoop(lua_State* L, lua_CFunction fn, const char* name) {
+  luaL_loadstring(L, kCallLoop);
+  lua_pushstring(L, name);
+  lua_pushcclosure(L, fn, 1);  // upvalue 1: the member name the binding reports
+  lua_call(L, 1, 1);
+}
+
+void LuaToBound(benchmark::State& s) {
+  LuaState state;
+  lua_State* L = state.L();
+  PushCallLoop(L, Function<&Add>, "Calc.Add");
+  for (auto _ : s) {
+    lua_pushvalue(L, -1);
+    lua_pushinteger(L, kCallsPerRun);
+    lua_call(L, 1, 1);
+    benchmark::DoNotOptimize(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+  }
+  s.SetItemsProcessed(s.iterations() * kCallsPerRun);
+}
+BENCHMARK(LuaToBound);
+
+void LuaToBareCFunction(benchmark::State& s) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  PushCallLoop(L, BareAdd, "Calc.Add");
+  for (auto _ : s) {
+    lua_pushvalue(L, -1);
+    lua_pushinteger(L, kCallsPerRun);
+    lua_call(L, 1, 1);
+    benchmark::DoNotOptimize(lua_tonumber(L, -1));
+    lua_pop(L, 1);
+  }
+  s.SetItemsProcessed(s.iterations() * kCallsPerRun);
+  lua_close(L);
+}
+BENCHMARK(LuaToBareCFunction);
+
+void CppToLuaFunction(benchmark::State& s) {
+  LuaState state;
+  state.DoString("function add(a, b) return a + b end");
+  LuaFunction add = state.GetFunction("add");
+  double sum = 0;
+  for (auto _ : s) {
+    for (int i = 0; i < kCallsPerRun; ++i) sum = add.Invoke<double>(sum, 1.0);
+  }
+  benchmark::DoNotOptimize(sum);
+  s.SetItemsProcessed(s.iterations() * kCallsPerRun);
+  add.Dispose();
+}
+BENCHMARK(CppToLuaFunction);
+
+void CppToLuaBarePcall(benchmark::State& s) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  RunChunk(L, "function add(a, b) return a + b end");
+  lua_getglobal(L, "add");
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  double sum = 0;
+  for (auto _ : s) {
+    for (int i = 0; i < kCallsPerRun; ++i) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+      lua_pushnumber(L, sum);
+      lua_pushnumber(L, 1.0);
+      if (lua_pcall(L, 2, 1, 0) != 0) std::abort();
+      sum = lua_tonumber(L, -1);
+      lua_pop(L, 1);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  s.SetItemsProcessed(s.iterations() * kCallsPerRun);
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  lua_close(L);
+}
+BENCHMARK(CppToLuaBarePcall);
+
+// ---- require of 2,000 modules ----
+
+std::string ModuleSource(int i) {
+  return "local M = {}\nM.id = " + std::to_string(i) +
+         "\nfunction M.twice(x) return x * 2 + M.id end\n"
+         "M.name = 'module " +
+         std::to_string(i) + " of the generated set'\nreturn M\n";
+}
+
+std::string ModuleName(int i) {
+  return "mod" + std::to_string(i);
+}
+
+const std::vector<std::uint8_t>& GameBundleBytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    Runtime::BundleFile::Contents contents;
+    contents.bundleName = "lua/game_ab";
+    for (int i = 0; i < kModules; ++i) {
+      std::string src = ModuleSource(i);
+      contents.entries.push_back({"game/" + ModuleName(i) + ".lua.bytes", "TextAsset", "",
+                                  std::vector<std::uint8_t>(src.begin(), src.end())});
+    }
+    return Runtime::BundleFile::Encode(contents);
+  }();
+  return bytes;
+}
+
+const std::vector<std::uint8_t>& LoginBundleBytes() {
+  static const std::vector<std::uint8_t> bytes = [] {
+    Runtime::BundleFile::Contents contents;
+    contents.bundleName = "lua/login_ab";
+    std::string src = "return true\n";
+    contents.entries.push_back(
+        {"main.lua.bytes", "TextAsset", "", std::vector<std::uint8_t>(src.begin(), src.end())});
+    return Runtime::BundleFile::Encode(contents);
+  }();
+  return bytes;
+}
+
+std::shared_ptr<SrpEngine::WebGL::AssetBundleItem> OpenItem(const std::vector<std::uint8_t>& bytes,
+                                                            const char* name, int count) {
+  auto item = std::make_shared<SrpEngine::WebGL::AssetBundleItem>();
+  item->abName = name;
+  item->ab = Runtime::AssetBundle::LoadFromMemory(bytes);
+  item->assetCount = count;
+  return item;
+}
+
+void RequireThroughBundleLoader(benchmark::State& s) {
+  for (auto _ : s) {
+    s.PauseTiming();
+    auto state = std::make_unique<LuaState>();
+    auto loader = std::make_unique<LuaBundleLoader>();
+    loader->SetLuaState(state.get());
+    loader->TryAddLuaBundle("lua/login_ab", OpenItem(LoginBundleBytes(), "lua/login_ab", 1));
+    auto game = OpenItem(GameBundleBytes(), "lua/game_ab", kModules);
+    loader->TryAddLuaBundle("lua/game_ab", game);
+    s.ResumeTiming();
+    for (int i = 0; i < kModules; ++i) state->Require(ModuleName(i));
+    s.PauseTiming();
+    if (game->ab) std::abort();  // released after its last file
+    loader.reset();
+    state.reset();
+    Runtime::AssetBundle::UnloadAllAssetBundles(true);
+    Runtime::ObjectRegistry::DestroyAll();
+    s.ResumeTiming();
+  }
+  s.SetItemsProcessed(s.iterations() * kModules);
+}
+BENCHMARK(RequireThroughBundleLoader)->Unit(benchmark::kMillisecond);
+
+void LoadBufferOfCopies(benchmark::State& s) {
+  std::vector<std::string> sources;
+  for (int i = 0; i < kModules; ++i) sources.push_back(ModuleSource(i));
+  for (auto _ : s) {
+    s.PauseTiming();
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    s.ResumeTiming();
+    for (int i = 0; i < kModules; ++i) {
+      std::string copy = sources[static_cast<std::size_t>(i)];
+      std::string chunk = "@" + ModuleName(i);
+      if (luaL_loadbuffer(L, copy.data(), copy.size(), chunk.c_str()) != 0) std::abort();
+      lua_call(L, 0, 1);
+      lua_setglobal(L, ModuleName(i).c_str());
+    }
+    s.PauseTiming();
+    lua_close(L);
+    s.ResumeTiming();
+  }
+  s.SetItemsProcessed(s.iterations() * kModules);
+}
+BENCHMARK(LoadBufferOfCopies)->Unit(benchmark::kMillisecond);
+
+// ---- registry build ----
+
+void StateWithRegistry(benchmark::State& s) {
+  LuaBindingReRegister::Install();
+  for (auto _ : s) {
+    LuaState state;
+    state.Start();
+    LuaBinder::Bind(state);
+    benchmark::DoNotOptimize(state.L());
+  }
+  LuaBindingReRegister::Uninstall();
+}
+BENCHMARK(StateWithRegistry)->Unit(benchmark::kMicrosecond);
+
+void RegistryBindOnly(benchmark::State& s) {
+  LuaBindingReRegister::Install();
+  for (auto _ : s) {
+    s.PauseTiming();
+    auto state = std::make_unique<LuaState>();
+    state->Start();
+    s.ResumeTiming();
+    LuaBinder::Bind(*state);
+    s.PauseTiming();
+    state.reset();
+    s.ResumeTiming();
+  }
+  LuaBindingReRegister::Uninstall();
+}
+BENCHMARK(RegistryBindOnly)->Unit(benchmark::kMicrosecond);
+
+void BareOpenLibsState(benchmark::State& s) {
+  for (auto _ : s) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    benchmark::DoNotOptimize(L);
+    lua_close(L);
+  }
+}
+BENCHMARK(BareOpenLibsState)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
