@@ -25,5 +25,5 @@ std::string LuaConst::luaResDir() {
   return Runtime::Format("{0}/{1}/Lua", Runtime::Paths::PersistentDataPath().string(), osDir);
 }
 std::string LuaConst::zbsDir() {
-  return luaResDir() + "/lua/zbs";
+  return luaResDir() + "/Debugger";
 }

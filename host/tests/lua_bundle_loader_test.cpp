@@ -123,6 +123,7 @@ TEST_F(LuaBundleLoaderTest, NameInNoSetIsLookedForInTheFirstCharacterBundle) {
   EXPECT_EQ(loader->GetAbName("zz.lua.bytes"), "lua/z");
   Add("z");
   EXPECT_EQ(Require("zz"), "zz");
+  EXPECT_EQ(Require("zempty"), "true");  // an empty file is an empty module, not a missing one
   EXPECT_EQ(loader->GetAbName("9lives.lua.bytes"), "lua/9");
 }
 
