@@ -45,12 +45,24 @@ bool ParseInt32(std::string_view text, std::int32_t& value) {
   return true;
 }
 
+std::vector<std::unique_ptr<std::string>>& WebGLAssetBundleManifest::Texts() {
+  static std::vector<std::unique_ptr<std::string>> texts;
+  return texts;
+}
+
+std::string_view WebGLAssetBundleManifest::Keep(std::string_view text) {
+  Texts().push_back(std::make_unique<std::string>(text));
+  return *Texts().back();
+}
+
 void WebGLAssetBundleManifest::Clear() {
   hasTable_ = false;
   abMd5Dic_.clear();
   names_.clear();
   abDepDic_.clear();
+  depNames_.clear();
   cgDepDic_.clear();
+  Texts().clear();
 }
 
 bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) {
@@ -58,16 +70,18 @@ bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) 
   abMd5Dic_.clear();
   names_.clear();
   for (auto& [name, entry] : cgDepDic_) entry.merged.clear();
-  const auto lineCount = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
+  // One copy of the text holds every name and md5 of the table.
+  const std::string_view text = Keep(content);
+  const auto lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
   abMd5Dic_.reserve(lineCount);
   names_.reserve(lineCount);
 
   std::vector<std::string_view> fields;
   std::size_t pos = 0;
-  for (std::size_t lineNumber = 1; pos <= content.size(); ++lineNumber) {
-    std::size_t eol = content.find('\n', pos);
-    if (eol == std::string_view::npos) eol = content.size();
-    const std::string_view line = content.substr(pos, eol - pos);
+  for (std::size_t lineNumber = 1; pos <= text.size(); ++lineNumber) {
+    std::size_t eol = text.find('\n', pos);
+    if (eol == std::string_view::npos) eol = text.size();
+    const std::string_view line = text.substr(pos, eol - pos);
     pos = eol + 1;
     if (line.empty()) break;
 
@@ -85,7 +99,7 @@ bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) 
     if (fields.size() < 4) continue;
 
     AssetBundleItem item;
-    item.md5 = std::string(fields[1]);
+    item.md5 = fields[1];
     if (!ParseInt32(fields[2], item.size)) {
       LogParseError(lineNumber, line, "size");
       return false;
@@ -94,7 +108,7 @@ bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) 
       LogParseError(lineNumber, line, "asset count");
       return false;
     }
-    std::string name(fields[0]);
+    const std::string_view name = fields[0];
     if (abMd5Dic_.contains(name)) {
       LogParseError(lineNumber, line, "repeated bundle");
       return false;
@@ -104,17 +118,23 @@ bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) 
         LogParseError(lineNumber, line, "repeated dependency list");
         return false;
       }
-      std::vector<std::string> deps;
-      deps.reserve(fields.size() - 4);
+      const DepRange range{depNames_.size(), fields.size() - 4};
       for (std::size_t i = 4; i < fields.size(); ++i) {
-        std::string dep(fields[i]);
-        std::erase(dep, '\r');
-        deps.push_back(std::move(dep));
+        std::string_view dep = fields[i];
+        const std::size_t cr = dep.find('\r');
+        if (cr == dep.size() - 1) {
+          dep.remove_suffix(1);
+        } else if (cr != std::string_view::npos) {
+          std::string stripped(dep);
+          std::erase(stripped, '\r');
+          dep = Keep(stripped);
+        }
+        depNames_.push_back(dep);
       }
-      abDepDic_.emplace(name, std::move(deps));
+      abDepDic_.emplace(name, range);
     }
     names_.push_back(name);
-    abMd5Dic_.emplace(std::move(name), std::move(item));
+    abMd5Dic_.emplace(name, item);
   }
   return true;
 }
@@ -150,12 +170,14 @@ std::int32_t WebGLAssetBundleManifest::GetABAssetCount(std::string_view name) {
 }
 
 std::vector<std::string> WebGLAssetBundleManifest::GetAssetBundleNameList() {
-  return names_;
+  return std::vector<std::string>(names_.begin(), names_.end());
 }
 
-const std::vector<std::string>& WebGLAssetBundleManifest::GetABDepList(std::string_view name) {
-  const auto deps = abDepDic_.find(name);
-  const std::vector<std::string>& own = deps == abDepDic_.end() ? emptyDepList_ : deps->second;
+std::span<const std::string_view> WebGLAssetBundleManifest::GetABDepList(std::string_view name) {
+  std::span<const std::string_view> own;
+  if (const auto deps = abDepDic_.find(name); deps != abDepDic_.end()) {
+    own = std::span<const std::string_view>(depNames_).subspan(deps->second.first, deps->second.count);
+  }
   const auto cg = cgDepDic_.find(name);
   if (cg == cgDepDic_.end()) return own;
 
@@ -163,7 +185,7 @@ const std::vector<std::string>& WebGLAssetBundleManifest::GetABDepList(std::stri
   CgEntry& entry = cg->second;
   auto merged = entry.merged.find(index);
   if (merged == entry.merged.end()) {
-    std::vector<std::string> list = own;
+    std::vector<std::string_view> list(own.begin(), own.end());
     if (const auto role = entry.byRole.find(index); role != entry.byRole.end()) {
       list.insert(list.end(), role->second.begin(), role->second.end());
     }
@@ -181,9 +203,10 @@ bool WebGLAssetBundleManifest::BuildCGDependMap(const WebGLCgDepends& cgDepends)
                                 item.bundleName);
       return false;
     }
-    CgEntry& entry = cgDepDic_[item.bundleName];
+    CgEntry& entry = cgDepDic_[Keep(item.bundleName)];
     for (const auto& anim : item.list) {
-      for (const std::int32_t index : anim.indexList) entry.byRole[index].push_back(anim.bundleName);
+      const std::string_view bundle = Keep(anim.bundleName);
+      for (const std::int32_t index : anim.indexList) entry.byRole[index].push_back(bundle);
     }
   }
   return true;

@@ -8,8 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "assets/string_keys.h"
@@ -45,28 +48,38 @@ class WebGLAssetBundleManifest {
   static std::int32_t GetABAssetCount(std::string_view name);
   // Every bundle name, in manifest order (a new list).
   static std::vector<std::string> GetAssetBundleNameList();
-  // The bundle's dependencies (a shared empty list when it has none). For a
-  // cut-scene bundle: its own dependencies followed by the map's list for the
-  // current role index. The list lives until the next Clear, parse or
-  // BuildCGDependMap; callers only read it.
-  static const std::vector<std::string>& GetABDepList(std::string_view name);
+  // The bundle's dependencies (empty when it has none). For a cut-scene
+  // bundle: its own dependencies followed by the map's list for the current
+  // role index. The names live until Clear; the list until the next Clear,
+  // parse or BuildCGDependMap.
+  static std::span<const std::string_view> GetABDepList(std::string_view name);
   // Adds the cut-scene map from its settings record. A cut-scene bundle named
   // twice stops with an error line and false; earlier items stay.
   static bool BuildCGDependMap(const WebGLCgDepends& cgDepends);
 
  private:
   struct CgEntry {
-    std::unordered_map<std::int32_t, std::vector<std::string>> byRole;
+    std::unordered_map<std::int32_t, std::vector<std::string_view>> byRole;
     // Own dependencies plus byRole[index], made on first use per role index.
-    std::unordered_map<std::int32_t, std::vector<std::string>> merged;
+    std::unordered_map<std::int32_t, std::vector<std::string_view>> merged;
   };
+  struct DepRange {
+    std::size_t first = 0;
+    std::size_t count = 0;
+  };
+  using ViewMap = std::unordered_map<std::string_view, AssetBundleItem>;
+
+  // Every name and md5 is a view into a text kept here until Clear (a parse
+  // without Clear keeps the dependency lists of the one before).
+  static std::vector<std::unique_ptr<std::string>>& Texts();
+  static std::string_view Keep(std::string_view text);
 
   static inline bool hasTable_ = false;
-  static inline StringMap<AssetBundleItem> abMd5Dic_;
-  static inline std::vector<std::string> names_;  // manifest order
-  static inline StringMap<std::vector<std::string>> abDepDic_;
-  static inline StringMap<CgEntry> cgDepDic_;
-  static inline const std::vector<std::string> emptyDepList_;
+  static inline ViewMap abMd5Dic_;
+  static inline std::vector<std::string_view> names_;  // manifest order
+  static inline std::unordered_map<std::string_view, DepRange> abDepDic_;
+  static inline std::vector<std::string_view> depNames_;  // every dependency list, one after another
+  static inline std::unordered_map<std::string_view, CgEntry> cgDepDic_;
 };
 
 // C#-style decimal parse of a 32-bit integer: white space around, one

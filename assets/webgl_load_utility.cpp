@@ -583,7 +583,7 @@ void WebGLLoadUtility::Update() {
 void WebGLLoadUtility::DownloadAssetBundle(std::string_view bundleName, Complete complete,
                                            LoadPriority loadPriority, LoadRequester loadRequester) {
   const auto* info = WebGLAssetBundleManifest::Find(bundleName);
-  const std::string md5 = info ? info->md5 : std::string();
+  const std::string md5 = info ? std::string(info->md5) : std::string();
   Request(bundleName, md5, abExtension, info ? info->size : 0, std::move(complete), loadPriority,
           loadRequester);
 }
@@ -669,8 +669,8 @@ bool WebGLLoadUtility::StealDownload(std::string_view bundleName, bool includeDe
   std::vector<std::string> candidates;
   if (!s.downloadedAbNameSet.contains(name)) candidates.push_back(name);
   if (includeDeps) {
-    for (const std::string& dep : WebGLAssetBundleManifest::GetABDepList(name)) {
-      if (!s.downloadedAbNameSet.contains(dep)) candidates.push_back(dep);
+    for (const std::string_view dep : WebGLAssetBundleManifest::GetABDepList(name)) {
+      if (!s.downloadedAbNameSet.contains(dep)) candidates.emplace_back(dep);
     }
   }
   if (candidates.empty()) {

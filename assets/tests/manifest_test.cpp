@@ -15,6 +15,11 @@ using SrpEngine::WebGL::WebGLAssetBundleManifest;
 using SrpEngine::WebGL::WebGLGameEngineEvent;
 using Strings = std::vector<std::string>;
 
+Strings Deps(std::string_view name) {
+  const auto deps = WebGLAssetBundleManifest::GetABDepList(name);
+  return Strings(deps.begin(), deps.end());
+}
+
 class ManifestTest : public ::testing::Test {
  protected:
   void SetUp() override { WebGLAssetBundleManifest::Clear(); }
@@ -33,11 +38,10 @@ TEST_F(ManifestTest, TwoLinesWithDependencies) {
   EXPECT_EQ(md5, "0123");
   EXPECT_EQ(size, 100);
   EXPECT_EQ(WebGLAssetBundleManifest::GetABAssetCount("a"), 2);
-  EXPECT_EQ(WebGLAssetBundleManifest::GetABDepList("a"), (Strings{"b", "c"}));
+  EXPECT_EQ(Deps("a"), (Strings{"b", "c"}));
   EXPECT_EQ(WebGLAssetBundleManifest::TryGetABSize("b"), 50);
-  EXPECT_TRUE(WebGLAssetBundleManifest::GetABDepList("b").empty());
-  // The shared empty list for every bundle without dependencies.
-  EXPECT_EQ(&WebGLAssetBundleManifest::GetABDepList("b"), &WebGLAssetBundleManifest::GetABDepList("zzz"));
+  EXPECT_TRUE(Deps("b").empty());
+  EXPECT_TRUE(Deps("zzz").empty());
   EXPECT_EQ(WebGLAssetBundleManifest::GetAssetBundleNameList(), (Strings{"a", "b"}));
 
   EXPECT_FALSE(WebGLAssetBundleManifest::TryGetInfo("missing", md5, size));
@@ -78,9 +82,12 @@ TEST_F(ManifestTest, LineRules) {
 
 TEST_F(ManifestTest, CarriageReturnsAreTolerated) {
   ASSERT_TRUE(WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt("a m 10 3 d1 d2\r\nb m 5 1\r\n"));
-  EXPECT_EQ(WebGLAssetBundleManifest::GetABDepList("a"), (Strings{"d1", "d2"}));
+  EXPECT_EQ(Deps("a"), (Strings{"d1", "d2"}));
   EXPECT_EQ(WebGLAssetBundleManifest::GetABAssetCount("a"), 3);
   EXPECT_EQ(WebGLAssetBundleManifest::GetABAssetCount("b"), 1);
+  WebGLAssetBundleManifest::Clear();
+  ASSERT_TRUE(WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt("c m 1 1 x\ry z\r\n"));
+  EXPECT_EQ(Deps("c"), (Strings{"xy", "z"}));
 }
 
 TEST_F(ManifestTest, SecondParseWithoutClearStopsAtTheRepeatedDependencyList) {
@@ -98,14 +105,14 @@ TEST_F(ManifestTest, CutSceneDependenciesFollowTheRoleIndex) {
   ASSERT_TRUE(WebGLAssetBundleManifest::BuildCGDependMap(depends));
 
   WebGLGameEngineEvent::OnReqRoleLogin(3, 1, 0, 2);
-  EXPECT_EQ(WebGLAssetBundleManifest::GetABDepList("cg1"), (Strings{"own", "m1", "m2"}));
+  EXPECT_EQ(Deps("cg1"), (Strings{"own", "m1", "m2"}));
   WebGLGameEngineEvent::OnRoleChangeProf(1, 0, 1);
-  EXPECT_EQ(WebGLAssetBundleManifest::GetABDepList("cg1"), (Strings{"own", "m1"}));
+  EXPECT_EQ(Deps("cg1"), (Strings{"own", "m1"}));
   // No list for this role index: the bundle's own dependencies.
   WebGLGameEngineEvent::OnRoleChangeProf(1, 0, 7);
-  EXPECT_EQ(WebGLAssetBundleManifest::GetABDepList("cg1"), (Strings{"own"}));
+  EXPECT_EQ(Deps("cg1"), (Strings{"own"}));
   // The stored list itself is untouched.
-  EXPECT_EQ(WebGLAssetBundleManifest::GetABDepList("m1").size(), 0u);
+  EXPECT_EQ(Deps("m1").size(), 0u);
 
   EXPECT_FALSE(WebGLAssetBundleManifest::BuildCGDependMap(depends));
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "BuildCGDependMap"), 1);

@@ -93,7 +93,8 @@ TEST_F(SettingsBundleTest, BootPathThroughThePackedFixtures) {
             WebGLMemory::AssetUnloadPolicy::NotUnload);
 
   WebGLGameEngineEvent::OnReqRoleLogin(1, 1, 1, 2);
-  EXPECT_EQ(WebGLAssetBundleManifest::GetABDepList("cg/intro"),
+  const auto deps = WebGLAssetBundleManifest::GetABDepList("cg/intro");
+  EXPECT_EQ(std::vector<std::string>(deps.begin(), deps.end()),
             (std::vector<std::string>{"ui/common", "ui/icons", "ui/common"}));
 
   // A keep-list bundle is kept until the game stops.
