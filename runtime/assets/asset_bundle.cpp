@@ -120,11 +120,11 @@ class BundleReadContext final : public AssetReadContext, public JsonFieldReader:
     }
     int index = target->Find(asset->get<std::string>());
     if (index < 0) {
-      Problem("'" + asset->get<std::string>() + "' is not in bundle '" + target->name() + "'");
+      Problem(Format("'{0}' is not in bundle '{1}'", asset->get<std::string>(), target->name()));
       return nullptr;
     }
     if (target->loading_[static_cast<std::size_t>(index)]) {
-      Problem("'" + asset->get<std::string>() + "' refers back to itself");
+      Problem(Format("'{0}' refers back to itself", asset->get<std::string>()));
       return nullptr;
     }
     // Any type: the field reader checks the result against the field.
