@@ -1,11 +1,14 @@
 #include "assets/asset_settings_types.h"
 
+#include "assets/shader_warmup_setting.h"
 #include "assets/string_pool.h"
+#include "assets/text_warmup_setting.h"
 #include "assets/webgl_asset_database.h"
 #include "assets/webgl_asset_lists.h"
 #include "assets/webgl_base_res_setting.h"
 #include "assets/webgl_cg_depends.h"
 #include "runtime/assets/asset_types.h"
+#include "runtime/assets/shader_variant_collection.h"
 
 namespace SrpEngine::WebGL {
 
@@ -19,6 +22,9 @@ void RegisterAssetSettingsTypes() {
   Runtime::AssetTypes::Register<WebGLCgDepends>();
   Runtime::AssetTypes::Register<WebGLSkillEffectAssets>();
   Runtime::AssetTypes::Register<WebGLXinshouAssets>();
+  Runtime::AssetTypes::Register<ShaderWarmupSetting>();
+  Runtime::AssetTypes::Register<TextWarmupSetting>();
+  Runtime::ShaderVariantCollection::RegisterAssetKind();
 }
 
 }  // namespace SrpEngine::WebGL
