@@ -1,14 +1,15 @@
 #include "assets/webgl_asset_database.h"
 
 #include "assets/string_pool.h"
+#include "core/device/system_infos.h"
 #include "runtime/log.h"
 
 namespace SrpEngine::WebGL {
 
-bool WebGLAssetDatabase::Initialize(bool isAssetBundleMode) {
+bool WebGLAssetDatabase::Initialize() {
   bool ok = true;
   assetDic_.reserve(assetList.size());
-  if (isAssetBundleMode) {
+  if (SrpEngine::SystemInfos::GetIsAssetBundle()) {
     for (const AssetItem& item : assetList) {
       std::string guid(StringPool::StringAt(item.guidStrId));
       if (assetDic_.contains(guid)) {

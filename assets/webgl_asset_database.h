@@ -38,7 +38,7 @@ class WebGLAssetDatabase final : public Runtime::ScriptableObject {
   // Builds the guid map from the records (in asset-bundle mode only; outside
   // it the map stays empty), then drops the records. A repeated guid stops
   // with an error line and false; the records before it stay mapped.
-  bool Initialize(bool isAssetBundleMode = true);
+  bool Initialize();
   // Found: the two names and true; else two empty texts and false.
   bool GuidToPath(std::string_view guid, std::string& abName, std::string& assetName) const;
   std::size_t Count() const { return assetDic_.size(); }

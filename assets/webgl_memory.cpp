@@ -7,6 +7,7 @@
 
 #include "assets/webgl_load_utility.h"
 #include "assets/webgl_time.h"
+#include "runtime/assets/resources.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/log.h"
 #include "runtime/mesh.h"
@@ -118,7 +119,11 @@ void WebGLMemory::Update() {
     nextUnloadAllUnUseTime = now + 5.0f;
   } else if (now >= nextUnloadAllUnUseTime) {
     nextUnloadAllUnUseTime = now + 15.0f;
-    if (unloadUnusedAssets) unloadUnusedAssets();
+    if (unloadUnusedAssets) {
+      unloadUnusedAssets();
+    } else {
+      Runtime::Resources::UnloadUnusedAssets();
+    }
     unloadAllUnUseTimes += 1.0f;
     Runtime::Debug::LogError(
         Runtime::Format("[WebGLMemory] UpdateCrash，达到崩溃值 {0}/{1}，", curMemMb, memThresholds[3]) +

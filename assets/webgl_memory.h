@@ -56,7 +56,8 @@ class WebGLMemory {
   // The engine's total reserved memory in bytes; the host (or a test) sets
   // it. Without one the monitor reads 0.
   static inline std::function<std::int64_t()> reservedMemorySource;
-  // The engine's sweep of every asset no longer referenced, and its name for the log.
+  // Replaces the engine's sweep of every asset no longer referenced (tests);
+  // without one the runtime's Resources::UnloadUnusedAssets runs. Its name is for the log.
   static inline std::function<void()> unloadUnusedAssets;
   static inline std::string unloadUnusedAssetsName = "UnloadUnusedAssets";
 

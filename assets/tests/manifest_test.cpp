@@ -6,6 +6,7 @@
 #include "assets/webgl_asset_bundle_manifest.h"
 #include "assets/webgl_asset_database.h"
 #include "assets/webgl_game_engine_event.h"
+#include "core/device/system_infos.h"
 #include "runtime/log.h"
 
 namespace {
@@ -152,6 +153,7 @@ TEST(AssetDatabaseTest, GuidsResolveThroughTheStringTable) {
   setting.strings = {"g1", "bundle/a", "tex.png", "g2", "mesh.asset"};
   StringPool::Initialize(setting);
 
+  SrpEngine::SystemInfos::SetIsAssetBundle(true);
   SrpEngine::WebGL::WebGLAssetDatabase database;
   database.assetList = {{0, 1, 2}, {3, 1, 4}, {0, 1, 4}, {99, 1, 2}};
   EXPECT_FALSE(database.Initialize());  // g1 twice
@@ -167,8 +169,10 @@ TEST(AssetDatabaseTest, GuidsResolveThroughTheStringTable) {
 
   SrpEngine::WebGL::WebGLAssetDatabase outsideBundleMode;
   outsideBundleMode.assetList = {{0, 1, 2}};
-  EXPECT_TRUE(outsideBundleMode.Initialize(false));
+  SrpEngine::SystemInfos::SetIsAssetBundle(false);
+  EXPECT_TRUE(outsideBundleMode.Initialize());
   EXPECT_EQ(outsideBundleMode.Count(), 0u);
+  EXPECT_TRUE(outsideBundleMode.assetList.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "assets/webgl_base_res.h"
 #include "assets/webgl_load_utility.h"
 #include "assets/webgl_memory.h"
+#include "runtime/assets/resources.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
 #include "runtime/mesh.h"
@@ -185,6 +186,15 @@ TEST_F(MemoryTest, CrashSweepAfterFiveSecondsThenEveryFifteen) {
   Run(1);
   EXPECT_EQ(sweeps, 3);
   EXPECT_EQ(WebGLMemory::unloadAllUnUseTimes, 3.0f);
+}
+
+TEST_F(MemoryTest, CrashSweepDefaultsToTheRuntimesUnusedAssetSweep) {
+  WebGLMemory::unloadUnusedAssets = nullptr;
+  const int before = Runtime::Resources::unloadUnusedAssetsCalls();
+  StartLow();
+  reservedMb = 400;
+  Run(5.5);
+  EXPECT_EQ(Runtime::Resources::unloadUnusedAssetsCalls(), before + 1);
 }
 
 TEST_F(MemoryTest, PolicyTable) {

@@ -11,6 +11,7 @@
 #include "assets/webgl_base_res.h"
 #include "assets/webgl_cg_depends.h"
 #include "assets/webgl_game_engine_event.h"
+#include "core/device/system_infos.h"
 #include "runtime/assets/text_asset.h"
 
 namespace AssetsTest {
@@ -35,9 +36,11 @@ class SettingsBundleTest : public DownloadTest {
     ASSERT_TRUE(fs::exists(kServer / "AssetBundle.txt_7.txt")) << kServer;
     ServeFolder(primary, kServer);
     RegisterAssetSettingsTypes();
+    SrpEngine::SystemInfos::SetIsAssetBundle(true);
   }
   void TearDown() override {
     WebGLGameEngineEvent::ResetRoleFacts();
+    SrpEngine::SystemInfos::SetIsAssetBundle(false);
     DownloadTest::TearDown();
   }
 
