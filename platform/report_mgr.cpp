@@ -1,17 +1,16 @@
 #include "platform/report_mgr.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <list>
 
+#include "core/game_util.h"
 #include "platform/device_tool.h"
 #include "platform/engine_facts.h"
 #include "platform/query_content.h"
 #include "platform/url_text.h"
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
-#include "runtime/http/http_client.h"
-#include "runtime/http/web_request.h"
 #include "runtime/log.h"
 
 namespace {
@@ -20,22 +19,11 @@ using Platform::QueryContent;
 
 struct State {
   std::shared_ptr<const Json::Analysis::JsonObject> queryTab;
-  // Posts in flight; each removes itself when done.
-  std::list<std::unique_ptr<Runtime::WebRequest>> posts;
 };
 
 State& S() {
   static State state;
   return state;
-}
-
-void DefaultPost(const std::string& url, const std::string& line) {
-  auto request = Runtime::WebRequest::PostForm(url, line);
-  request->SetTimeout(ReportMgr::kPostTimeoutSeconds);
-  auto& posts = S().posts;
-  auto it = posts.insert(posts.end(), std::move(request));
-  (*it)->SetCompleted([it](Runtime::WebRequest&) { S().posts.erase(it); });
-  (*it)->Send(Runtime::HttpClient::Main());
 }
 
 // A field as written into the line: the separators cannot appear inside one.
@@ -155,11 +143,10 @@ void ReportMgr::Step(std::int32_t stepId) {
   if (postSender)
     postSender(url, line);
   else
-    DefaultPost(url, line);
+    GameUtil::RequestPost(url, line);
 }
 
 void ReportMgr::ResetForTests() {
   S().queryTab.reset();
-  S().posts.clear();
   postSender = {};
 }

@@ -25,12 +25,11 @@ class ReportMgr {
   static constexpr std::int32_t STEP_LOGIN_LUA_SUC = 9010;
   static constexpr std::int32_t STEP_UPGRADE_SUCC = 10011;
   static constexpr std::int32_t STEP_UPGRADE_FAIL = 10012;
-  // Whole seconds the POST may take.
-  static constexpr int kPostTimeoutSeconds = 8;
 
-  // Posts (url, line). The default sends a form-encoded POST on the
-  // engine's HTTP client with the time-out above and ignores the answer;
-  // the host may route it through its own HTTP utilities.
+  // Posts (url, line). Unset, the line goes out with GameUtil::RequestPost:
+  // a form-encoded POST run as a routine of the host, with the script
+  // utilities' time-out; the answer is not read and failures are not
+  // reported. Tests may replace it.
   using PostSender = std::function<void(const std::string& url, const std::string& line)>;
   static inline PostSender postSender;
 
@@ -60,6 +59,6 @@ class ReportMgr {
   // has one and kept for the process; null before.
   static std::shared_ptr<const Json::Analysis::JsonObject> QueryTab();
 
-  // Forgets the response, drops posts in flight and the sender (tests).
+  // Forgets the response and the sender (tests).
   static void ResetForTests();
 };

@@ -2,8 +2,10 @@
 
 #include <chrono>
 
+#include "core/game_util.h"
 #include "platform/report_error.h"
 #include "platform_fixture.h"
+#include "runtime/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "testsupport/http_test_server.h"
@@ -65,25 +67,35 @@ TEST(StepTable, ListedNamesOnlyAndExactly) {
   for (const auto& [name, id] : cases) EXPECT_EQ(ReportMgr::StepIdOf(name), id) << name;
 }
 
+// The start-up object whose routines run the script utilities' requests.
+class RoutineHost final : public Runtime::MonoBehaviour {
+  RUNTIME_OBJECT(RoutineHost, Runtime::MonoBehaviour)
+};
+
 class ReportMgrTest : public PlatformFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(server.Start());
+    GameUtil::SetRoutineHost(Runtime::GameObject::Create("GameRoot")->AddComponent<RoutineHost>());
     server.SetContent("/report2", "ok");
     server.SetContent("/report", "ok");
     Platform::EngineFacts::Current().operatingSystem = "Android OS 14 / API-34";
     Platform::EngineFacts::Current().deviceModel = "Test Phone";
     UseSetting(WebGLPlatType::Android);
   }
-  void TearDown() override { server.Stop(); }
+  void TearDown() override {
+    GameUtil::SetRoutineHost(nullptr);
+    server.Stop();
+  }
 
-  // Polls the engine's HTTP client until `path` has received `hits` posts; bounded.
+  // Runs frames (the request routines and the HTTP polling) until `path` has
+  // received `hits` posts and nothing is in flight; bounded.
   bool WaitForPosts(const std::string& path, int hits) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (server.Hits(path) < hits || Runtime::HttpClient::Main().InFlightCount() > 0) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       Runtime::HttpClient::Main().Wait(20);
-      Runtime::HttpClient::Main().Poll();
+      engine->RunFrame();
     }
     return true;
   }

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "core/game_util.h"
 #include "jni_fixture.h"
+#include "platform/core_hooks.h"
 #include "platform/device_tool.h"
 
 namespace {
@@ -38,10 +40,15 @@ TEST_F(AndroidBridgesJni, DeviceToolCallsAndAnswers) {
   Vantor::DeviceTool::Quit();
   Vantor::DeviceTool::RestartApplication();
   EXPECT_EQ(Vantor::DeviceTool::GetHomeSafeHeight(), 0);
+  // The script utilities' web view reaches the same Java call once the hooks are in.
+  Platform::InstallCoreHooks();
+  GameUtil::OpenWebView("http://hooked/", 1, "t");
+  GameUtil::hooks() = {};
   EXPECT_EQ(FakeJava::CallsNamed("DeviceTool.UpdateApk"),
             (std::vector<FakeCall>{{"DeviceTool.UpdateApk", {apk}}}));
   EXPECT_EQ(FakeJava::CallsNamed("DeviceTool.openWeb"),
-            (std::vector<FakeCall>{{"DeviceTool.openWeb", {"http://page/", "2", "公告"}}}));
+            (std::vector<FakeCall>{{"DeviceTool.openWeb", {"http://page/", "2", "公告"}},
+                                   {"DeviceTool.openWeb", {"http://hooked/", "1", "t"}}}));
   EXPECT_EQ(FakeJava::CountCalls("DeviceTool.finish"), 1);
   EXPECT_EQ(FakeJava::CountCalls("DeviceTool.restartApplication"), 1);
 }
