@@ -7,6 +7,8 @@
 #include "core/vantor_scheduler.h"
 #include "jni_fixture.h"
 #include "platform/channel_agent.h"
+#include "platform/platform_lua.h"
+#include "runtime/lua/lua_runtime.h"
 
 namespace {
 
@@ -154,6 +156,31 @@ TEST_F(ChannelAgentJni, ChannelAgentWithAnSdkAsksTheBridge) {
   EXPECT_EQ(WebGLChannelAgent::GetAuditQueryUrl(), "http://sdk/t?p=sdk7&d=eyJrIjoi5YC8In0%3D&v=2.0.1");
   EXPECT_EQ(WebGLChannelAgent::GetFallbackUrlSaveKey(), "WebGLChannelAgent_QueryFallbackUrlssdk7");
   EXPECT_EQ(FakeJava::CountCalls("ChannelAgent.setEventListener"), 1);
+}
+
+TEST_F(ChannelAgentJni, ScriptsCallTheSdkWithTheirRecord) {
+  Runtime::LogCapture quiet;
+  Runtime::Lua::LuaState state;
+  state.Start();
+  RegisterPlatformBindings(state);
+  FakeJava::Set("ChannelAgent.getChannelID", "sdk7");
+  state.DoString(
+      "local info = Vantor.ChannelUserInfo.New()\n"
+      "info.RoleName = 'hero'\n"
+      "info.CreateTime = 42\n"
+      "Vantor.ChannelAgent.Login(info)\n"
+      "Vantor.ChannelAgent.Pay(info, 'o1', 'p1', 6)\n"
+      "channel = Vantor.ChannelAgent.GetChannelID()");
+  ChannelUserInfo expected;
+  expected.RoleName = "hero";
+  expected.CreateTime = 42;
+  EXPECT_EQ(FakeJava::CallsNamed("ChannelAgent.login"),
+            (std::vector<FakeCall>{{"ChannelAgent.login", Texts{expected.GetJson()}}}));
+  EXPECT_EQ(FakeJava::CallsNamed("ChannelAgent.pay").at(0).args,
+            (Texts{expected.GetJson(), "o1", "p1", "6.0"}));
+  lua_getglobal(state.L(), "channel");
+  EXPECT_STREQ(lua_tostring(state.L(), -1), "sdk7");
+  lua_pop(state.L(), 1);
 }
 
 }  // namespace

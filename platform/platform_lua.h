@@ -1,0 +1,29 @@
+// The scripts' view of the platform bridges. One registrar per registry
+// slot, each making its registration in the current module (the host's
+// binding registry calls them in its order), and RegisterPlatformBindings,
+// which makes all of them in their modules at once.
+//
+// Root: WebGLChannelAgent, WebGLDevice, WebGLPlayerPrefs, WebGLJSUtility,
+// WebGLAnalyzeAdapter, EmbedWebView. Module "Vantor": ChannelAgent,
+// ChannelUserInfo, DeviceTool, ClipboardTool, NetWorkState, WebView.
+#pragma once
+
+namespace Runtime::Lua {
+class LuaState;
+}
+
+namespace Platform::Lua {
+
+void RegisterWebGLChannelAgent(Runtime::Lua::LuaState& L);
+void RegisterWebGLDevice(Runtime::Lua::LuaState& L);
+void RegisterWebGLPlayerPrefs(Runtime::Lua::LuaState& L);
+void RegisterWebGLJSUtility(Runtime::Lua::LuaState& L);
+void RegisterWebGLAnalyzeAdapter(Runtime::Lua::LuaState& L);
+void RegisterEmbedWebView(Runtime::Lua::LuaState& L);
+// The Android bridges, in the current module (meant for "Vantor").
+void RegisterVantorBridges(Runtime::Lua::LuaState& L);
+
+}  // namespace Platform::Lua
+
+// Every registration above, each in its module.
+void RegisterPlatformBindings(Runtime::Lua::LuaState& L);
