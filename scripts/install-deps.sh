@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libluajit-5.1-dev lua-cjson-dev lua-socket-dev
   liblzma-dev libcurl4-openssl-dev libssl-dev libboost-dev
-  libglm-dev libfmt-dev nlohmann-json3-dev libpng-dev libcli11-dev
+  libglm-dev libfmt-dev nlohmann-json3-dev libpng-dev zlib1g-dev libcli11-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev openjdk-17-jdk-headless
 )
