@@ -258,10 +258,11 @@ class TextWarmupTest : public WarmupTest {
 };
 
 TEST_F(TextWarmupTest, TextsAreSortedShortestFirstInTheDefaultFontAtTheirSizes) {
+  const std::int32_t before = TextWarmup::TotalCharCount();  // never reset within a process
   TextWarmup::Initialize(SettingsBundle({{"abcde", 20}, {"世", 24}, {"abc", 18}}));
   EXPECT_TRUE(TextWarmup::IsInitialized());
   EXPECT_EQ(TextWarmup::WaitingContents(), (std::vector<std::string>{"世", "abc", "abcde"}));
-  EXPECT_EQ(TextWarmup::TotalCharCount(), 9);
+  EXPECT_EQ(TextWarmup::TotalCharCount(), before + 9);
   TextWarmup::WamrupAll(nullptr);
   TextWarmup::Update();
   EXPECT_TRUE(TextWarmup::IsAllWamupComplete());
@@ -275,9 +276,9 @@ TEST_F(TextWarmupTest, TextsAreSortedShortestFirstInTheDefaultFontAtTheirSizes) 
   // Clear keeps the character count; a second Initialize adds to it.
   TextWarmup::Clear();
   EXPECT_EQ(TextWarmup::textGenerator(), nullptr);
-  EXPECT_EQ(TextWarmup::TotalCharCount(), 9);
+  EXPECT_EQ(TextWarmup::TotalCharCount(), before + 9);
   TextWarmup::Initialize(Runtime::AssetBundle::FindOpen("warmup/setting"));
-  EXPECT_EQ(TextWarmup::TotalCharCount(), 18);
+  EXPECT_EQ(TextWarmup::TotalCharCount(), before + 18);
 }
 
 TEST_F(TextWarmupTest, SlicesEndAfterTheirRealTimeAndWaitTheirInterval) {
