@@ -7,6 +7,7 @@
 #include "assets/webgl_asset_lists.h"
 #include "assets/webgl_base_res_setting.h"
 #include "assets/webgl_cg_depends.h"
+#include "assets/webgl_steal_download_setting.h"
 #include "runtime/assets/asset_types.h"
 #include "runtime/assets/shader_variant_collection.h"
 
@@ -24,6 +25,7 @@ void RegisterAssetSettingsTypes() {
   Runtime::AssetTypes::Register<WebGLXinshouAssets>();
   Runtime::AssetTypes::Register<ShaderWarmupSetting>();
   Runtime::AssetTypes::Register<TextWarmupSetting>();
+  Runtime::AssetTypes::Register<WebGLStealDownloadSetting>();
   Runtime::ShaderVariantCollection::RegisterAssetKind();
 }
 
