@@ -10,7 +10,6 @@
 #include "assets/webgl_bundle_cache.h"
 #include "assets/webgl_load_cache.h"
 #include "assets/webgl_update_url.h"
-#include "core/digest/md5_digest.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/http/web_request.h"
 #include "runtime/log.h"
@@ -301,8 +300,9 @@ void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
     return;
   }
 
-  // Nothing is written or opened before it matches the manifest.
-  const std::string digest = Digest::ToHex(Digest::Md5Of(www.Data()), false);
+  // Nothing is written or opened before it matches the manifest. The digest
+  // was taken as the bytes arrived.
+  const std::string digest = www.Md5Hex();
   if (!EqualsIgnoreCase(digest, item.md5)) {
     const bool repeated = !item.lastWrongMd5.empty() && item.lastWrongMd5 == digest;
     Runtime::Debug::LogFormat(LogType::Error,
@@ -337,6 +337,7 @@ void StartTransfer(LoadItem& item) {
                                    item.extension)
                  : Runtime::Format("{0}/{1}_{2}{3}", updateUrl, item.bundleName, item.md5, item.extension);
   item.www = WebRequest::Get(url);
+  item.www->EnableMd5();
   if (s.openTimeOut) item.www->SetTimeout(item.timeout);
   const std::uint64_t id = item.id, generation = s.generation;
   item.www->SetCompleted([id, generation](WebRequest&) { OnTransferDone(id, generation); });

@@ -69,6 +69,10 @@ void WebRequest::Transfer::Release(CURLM* multi) {
     curl_slist_free_all(headers);
     headers = nullptr;
   }
+  if (md5 != nullptr) {
+    EVP_MD_CTX_free(md5);
+    md5 = nullptr;
+  }
   if (in != nullptr) {
     std::fclose(in);
     in = nullptr;
@@ -111,6 +115,12 @@ size_t WebRequest::Transfer::OnBody(char* data, size_t size, size_t count, void*
     }
   } else {
     request.body_.append(data, bytes);
+  }
+  // While the bytes are still in the cache.
+  if (transfer.md5 != nullptr && EVP_DigestUpdate(transfer.md5, data, bytes) != 1) {
+    transfer.storeFailed = true;
+    transfer.storeError = "Cannot update the MD5 digest";
+    return 0;
   }
   return bytes;
 }
@@ -296,6 +306,22 @@ void HttpClient::Finish(WebRequest& request, int curlCode) {
     if (!closed && !transfer.storeFailed && code == CURLE_OK) {
       transfer.storeFailed = true;
       transfer.storeError = Format("Cannot write file {0}: {1}", request.downloadPath_, std::strerror(errno));
+    }
+  }
+
+  if (transfer.md5 != nullptr) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(transfer.md5, digest, &length) == 1) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      request.md5Hex_.clear();
+      for (unsigned int i = 0; i < length; ++i) {
+        request.md5Hex_.push_back(kHex[digest[i] >> 4]);
+        request.md5Hex_.push_back(kHex[digest[i] & 15]);
+      }
+    } else if (!transfer.storeFailed) {
+      transfer.storeFailed = true;
+      transfer.storeError = "Cannot finish the MD5 digest";
     }
   }
 

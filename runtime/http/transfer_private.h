@@ -2,6 +2,7 @@
 #pragma once
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <string>
@@ -24,6 +25,7 @@ struct WebRequest::Transfer {
   bool storeFailed = false;  // a callback refused data; storeError says why
   std::string storeError;
   bool lengthChecked = false;
+  EVP_MD_CTX* md5 = nullptr;  // digest of the body so far, when the request asked for it
   std::string statusLine;  // of the last response header block
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -32,8 +34,8 @@ struct WebRequest::Transfer {
   Transfer& operator=(const Transfer&) = delete;
   ~Transfer() { Release(nullptr); }
 
-  // Takes the easy handle out of `multi` (when added), frees the curl state, closes
-  // the files and deletes the download temporary if it is still there. Idempotent.
+  // Takes the easy handle out of `multi` (when added), frees the curl and digest state,
+  // closes the files and deletes the download temporary if it is still there. Idempotent.
   void Release(CURLM* multi);
 
   // curl callbacks; `user` is the owning WebRequest.

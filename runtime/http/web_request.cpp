@@ -146,6 +146,10 @@ void WebRequest::SetMaxResponseBytes(std::uint64_t bytes) {
   if (CheckNotSent("SetMaxResponseBytes")) maxResponseBytes_ = bytes;
 }
 
+void WebRequest::EnableMd5() {
+  if (CheckNotSent("EnableMd5")) md5Enabled_ = true;
+}
+
 void WebRequest::SetCompleted(CompletedCallback callback) {
   if (CheckNotSent("SetCompleted")) completed_ = std::move(callback);
 }
@@ -204,6 +208,13 @@ bool WebRequest::Send(HttpClient& client) {
       transfer_->tempPath.clear();
       return fail(WebRequestResult::DataProcessingError,
                   Format("Cannot write file {0}: {1}", downloadPath_, std::strerror(error)));
+    }
+  }
+
+  if (md5Enabled_) {
+    transfer_->md5 = EVP_MD_CTX_new();
+    if (transfer_->md5 == nullptr || EVP_DigestInit_ex(transfer_->md5, EVP_md5(), nullptr) != 1) {
+      return fail(WebRequestResult::DataProcessingError, "Cannot start the MD5 digest");
     }
   }
 

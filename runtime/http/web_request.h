@@ -77,6 +77,9 @@ class WebRequest final : public AsyncOperation {
   void SetRequestHeader(std::string name, std::string value);
   // Fails the transfer with DataProcessingError once the body exceeds this many bytes; 0 = no limit.
   void SetMaxResponseBytes(std::uint64_t bytes);
+  // Computes the MD5 of the response body as it arrives (to memory or to a file),
+  // so that checking it needs no second pass over the bytes. Read it with Md5Hex.
+  void EnableMd5();
   // Called once, inside HttpClient::Poll on the main thread, when the request finishes
   // (also when the send itself failed). Not called after Abort, Dispose or destruction.
   // The callback may destroy the request.
@@ -117,6 +120,9 @@ class WebRequest final : public AsyncOperation {
   std::uint64_t UploadedBytes() const { return uploaded_; }
   // The announced body length of the response, or -1 while unknown.
   std::int64_t ExpectedBytes() const { return expected_; }
+  // With EnableMd5, once done: 32 lower-case hex digits of the MD5 of the body bytes
+  // received (all of them on Success). Empty without EnableMd5 or before done.
+  const std::string& Md5Hex() const { return md5Hex_; }
 
   const std::string& Url() const { return url_; }
   HttpMethod Method() const { return method_; }
@@ -137,6 +143,7 @@ class WebRequest final : public AsyncOperation {
   std::string downloadPath_;
   std::vector<std::pair<std::string, std::string>> headers_;
   std::uint64_t maxResponseBytes_ = 0;
+  bool md5Enabled_ = false;
   CompletedCallback completed_;
 
   bool sent_ = false;
@@ -148,6 +155,7 @@ class WebRequest final : public AsyncOperation {
   std::uint64_t downloaded_ = 0;
   std::uint64_t uploaded_ = 0;
   std::int64_t expected_ = -1;
+  std::string md5Hex_;
 
   // Set while the request is in flight or waits for its callback.
   HttpClient* client_ = nullptr;

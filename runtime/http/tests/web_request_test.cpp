@@ -1,6 +1,7 @@
 #include "runtime/http/web_request.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <memory>
 
@@ -135,6 +136,56 @@ TEST_F(WebRequestTest, BodyWrittenInSmallStridesArrivesWhole) {
   ASSERT_EQ(request->Result(), WebRequestResult::Success);
   EXPECT_EQ(request->DownloadedBytes(), content.size());
   EXPECT_TRUE(request->Text() == content);
+}
+
+std::string Md5HexOf(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 15];
+  }
+  return hex;
+}
+
+TEST_F(WebRequestTest, Md5IsTakenAsTheBodyArrives) {
+  const std::string big = Pattern(300 * 1024 + 7);
+  server.SetContent("/strided", big);
+  server.SetBehaviour("/strided", HttpBehaviour::Strides(1000));
+  server.SetContent("/fox", "The quick brown fox jumps over the lazy dog");
+  server.SetContent("/empty", "");
+  WriteFile(dir / "local.bin", big);
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string downloadFile;
+    std::string md5;
+  };
+  const Case cases[] = {
+      {"many pieces to memory", UrlOf("/strided"), "", Md5HexOf(big)},
+      {"to a file", UrlOf("/strided"), (dir / "out.bin").string(), Md5HexOf(big)},
+      {"known digest", UrlOf("/fox"), "", "9e107d9d372bb6826bd81d3542a419d6"},
+      {"empty body", UrlOf("/empty"), "", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"file URL", "file://" + (dir / "local.bin").string(), "", Md5HexOf(big)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = WebRequest::Get(c.url);
+    if (!c.downloadFile.empty()) request->SetDownloadFile(c.downloadFile);
+    request->EnableMd5();
+    EXPECT_EQ(request->Md5Hex(), "");
+    ASSERT_TRUE(Run(*request));
+    ASSERT_EQ(request->Result(), WebRequestResult::Success) << request->Error();
+    EXPECT_EQ(request->Md5Hex(), c.md5);
+  }
+
+  // Not asked for: none taken.
+  auto plain = WebRequest::Get(UrlOf("/fox"));
+  ASSERT_TRUE(Run(*plain));
+  EXPECT_EQ(plain->Md5Hex(), "");
 }
 
 TEST_F(WebRequestTest, ConnectionRefusedIsAConnectionError) {
@@ -507,11 +558,14 @@ TEST_F(WebRequestTest, SetUpAfterSendIsRefusedAndLogged) {
   LogCapture log;
   request->SetTimeout(3);
   request->SetDownloadFile((dir / "x").string());
+  request->EnableMd5();
   EXPECT_EQ(request->Timeout(), 0);
   EXPECT_EQ(log.Count(LogType::Error, "WebRequest.SetTimeout after Send is ignored: " + UrlOf("/a")), 1);
   EXPECT_EQ(log.CountContaining(LogType::Error, "SetDownloadFile after Send"), 1);
+  EXPECT_EQ(log.CountContaining(LogType::Error, "EnableMd5 after Send"), 1);
   ASSERT_TRUE(PollUntil([&] { return request->IsDone(); }));
   EXPECT_EQ(request->Text(), "a");
+  EXPECT_EQ(request->Md5Hex(), "");
 }
 
 TEST_F(WebRequestTest, HeadersWithLineBreaksAreRefused) {
