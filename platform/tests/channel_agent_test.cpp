@@ -1,11 +1,6 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <thread>
+#include <cstdlib>
 
 #include "core/json/json_array.h"
 #include "core/json/json_scalars.h"
@@ -13,8 +8,7 @@
 #include "platform/viraz_manager_handler.h"
 #include "platform_fixture.h"
 #include "runtime/log.h"
-
-extern char** environ;
+#include "testsupport/child_process.h"
 
 namespace {
 
@@ -24,7 +18,6 @@ using Runtime::LogCapture;
 using Runtime::LogType;
 using SrpEngine::WebGL::WebGLPlatType;
 using Texts = std::vector<std::string>;
-namespace fs = std::filesystem;
 
 // Without a JVM the device bridge answers "": the device value is empty.
 constexpr const char* kQuery = "?os=android&plat=dev&pkg=&data=&device=";
@@ -224,33 +217,6 @@ TEST(UrlText, LogFormShowsTheHostOnly) {
 
 constexpr const char* kChildDirVariable = "PLATFORM_FALLBACK_CHILD_DIR";
 
-// Runs one test of this executable in a child process with the given
-// persistent folder; its exit code, or -1 when it did not end in time.
-int RunChildTest(const std::string& filter, const fs::path& folder) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string filterArg = "--gtest_filter=" + filter;
-  std::vector<char*> argv = {const_cast<char*>(self.c_str()), filterArg.data(), nullptr};
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back(std::string(kChildDirVariable) + "=" + folder.string());
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid;
-  if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(ChannelAgentTest, FallbackUrlsSavedAreReadByTheNextProcess) {
   UseSetting(WebGLPlatType::Android, false, "http://c/q");
   // Saved after a response that named another channel id.
@@ -261,7 +227,9 @@ TEST_F(ChannelAgentTest, FallbackUrlsSavedAreReadByTheNextProcess) {
     WebGLChannelAgent::SaveFallbackUrl(saved.get());
   }
   WebGLPlayerPrefs::Save();
-  ASSERT_EQ(RunChildTest("FallbackChild.ReadsTheSavedList", dataDir), 0);
+  ASSERT_EQ(
+      TestSupport::RunChildTest("FallbackChild.ReadsTheSavedList", {{kChildDirVariable, dataDir.string()}}),
+      0);
 }
 
 // The child half of the test above; skipped when run on its own.

@@ -1,21 +1,15 @@
 #include "runtime/prefs.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 #include "runtime/log.h"
 #include "runtime/paths.h"
-
-extern char** environ;
+#include "testsupport/child_process.h"
 
 namespace {
 
@@ -48,34 +42,6 @@ class PrefsTest : public ::testing::Test {
   }
 };
 
-// Runs one test of this executable in a child process with the given folder;
-// returns its exit code, or -1 if it did not end within the bound.
-int RunChildTest(const std::string& filter, const fs::path& folder) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string filterArg = "--gtest_filter=" + filter;
-  std::vector<char*> argv = {const_cast<char*>(self.c_str()), filterArg.data(), nullptr};
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.push_back(std::string(kChildDirVariable) + "=" + folder.string());
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  pid_t pid;
-  if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(PrefsTest, SurvivesASecondProcess) {
   PlayerPrefs::SetInt("count", INT_MIN);
   PlayerPrefs::SetFloat("volume", 0.1f);
@@ -83,7 +49,7 @@ TEST_F(PrefsTest, SurvivesASecondProcess) {
   PlayerPrefs::SetString("玩家名字", "张三 \"引号\" \\ \n 🎮");
   ASSERT_TRUE(PlayerPrefs::Save());
 
-  ASSERT_EQ(RunChildTest("PrefsChild.ReadsThenWrites", dir), 0);
+  ASSERT_EQ(TestSupport::RunChildTest("PrefsChild.ReadsThenWrites", {{kChildDirVariable, dir.string()}}), 0);
 
   PlayerPrefs::ResetForTests();
   EXPECT_EQ(PlayerPrefs::GetString("来自", "missing"), "子进程");
