@@ -85,6 +85,15 @@ std::string WebGLLoadCache::CacheFileName(std::string_view bundleName, std::stri
   return name;
 }
 
+void WebGLLoadCache::PrepareDownload(Runtime::WebRequest& www, std::string_view bundleName,
+                                     std::string_view md5, std::string_view extension, bool isLua) {
+  if (!isUseCache_) return;
+  const auto path = Runtime::ConfinePath(cacheRootDir_, CacheFileName(bundleName, md5, extension, isLua));
+  if (!path) return;
+  www.SetDownloadFile(path->string());
+  www.DeferDownloadCommit();
+}
+
 Runtime::AssetBundle* WebGLLoadCache::Open(const std::string& bundleName, const fs::path& path) {
   if (openBundle_) return openBundle_(bundleName, path);
   // The engine refuses a second open of a bundle; hand out the open one instead.
@@ -144,15 +153,29 @@ void WebGLLoadCache::Write(WriteCacheItem& item) {
                               "[WebGLLoadCache] WriteCache BigBugg!!! Write File Repeat {0}",
                               item.path.string());
   }
-  const auto data = item.www->Data();
+  Runtime::WebRequest& www = *item.www;
+  const bool kept = !www.PendingDownload().empty();
+  const auto data = www.Data();
+  const std::uint64_t length = kept ? www.DownloadedBytes() : data.size();
   if (writeBufferSize_ == 0) writeBufferSize_ = kWriteBufferSize;
-  if (static_cast<std::int64_t>(data.size()) > writeBufferSize_) {
-    writeBufferSize_ = static_cast<std::int64_t>(data.size());
+  if (static_cast<std::int64_t>(length) > writeBufferSize_) {
+    writeBufferSize_ = static_cast<std::int64_t>(length);
     Runtime::Debug::LogFormat(Runtime::LogType::Error,
                               "[WebGLLOadCache] WriteCache, file over big!!!! {0}  {1}", item.path.string(),
-                              data.size());
+                              length);
   }
-  const bool written = Runtime::AtomicWriteFile(item.path, data) && FileLength(item.path) == item.size;
+  bool written = false;
+  if (!kept) {
+    written = Runtime::AtomicWriteFile(item.path, data);
+  } else if (fs::path(www.DownloadPath()) == item.path) {
+    // Already on disk beside its cache file; the rename makes it one, atomically.
+    written = www.CommitDownload();
+  } else {
+    Runtime::Debug::LogFormat(Runtime::LogType::Error,
+                              "[WebGLLoadCache] WriteCache: {0} was downloaded to {1}", item.path.string(),
+                              www.DownloadPath());
+  }
+  written = written && FileLength(item.path) == item.size;
   item.www.reset();
   WriteComplete complete = std::move(item.writeComplete);
   if (!written) {

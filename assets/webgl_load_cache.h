@@ -6,8 +6,10 @@
 //
 // Files are only ever written whole (temporary file, then rename), and only
 // after the scheduler has checked the download against the manifest's md5,
-// so the length check of a read stays sound. Every name from a manifest or a
-// script is confined to the cache folder.
+// so the length check of a read stays sound. A downloaded bundle is renamed
+// into place without being forced to disk first: a file torn by a power cut
+// fails the length check or the container's checksum and is downloaded again.
+// Every name from a manifest or a script is confined to the cache folder.
 #pragma once
 
 #include <cstdint>
@@ -55,12 +57,20 @@ class WebGLLoadCache {
   static std::string CacheFileName(std::string_view bundleName, std::string_view md5,
                                    std::string_view extension, bool isLua);
 
+  // Sends the body of `www` straight into the cache folder: to a temporary file
+  // beside the bundle's cache file, renamed into place by the write once the
+  // scheduler has checked it (so an unchecked body never carries a cache name).
+  // Leaves a name that would leave the folder to a body in memory.
+  static void PrepareDownload(Runtime::WebRequest& www, std::string_view bundleName, std::string_view md5,
+                              std::string_view extension, bool isLua);
+
   // Opens the cached file when its length equals `size`; else (only when no
   // such file exists) the packaged copy. Null when neither opens.
   static Runtime::AssetBundle* TryReadCache(std::string_view bundleName, std::string_view md5,
                                             std::string_view extension, bool isLua, std::int32_t size);
   // Writes a verified download now (isSync) or in a later Update, then opens
-  // it. writeComplete gets (bundle, Succ), or (null, ErrorFile) when the
+  // it: a body in memory is written out, one kept by PrepareDownload is
+  // renamed. writeComplete gets (bundle, Succ), or (null, ErrorFile) when the
   // length differs, the write fails, or the written file does not open.
   static void TryWriteCache(std::string_view bundleName, std::string_view md5, std::string_view extension,
                             bool isLua, std::int32_t size, std::unique_ptr<Runtime::WebRequest> www,

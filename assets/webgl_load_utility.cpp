@@ -338,6 +338,9 @@ void StartTransfer(LoadItem& item) {
                  : Runtime::Format("{0}/{1}_{2}{3}", updateUrl, item.bundleName, item.md5, item.extension);
   item.www = WebRequest::Get(url);
   item.www->EnableMd5();
+  // With the disk cache the body is not held in memory: it goes to a file
+  // beside its cache file, which the write renames once the md5 matched.
+  WebGLLoadCache::PrepareDownload(*item.www, item.bundleName, item.md5, item.extension, item.isLua);
   if (s.openTimeOut) item.www->SetTimeout(item.timeout);
   const std::uint64_t id = item.id, generation = s.generation;
   item.www->SetCompleted([id, generation](WebRequest&) { OnTransferDone(id, generation); });

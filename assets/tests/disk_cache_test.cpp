@@ -92,6 +92,46 @@ TEST_F(DiskCacheTest, WrongLengthIsNotWrittenAndBigResponsesGrowTheBuffer) {
   EXPECT_FALSE(fs::exists(persistent.path() / "big_m.bin"));
 }
 
+TEST_F(DiskCacheTest, DownloadsKeptBesideTheCacheAreRenamedByTheWriteOrDeleted) {
+  const fs::path source = packaged.path() / "body";
+  WriteFile(source, std::string(100, 'k'));
+  auto kept = [&](const std::string& name) {
+    auto www = Runtime::WebRequest::Get("file://" + source.string());
+    WebGLLoadCache::PrepareDownload(*www, name, "m", ".bin", false);
+    www->Send();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!www->IsDone() && std::chrono::steady_clock::now() < deadline) {
+      Runtime::HttpClient::Main().Poll();
+      Runtime::HttpClient::Main().Wait(5);
+    }
+    EXPECT_EQ(www->Result(), Runtime::WebRequestResult::Success);
+    EXPECT_FALSE(www->PendingDownload().empty());
+    EXPECT_TRUE(www->Text().empty());
+    return www;
+  };
+  std::vector<LoadResult> results;
+  auto record = [&](Runtime::AssetBundle*, LoadResult r) { results.push_back(r); };
+
+  // Written: the kept file takes its cache name (it opens as no bundle, so it is then dropped).
+  bool renamed = false;
+  WebGLLoadCache::SetOpenBundle([&](const std::string&, const fs::path& path) -> Runtime::AssetBundle* {
+    renamed = ReadFile(path) == std::string(100, 'k');
+    return nullptr;
+  });
+  WebGLLoadCache::TryWriteCache("w", "m", ".bin", false, 100, kept("w"), record, false);
+  EXPECT_FALSE(fs::exists(persistent.path() / "w_m.bin"));
+  WebGLLoadCache::Update();
+  EXPECT_TRUE(renamed);
+  // Wrong length, or cleared while waiting for its write: deleted.
+  WebGLLoadCache::TryWriteCache("short", "m", ".bin", false, 101, kept("short"), record, false);
+  WebGLLoadCache::TryWriteCache("q", "m", ".bin", false, 100, kept("q"), record, false);
+  WebGLLoadCache::Clear();
+  WebGLLoadCache::SetOpenBundle(nullptr);
+  EXPECT_EQ(results,
+            (std::vector<LoadResult>{LoadResult::ErrorFile, LoadResult::ErrorFile, LoadResult::ErrorFile}));
+  EXPECT_TRUE(fs::is_empty(persistent.path()));
+}
+
 TEST_F(DiskCacheTest, LuaBundlesLiveUnderTheirOwnFolder) {
   EXPECT_EQ(WebGLLoadCache::CacheFileName("lua/login_ab", "m", ".ab", true),
             "LuaAssetBundle/lua/login_ab_m.ab");

@@ -7,6 +7,16 @@
 namespace AssetsTest {
 namespace {
 
+// The regular files below a folder, relative and sorted (download temporaries included).
+std::vector<std::string> FilesUnder(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 TEST_F(DownloadTest, TwoModulesShareOneTransferWithTwoReferences) {
   const TestBundle& b = AddBundle("shared/one");
   WebGLLoadUtility::DownloadAssetBundle(b.name, Record("texture"), LoadPriority::Low,
@@ -194,9 +204,8 @@ TEST_F(DownloadTest, TheSameWrongSizeOrDigestTwiceGivesErrorFile) {
   EXPECT_EQ(primary.Hits(digest.path), 2);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "可能出Bug，文件大小对不上"), 1);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "md5不一致"), 2);
-  // Nothing unverified reached the disk.
-  EXPECT_FALSE(fs::exists(CacheFile(size)));
-  EXPECT_FALSE(fs::exists(CacheFile(digest)));
+  // Nothing unverified reached the disk, and no temporary was left behind.
+  EXPECT_EQ(FilesUnder(persistent.path()), std::vector<std::string>{});
 }
 
 TEST_F(DownloadTest, ErrorFileIsRetriedLikeAnyFailure) {
@@ -248,6 +257,10 @@ TEST_F(DownloadTest, HighIsWrittenInTheTransferStepAndNormalInTheWriteStep) {
   EXPECT_EQ(answers["high"][0].phase, "poll");
   EXPECT_EQ(answers["normal"][0].phase, "write");
   EXPECT_EQ(answers["normal"][0].result, LoadResult::Succ);
+  EXPECT_EQ(ReadFile(CacheFile(normal)), normal.bytes);
+  EXPECT_EQ(FilesUnder(persistent.path()),
+            (std::vector<std::string>{WebGLLoadCache::CacheFileName(high.name, high.md5, ".ab", false),
+                                      WebGLLoadCache::CacheFileName(normal.name, normal.md5, ".ab", false)}));
 }
 
 TEST_F(DownloadTest, ACachedFileOneByteShortIsDownloadedAgain) {

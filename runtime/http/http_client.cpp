@@ -338,7 +338,10 @@ void HttpClient::Finish(WebRequest& request, int curlCode) {
     request.result_ = WebRequestResult::Success;
   }
 
-  if (request.result_ == WebRequestResult::Success && !transfer.tempPath.empty()) {
+  if (request.result_ == WebRequestResult::Success && !transfer.tempPath.empty() && request.deferCommit_) {
+    request.pendingDownload_ = std::move(transfer.tempPath);
+    transfer.tempPath.clear();
+  } else if (request.result_ == WebRequestResult::Success && !transfer.tempPath.empty()) {
     std::error_code ec;
     std::filesystem::rename(transfer.tempPath, request.downloadPath_, ec);
     if (ec) {

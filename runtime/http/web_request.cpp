@@ -103,6 +103,14 @@ WebRequest::WebRequest(HttpMethod method, std::string url) : method_(method), ur
 WebRequest::~WebRequest() {
   if (client_ != nullptr) client_->Forget(*this);
   transfer_.reset();
+  DropPendingDownload();
+}
+
+void WebRequest::DropPendingDownload() {
+  if (pendingDownload_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(pendingDownload_, ec);
+  pendingDownload_.clear();
 }
 
 bool WebRequest::CheckNotSent(const char* what) const {
@@ -130,6 +138,10 @@ void WebRequest::SetUploadFile(std::string path) {
 
 void WebRequest::SetDownloadFile(std::string path) {
   if (CheckNotSent("SetDownloadFile")) downloadPath_ = std::move(path);
+}
+
+void WebRequest::DeferDownloadCommit() {
+  if (CheckNotSent("DeferDownloadCommit")) deferCommit_ = true;
 }
 
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
@@ -241,6 +253,24 @@ void WebRequest::Dispose() {
   completed_ = nullptr;
   std::string().swap(body_);
   std::string().swap(requestBody_);
+  DropPendingDownload();
+}
+
+bool WebRequest::CommitDownload() {
+  if (pendingDownload_.empty()) {
+    Debug::LogFormat(LogType::Error, "WebRequest.CommitDownload without a kept download: {0}", url_);
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(pendingDownload_, downloadPath_, ec);
+  if (ec) {
+    Debug::LogFormat(LogType::Error, "WebRequest.CommitDownload cannot write file {0}: {1}", downloadPath_,
+                     ec.message());
+    DropPendingDownload();
+    return false;
+  }
+  pendingDownload_.clear();
+  return true;
 }
 
 }  // namespace Runtime

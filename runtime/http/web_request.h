@@ -73,6 +73,10 @@ class WebRequest final : public AsyncOperation {
   // renamed over `path` only on Success. Missing folders are created. On any failure
   // nothing is left behind and an existing file at `path` is untouched.
   void SetDownloadFile(std::string path);
+  // With SetDownloadFile: on Success the body stays in its temporary file instead of
+  // replacing the target, so that it can be checked first; CommitDownload then moves it.
+  // An uncommitted temporary is deleted with the request (or by Dispose).
+  void DeferDownloadCommit();
   // Adds a request header; a later call with the same name adds another line.
   void SetRequestHeader(std::string name, std::string value);
   // Fails the transfer with DataProcessingError once the body exceeds this many bytes; 0 = no limit.
@@ -95,8 +99,12 @@ class WebRequest final : public AsyncOperation {
   // Stops an unfinished request: done with ConnectionError "Request aborted", bytes
   // received so far kept, no callback. Nothing happens to a finished one.
   void Abort();
-  // Aborts and releases the body held in memory.
+  // Aborts and releases the body held in memory and a download not committed.
   void Dispose();
+  // Renames the download kept by DeferDownloadCommit over the SetDownloadFile path
+  // (without forcing it to disk, like every download to a file). False, with an error
+  // log, when none is kept or the rename fails; the temporary is gone either way.
+  bool CommitDownload();
 
   // --- Results, valid once done. ---
   bool IsDone() const override { return done_; }
@@ -107,6 +115,10 @@ class WebRequest final : public AsyncOperation {
   // Empty on Success; the status line ("HTTP/1.1 404 Not Found") on ProtocolError; a
   // description of the failure otherwise ("Request timeout", "Request aborted", ...).
   const std::string& Error() const { return error_; }
+  // The SetDownloadFile path; "" when the body goes to memory.
+  const std::string& DownloadPath() const { return downloadPath_; }
+  // The temporary file holding a successful download that waits for CommitDownload; "" otherwise.
+  const std::string& PendingDownload() const { return pendingDownload_; }
   // The body held in memory (empty when downloaded to a file).
   std::string_view Text() const { return body_; }
   std::span<const std::uint8_t> Data() const {
@@ -133,6 +145,7 @@ class WebRequest final : public AsyncOperation {
   struct Transfer;
 
   bool CheckNotSent(const char* what) const;
+  void DropPendingDownload();
 
   HttpMethod method_;
   std::string url_;
@@ -144,6 +157,7 @@ class WebRequest final : public AsyncOperation {
   std::vector<std::pair<std::string, std::string>> headers_;
   std::uint64_t maxResponseBytes_ = 0;
   bool md5Enabled_ = false;
+  bool deferCommit_ = false;
   CompletedCallback completed_;
 
   bool sent_ = false;
@@ -156,6 +170,7 @@ class WebRequest final : public AsyncOperation {
   std::uint64_t uploaded_ = 0;
   std::int64_t expected_ = -1;
   std::string md5Hex_;
+  std::string pendingDownload_;
 
   // Set while the request is in flight or waits for its callback.
   HttpClient* client_ = nullptr;

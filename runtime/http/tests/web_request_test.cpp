@@ -278,6 +278,56 @@ TEST_F(WebRequestTest, DownloadToFileCreatesFoldersAndLeavesOnlyTheTarget) {
   EXPECT_EQ(ReadFile(target), "v2");
 }
 
+TEST_F(WebRequestTest, DeferredDownloadWaitsForItsCommit) {
+  const std::string content = Pattern(50 * 1024);
+  server.SetContent("/kept.ab", content);
+  const auto target = dir / "sub" / "kept.ab";
+  WriteFile(dir / "old.ab", "old");
+  auto request = WebRequest::Get(UrlOf("/kept.ab"));
+  request->SetDownloadFile(target.string());
+  request->DeferDownloadCommit();
+  ASSERT_TRUE(Run(*request));
+  ASSERT_EQ(request->Result(), WebRequestResult::Success) << request->Error();
+  EXPECT_EQ(request->DownloadPath(), target.string());
+  ASSERT_FALSE(request->PendingDownload().empty());
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_TRUE(ReadFile(request->PendingDownload()) == content);
+
+  EXPECT_TRUE(request->CommitDownload());
+  EXPECT_TRUE(ReadFile(target) == content);
+  EXPECT_EQ(request->PendingDownload(), "");
+  EXPECT_EQ(ListTree(dir), (std::vector<std::string>{"old.ab", "sub", "sub/kept.ab"}));
+  {
+    LogCapture log;
+    EXPECT_FALSE(request->CommitDownload());
+    EXPECT_EQ(log.CountContaining(LogType::Error, "CommitDownload without a kept download"), 1);
+  }
+
+  // Not committed: gone with the request, by Dispose, or never kept on failure; the old file stays.
+  server.SetContent("/missing", "");
+  server.SetBehaviour("/missing", HttpBehaviour::Status(404));
+  const struct {
+    const char* path;
+    bool dispose;
+    bool kept;
+  } cases[] = {{"/kept.ab", false, true}, {"/kept.ab", true, true}, {"/missing", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.dispose ? " disposed" : " destroyed"));
+    auto other = WebRequest::Get(UrlOf(c.path));
+    other->SetDownloadFile((dir / "old.ab").string());
+    other->DeferDownloadCommit();
+    ASSERT_TRUE(Run(*other));
+    EXPECT_EQ(other->PendingDownload().empty(), !c.kept);
+    if (c.dispose) {
+      other->Dispose();
+      EXPECT_EQ(other->PendingDownload(), "");
+      EXPECT_EQ(ListTree(dir), (std::vector<std::string>{"old.ab", "sub", "sub/kept.ab"}));
+    }
+  }
+  EXPECT_EQ(ReadFile(dir / "old.ab"), "old");
+  EXPECT_EQ(ListTree(dir), (std::vector<std::string>{"old.ab", "sub", "sub/kept.ab"}));
+}
+
 TEST_F(WebRequestTest, FailedDownloadLeavesNothingBehindAndKeepsTheOldFile) {
   server.SetContent("/short", Pattern(5000));
   server.SetBehaviour("/short", HttpBehaviour::Truncated(2000));
