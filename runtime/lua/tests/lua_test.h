@@ -1,6 +1,7 @@
-// Shared fixture: a started Lua state per test. At teardown it checks that
-// the live-reference counter is back to its baseline (after the per-frame
-// release), the stack is empty and no stack guard fired.
+// Shared fixture of the Lua tests (the host's derive from it): a started Lua
+// state per test. At teardown it checks that the live-reference counter is
+// back to its baseline (after the per-frame release), the stack is empty and
+// no stack guard fired.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -30,13 +31,16 @@ class LuaFixture : public ::testing::Test {
   void TearDown() override {
     if (state && state->IsOpen()) {
       state->ReleasePendingRefs();
-      EXPECT_EQ(state->LiveRefCount(), baseRefs);
-      EXPECT_EQ(lua_gettop(L()), 0);
+      EXPECT_EQ(state->LiveRefCount(), baseRefs) << "live references";
+      EXPECT_EQ(lua_gettop(L()), 0) << "stack top";
     }
     state.reset();
+    AfterStateClosed();
     Runtime::ObjectRegistry::DestroyAll();
     EXPECT_EQ(StackCheck::FailureCount(), stackFailures);
   }
+  // Runs at teardown once the state is closed, before every object is destroyed.
+  virtual void AfterStateClosed() {}
 
   lua_State* L() const { return state->L(); }
 
