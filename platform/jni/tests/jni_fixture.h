@@ -10,30 +10,20 @@
 #include "platform/android_bridges.h"
 #include "platform/tests/platform_fixture.h"
 #include "runtime/android/fake_java.h"
-#include "runtime/android/jvm.h"
+#include "runtime/android/tests/jni_test_support.h"
 
 namespace PlatformTest {
 
-class JniFixture : public PlatformFixture {
+class JniFixture : public JniTest::WithJvm<PlatformFixture> {
  protected:
   using FakeJava = Runtime::Android::FakeJava;
 
-  static void SetUpTestSuite() {
-    static bool started = [] {
-      auto options = Runtime::Jni::DefaultJvmOptions();
-      options.checkJni = true;
-      Runtime::Jni::Jvm::Configure(options);
-      return Runtime::Jni::Jvm::Start();
-    }();
-    ASSERT_TRUE(started) << "the JVM did not start";
-  }
   void SetUp() override {
-    ASSERT_TRUE(FakeJava::Reset());
+    WithJvm::SetUp();
     ResetJavaBridges();
   }
   void TearDown() override {
-    ASSERT_TRUE(FakeJava::Drain(std::chrono::seconds(5)));
-    EXPECT_TRUE(FakeJava::Errors().empty());
+    WithJvm::TearDown();
     ResetJavaBridges();
   }
   static void ResetJavaBridges() {

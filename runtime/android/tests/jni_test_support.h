@@ -1,4 +1,5 @@
-// Shared by the Java bridge tests: the JVM they all run in, and bounded waits.
+// Shared by the Java bridge tests (the runtime's and the platform's): the JVM
+// they all run in, and bounded waits.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,9 +14,12 @@
 
 namespace JniTest {
 
-// Starts the process's JVM with JNI checking on, once, and resets the
-// stand-in Java side before each test.
-class JvmTest : public ::testing::Test {
+// Adds the process's JVM to a fixture: started once with JNI checking on;
+// the stand-in Java side is reset before each test, and after it its
+// callbacks are drained and it must have seen no errors. Base's own SetUp
+// runs first and its TearDown last.
+template <class Base>
+class WithJvm : public Base {
  protected:
   static void SetUpTestSuite() {
     static bool started = [] {
@@ -26,12 +30,18 @@ class JvmTest : public ::testing::Test {
     }();
     ASSERT_TRUE(started) << "the JVM did not start";
   }
-  void SetUp() override { ASSERT_TRUE(Runtime::Android::FakeJava::Reset()); }
+  void SetUp() override {
+    Base::SetUp();
+    ASSERT_TRUE(Runtime::Android::FakeJava::Reset());
+  }
   void TearDown() override {
     ASSERT_TRUE(Runtime::Android::FakeJava::Drain(std::chrono::seconds(5)));
     EXPECT_TRUE(Runtime::Android::FakeJava::Errors().empty());
+    Base::TearDown();
   }
 };
+
+class JvmTest : public WithJvm<::testing::Test> {};
 
 // A flag with a bounded wait, for answers that arrive on Java threads.
 class Signal {
