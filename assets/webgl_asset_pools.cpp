@@ -878,6 +878,8 @@ void WebGLAssetPools::OnBundleDownloaded(AssetBundleItem& bundle, LoadPriority p
     Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] UpdateDownloading 下载失败 {0} {1}",
                               bundle.bundleName, bundle.downloadRetryCount);
   }
+  // Failed for good: the dependencies it holds would otherwise stay held.
+  ReleaseDepItems(bundle);
   FailWaitingAssets(bundle);
 }
 
@@ -927,7 +929,17 @@ bool WebGLAssetPools::WorkLoad(AssetItem& item) {
   }
   AssetBundleItem& bundle = *item.ownABItem;
   Runtime::AssetBundle* assetBundle = bundle.assetBundle.Get();
-  if (!assetBundle) return true;
+  if (!assetBundle) {
+    if (bundle.loadState == LoadState::LoadSuccButUnloadFlase) {
+      // Dropped while this asset waited (the idle drop of Low devices): the
+      // waiting asset brings its bundle back instead of waiting for good.
+      bundle.loadState = LoadState::WaitLoad;
+      BuildDepItems(bundle);
+      LinkWaitDownload(bundle, item.loadPriority);
+      LinkBundleSweep(bundle);
+    }
+    return true;
+  }
 
   UnlinkWaitLoad(item);
   waitCallbackAssetList.Link(item.waitCallbackIter, &item);
@@ -1110,6 +1122,8 @@ void WebGLAssetPools::UnloadAssetByKind(AssetItem& item) {
   }
   UnholdLoaded(item);
   Runtime::Object* asset = item.asset.Get();
+  // Another pool loaded the same object and still holds it: it stays.
+  if (asset && Runtime::Resources::HoldCount(asset) > 0) return;
   if (!asset) {
     Runtime::Debug::LogFormat(
         LogType::Error,

@@ -313,6 +313,22 @@ TEST_F(PoolTest, LowDevicesDropIdleBundles) {
   }
 }
 
+// The idle drop looks at the last load only; an asset still waiting for its
+// load budget then brings its bundle back instead of waiting for good.
+TEST_F(PoolTest, AnAssetWaitingWhenItsBundleIsDroppedIdleStillLoads) {
+  WebGLMemory::memoryCapacity = MemoryCapacity::Low;
+  AddBundle("b", Texts("t", 3));
+  auto& pool = MakePool(TextType());
+  const auto first = Load(pool, "b", "t0.txt", LoadPriority::Steal);
+  const auto second = Load(pool, "b", "t1.txt", LoadPriority::Steal);  // one Steal load per step
+  ASSERT_TRUE(FramesUntil([&] { return AnswerOf(first) != nullptr; }));
+  ASSERT_EQ(AnswerOf(second), nullptr);
+  Wait(61);
+  ASSERT_TRUE(FramesUntil([&] { return AnswerOf(second) != nullptr; }));
+  EXPECT_NE(AnswerOf(second)->asset, nullptr);
+  EXPECT_EQ(source.RequestCount("b"), 2);
+}
+
 TEST_F(PoolTest, AWaitingBundleHoldsTheBundleSweepAtItsPlace) {
   source.delays["slow"] = 1000000;
   AddBundle("slow", {Text("x.txt")});
@@ -409,6 +425,19 @@ TEST_F(PoolTest, BundlesMissingFromTheSourceOrWithAFailedDependencyAnswerWithNul
 
 // The bundle sweep passes failed records by; a retried one must be watched
 // again, or its bundle-cache reference would never be given back.
+TEST_F(PoolTest, ABundleFailingForGoodGivesItsDependenciesBack) {
+  AddBundle("dep", {Text("d.txt"), Text("e.txt")});
+  AddBundle("main", {Text("m.txt")}, {"dep"});
+  source.FailNext("main", LoadResult::ErrorFile);
+  auto& pool = MakePool(TextType());
+  const auto id = Load(pool, "main", "m.txt");
+  ASSERT_TRUE(FramesUntil([&] { return AnswerOf(id) != nullptr; }));
+  EXPECT_EQ(AnswerOf(id)->asset, nullptr);
+  EXPECT_EQ(pool.HeldBundleReferences("dep"), 0);
+  EXPECT_TRUE(pool.FindBundleItem("main")->depAbItems.empty());
+  ASSERT_TRUE(FramesUntil([&] { return WebGLBundleCache::RefCount("dep") == -1; }, 5));
+}
+
 TEST_F(PoolTest, ARetriedBadErrorBundleIsSweptAgainAndReleased) {
   AddBundle("flaky", {Text("a.txt")}, {}, /*count=*/2);  // never all loaded: no early drop
   source.FailNext("flaky", LoadResult::BadError, 1);

@@ -240,6 +240,7 @@ class PoolTest : public ::testing::Test {
     TickModuleFrames(engine);
     engine.AddBeforeFrameHook([this] { LoadingBlock(); });
     engine.Start();
+    engine.RunFrame();  // samples this engine's frame time
   }
 
   void TearDown() override {
