@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "runtime/android/java_private.h"
 #include "runtime/android/jvm.h"
@@ -209,43 +211,28 @@ Conv ToJvalue(JNIEnv* env, const JType& param, const Value& value, jvalue& out, 
   };
   const bool integer = kind == K::Int || kind == K::Long;
   const bool number = integer || kind == K::Float || kind == K::Double;
-  auto inRange = [&](std::int64_t low, std::int64_t high) {
-    std::int64_t n = value.AsLong();
-    if (n < low || n > high) {
+  // An integral parameter: an integer that fits `slot`'s type.
+  auto integral = [&](auto& slot) {
+    using Slot = std::remove_reference_t<decltype(slot)>;
+    if (!integer) return mismatch();
+    const std::int64_t n = value.AsLong();
+    if (n < std::numeric_limits<Slot>::min() || n > std::numeric_limits<Slot>::max()) {
       why = Format("the number does not fit {0}", param.desc);
-      return false;
+      return Conv::Mismatch;
     }
-    return true;
+    slot = static_cast<Slot>(n);
+    return Conv::Ok;
   };
   switch (param.tag) {
     case 'Z':
       if (kind != K::Bool) return mismatch();
       out.z = value.AsBool() ? JNI_TRUE : JNI_FALSE;
       return Conv::Ok;
-    case 'B':
-      if (!integer) return mismatch();
-      if (!inRange(INT8_MIN, INT8_MAX)) return Conv::Mismatch;
-      out.b = static_cast<jbyte>(value.AsLong());
-      return Conv::Ok;
-    case 'C':
-      if (!integer) return mismatch();
-      if (!inRange(0, UINT16_MAX)) return Conv::Mismatch;
-      out.c = static_cast<jchar>(value.AsLong());
-      return Conv::Ok;
-    case 'S':
-      if (!integer) return mismatch();
-      if (!inRange(INT16_MIN, INT16_MAX)) return Conv::Mismatch;
-      out.s = static_cast<jshort>(value.AsLong());
-      return Conv::Ok;
-    case 'I':
-      if (!integer) return mismatch();
-      if (!inRange(INT32_MIN, INT32_MAX)) return Conv::Mismatch;
-      out.i = static_cast<jint>(value.AsLong());
-      return Conv::Ok;
-    case 'J':
-      if (!integer) return mismatch();
-      out.j = value.AsLong();
-      return Conv::Ok;
+    case 'B': return integral(out.b);
+    case 'C': return integral(out.c);
+    case 'S': return integral(out.s);
+    case 'I': return integral(out.i);
+    case 'J': return integral(out.j);
     case 'F':
       if (!number) return mismatch();
       out.f = kind == K::Float ? value.AsFloat() : static_cast<float>(value.AsDouble());
@@ -294,44 +281,35 @@ Conv ToJvalue(JNIEnv* env, const JType& param, const Value& value, jvalue& out, 
 // Reads a reference result as `want` asks.
 Conv FromObject(JNIEnv* env, jobject object, Want want, Value& out, std::string& why) {
   const Cache* c = GetCache();
+  // A String, byte[] or String[] result is read out: null reads as null,
+  // another class is refused.
+  auto isA = [&](jclass type, std::string_view name) {
+    if (env->IsInstanceOf(object, type)) return true;
+    why = Format("returned an object that is not a {0}", name);
+    return false;
+  };
+  const bool readOut = want == Want::String || want == Want::Bytes || want == Want::Strings;
+  if (readOut && !object) {
+    out = Value();
+    return Conv::Ok;
+  }
   switch (want) {
     case Want::Void: out = Value(); return Conv::Ok;
     case Want::Object: out = Value(Object::Wrap(object)); return Conv::Ok;
     case Want::Any: out = Unbox(env, object, false); return Conv::Ok;
     case Want::String: {
-      if (!object) {
-        out = Value();
-        return Conv::Ok;
-      }
-      if (!env->IsInstanceOf(object, c->string)) {
-        why = "returned an object that is not a String";
-        return Conv::Mismatch;
-      }
+      if (!isA(c->string, "String")) return Conv::Mismatch;
       std::optional<std::string> text;
       if (!ToUtf8(env, static_cast<jstring>(object), text)) return Conv::Java;
       out = Value(std::move(*text));
       return Conv::Ok;
     }
     case Want::Bytes:
-      if (!object) {
-        out = Value();
-        return Conv::Ok;
-      }
-      if (!env->IsInstanceOf(object, c->byteArray)) {
-        why = "returned an object that is not a byte[]";
-        return Conv::Mismatch;
-      }
+      if (!isA(c->byteArray, "byte[]")) return Conv::Mismatch;
       out = Value(ToBytes(env, static_cast<jbyteArray>(object)));
       return Conv::Ok;
     case Want::Strings: {
-      if (!object) {
-        out = Value();
-        return Conv::Ok;
-      }
-      if (!env->IsInstanceOf(object, c->stringArray)) {
-        why = "returned an object that is not a String[]";
-        return Conv::Mismatch;
-      }
+      if (!isA(c->stringArray, "String[]")) return Conv::Mismatch;
       std::vector<std::optional<std::string>> texts;
       if (!ReadStrings(env, static_cast<jobjectArray>(object), texts)) return Conv::Java;
       out = Value(std::move(texts));
@@ -562,42 +540,42 @@ std::string ClassInfo::Name(JNIEnv* env) {
   return name;
 }
 
-// Looked up without the lock: a lookup may initialise the class, whose static
-// code may call back into native code that uses this class too.
-jmethodID ClassInfo::Method(JNIEnv* env, std::string_view method, std::string_view signature, bool isStatic) {
+namespace {
+
+// A method or field id from `cache` (guarded by `mutex`), found with `lookUp`
+// on a miss. Looked up without the lock: a lookup may initialise the class,
+// whose static code may call back into native code that uses this class too.
+template <class Id, class LookUp>
+Id CachedId(std::mutex& mutex, std::unordered_map<std::string, Id>& cache, std::string_view member,
+            std::string_view signature, bool isStatic, LookUp&& lookUp) {
   std::string key;
-  key.reserve(method.size() + signature.size() + 2);
-  key.append(method).append(1, '\n').append(signature).push_back(isStatic ? 's' : 'i');
+  key.reserve(member.size() + signature.size() + 2);
+  key.append(member).append(1, '\n').append(signature).push_back(isStatic ? 's' : 'i');
   {
     std::lock_guard lock(mutex);
-    auto it = methods.find(key);
-    if (it != methods.end()) return it->second;
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
   }
-  std::string name(method), sig(signature);
-  jmethodID id = isStatic ? env->GetStaticMethodID(type, name.c_str(), sig.c_str())
-                          : env->GetMethodID(type, name.c_str(), sig.c_str());
+  std::string name(member), sig(signature);
+  Id id = lookUp(name.c_str(), sig.c_str());
   if (!id) return nullptr;
   std::lock_guard lock(mutex);
-  methods.emplace(std::move(key), id);
+  cache.emplace(std::move(key), id);
   return id;
 }
 
+}  // namespace
+
+jmethodID ClassInfo::Method(JNIEnv* env, std::string_view method, std::string_view signature, bool isStatic) {
+  return CachedId(mutex, methods, method, signature, isStatic, [&](const char* name, const char* sig) {
+    return isStatic ? env->GetStaticMethodID(type, name, sig) : env->GetMethodID(type, name, sig);
+  });
+}
+
 jfieldID ClassInfo::Field(JNIEnv* env, std::string_view field, std::string_view signature, bool isStatic) {
-  std::string key;
-  key.reserve(field.size() + signature.size() + 2);
-  key.append(field).append(1, '\n').append(signature).push_back(isStatic ? 's' : 'i');
-  {
-    std::lock_guard lock(mutex);
-    auto it = fields.find(key);
-    if (it != fields.end()) return it->second;
-  }
-  std::string name(field), sig(signature);
-  jfieldID id = isStatic ? env->GetStaticFieldID(type, name.c_str(), sig.c_str())
-                         : env->GetFieldID(type, name.c_str(), sig.c_str());
-  if (!id) return nullptr;
-  std::lock_guard lock(mutex);
-  fields.emplace(std::move(key), id);
-  return id;
+  return CachedId(mutex, fields, field, signature, isStatic, [&](const char* name, const char* sig) {
+    return isStatic ? env->GetStaticFieldID(type, name, sig) : env->GetFieldID(type, name, sig);
+  });
 }
 
 std::shared_ptr<ClassInfo> InfoOf(JNIEnv* env, const Object& object) {
@@ -657,33 +635,19 @@ Value Unbox(JNIEnv* env, jobject object, bool withText) {
 jobject BoxLocal(JNIEnv* env, const Value& value) {
   const Cache* c = GetCache();
   if (!c) return nullptr;
+  // The boxed form through the box class's static valueOf.
+  auto valueOf = [&](jclass box, jmethodID method, jvalue arg) {
+    return env->CallStaticObjectMethodA(box, method, &arg);
+  };
   switch (value.kind()) {
     case Value::Kind::Null: return nullptr;
-    case Value::Kind::Bool: {
-      jvalue arg{};
-      arg.z = value.AsBool() ? JNI_TRUE : JNI_FALSE;
-      return env->CallStaticObjectMethodA(c->boolean, c->booleanValueOf, &arg);
-    }
-    case Value::Kind::Int: {
-      jvalue arg{};
-      arg.i = value.AsInt();
-      return env->CallStaticObjectMethodA(c->integer, c->integerValueOf, &arg);
-    }
-    case Value::Kind::Long: {
-      jvalue arg{};
-      arg.j = value.AsLong();
-      return env->CallStaticObjectMethodA(c->longClass, c->longValueOf, &arg);
-    }
-    case Value::Kind::Float: {
-      jvalue arg{};
-      arg.f = value.AsFloat();
-      return env->CallStaticObjectMethodA(c->floatClass, c->floatValueOf, &arg);
-    }
-    case Value::Kind::Double: {
-      jvalue arg{};
-      arg.d = value.AsDouble();
-      return env->CallStaticObjectMethodA(c->doubleClass, c->doubleValueOf, &arg);
-    }
+    case Value::Kind::Bool:
+      return valueOf(c->boolean, c->booleanValueOf,
+                     {.z = static_cast<jboolean>(value.AsBool() ? JNI_TRUE : JNI_FALSE)});
+    case Value::Kind::Int: return valueOf(c->integer, c->integerValueOf, {.i = value.AsInt()});
+    case Value::Kind::Long: return valueOf(c->longClass, c->longValueOf, {.j = value.AsLong()});
+    case Value::Kind::Float: return valueOf(c->floatClass, c->floatValueOf, {.f = value.AsFloat()});
+    case Value::Kind::Double: return valueOf(c->doubleClass, c->doubleValueOf, {.d = value.AsDouble()});
     case Value::Kind::String: return NewString(env, value.AsString());
     case Value::Kind::Bytes: return NewBytes(env, value.AsBytes());
     case Value::Kind::Strings: return NewStringArray(env, value.AsStrings());

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -259,6 +260,59 @@ TEST_F(JavaCalls, CallsThatDoNotFitTheirSignatureFailBeforeJava) {
   EXPECT_TRUE(log.Has(LogType::Error,
                       "[Jni] com.vantor.testing.Probe.twice(I)I failed: argument 1: expected I, given text"));
   EXPECT_FALSE(listener.IsInstance(item));
+}
+
+// Each integral parameter takes its Java type's whole range and nothing past
+// either end; a refused number leaves the field as it was.
+TEST_F(JavaCalls, IntegralParametersTakeTheirJavaRangeExactly) {
+  struct Case {
+    const char* field;
+    const char* type;
+    std::int64_t low, high;
+  } cases[] = {{"small", "B", INT8_MIN, INT8_MAX},
+               {"letter", "C", 0, UINT16_MAX},
+               {"middle", "S", INT16_MIN, INT16_MAX},
+               {"number", "I", INT32_MIN, INT32_MAX}};
+  const std::int32_t number = probe.GetStatic<std::int32_t>("number", "I").value();
+  LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    for (std::int64_t n : {c.low, c.high}) {
+      ASSERT_TRUE(probe.SetStatic(c.field, c.type, n).ok());
+      EXPECT_EQ(probe.GetStatic<std::int64_t>(c.field, c.type).value(), n);
+    }
+    for (std::int64_t n : {c.low - 1, c.high + 1}) {
+      Status refused = probe.SetStatic(c.field, c.type, n);
+      ASSERT_FALSE(refused.ok());
+      EXPECT_EQ(refused.error().message, "the number does not fit "s + c.type);
+      EXPECT_EQ(probe.GetStatic<std::int64_t>(c.field, c.type).value(), c.high);
+    }
+  }
+  for (std::int64_t n : {INT64_MIN, INT64_MAX}) {
+    ASSERT_TRUE(probe.SetStatic("big", "J", n).ok());
+    EXPECT_EQ(probe.GetStatic<std::int64_t>("big", "J").value(), n);
+  }
+  EXPECT_EQ(log.CountContaining(LogType::Error, "failed: the number does not fit"), 8);
+  EXPECT_TRUE(probe.SetStatic("number", "I", number).ok());
+}
+
+// A reference result read out as a String, byte[] or String[] must be one;
+// null reads as nothing whichever is wanted.
+TEST_F(JavaCalls, ReadOutResultsMustBeOfTheirClass) {
+  LogCapture log;
+  const char* aNumber = "()Ljava/lang/Object;";
+  EXPECT_EQ(probe.CallStatic<std::string>("aNumber", aNumber).error().message,
+            "returned an object that is not a String");
+  EXPECT_EQ(probe.CallStatic<std::vector<std::uint8_t>>("aNumber", aNumber).error().message,
+            "returned an object that is not a byte[]");
+  EXPECT_EQ(probe.CallStatic<std::vector<std::string>>("aNumber", aNumber).error().message,
+            "returned an object that is not a String[]");
+  EXPECT_EQ(log.CountContaining(LogType::Error, "Probe.aNumber()Ljava/lang/Object; failed: returned"), 3);
+  const char* nullObject = "()Ljava/lang/Object;";
+  EXPECT_EQ(probe.CallStatic<std::optional<std::string>>("nullObject", nullObject).value(), std::nullopt);
+  EXPECT_TRUE(probe.CallStatic<std::vector<std::uint8_t>>("nullObject", nullObject).value().empty());
+  EXPECT_TRUE(probe.CallStatic<std::vector<std::string>>("nullObject", nullObject).value().empty());
+  EXPECT_EQ(probe.CallStatic<Value>("nullObject", nullObject).value().kind(), Value::Kind::Null);
 }
 
 // Every call runs in a local frame and handles are global references that
