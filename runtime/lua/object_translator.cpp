@@ -1,6 +1,7 @@
 #include "runtime/lua/object_translator.h"
 
 #include <new>
+#include <string_view>
 
 #include "runtime/lua/internal.h"
 #include "runtime/lua/lua_state.h"
@@ -68,6 +69,35 @@ bool IsDestroyedBox(const Box* box) {
                  (box->kind == BoxKind::Object && box->object.GetObject() == nullptr));
 }
 
+// Replaces the class table at `chain` with its base class table; false, with
+// the stack as it was, at the root of the chain.
+bool StepToBase(lua_State* L, int chain) {
+  lua_pushliteral(L, ".base");
+  lua_rawget(L, chain);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_replace(L, chain);
+  return true;
+}
+
+// Pushes the accessor of `key` (at 2) from the class table at `chain`:
+// `accessors` names its getter (".get") or setter (".set") table. Nil when
+// there is none.
+void PushAccessor(lua_State* L, int chain, std::string_view accessors) {
+  lua_pushlstring(L, accessors.data(), accessors.size());
+  lua_rawget(L, chain);
+  if (!lua_istable(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    return;
+  }
+  lua_pushvalue(L, 2);
+  lua_rawget(L, -2);
+  lua_remove(L, -2);
+}
+
 // Looks `key` (at 2) up along the class chain starting at the table at
 // `chain`, which it replaces. Pushes the raw member or the getter's result
 // (the getter is called with `self`, or with nothing when self is 0).
@@ -77,27 +107,14 @@ int LookUpMember(lua_State* L, int chain, int self) {
     lua_rawget(L, chain);
     if (!lua_isnil(L, -1)) return 1;
     lua_pop(L, 1);
-    lua_pushliteral(L, ".get");
-    lua_rawget(L, chain);
-    if (lua_istable(L, -1)) {
-      lua_pushvalue(L, 2);
-      lua_rawget(L, -2);
-      if (lua_isfunction(L, -1)) {
-        if (self) lua_pushvalue(L, self);
-        lua_call(L, self ? 1 : 0, 1);
-        return 1;
-      }
-      lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    lua_pushliteral(L, ".base");
-    lua_rawget(L, chain);
-    if (!lua_istable(L, -1)) {
-      lua_pop(L, 1);
-      lua_pushnil(L);
+    PushAccessor(L, chain, ".get");
+    if (lua_isfunction(L, -1)) {
+      if (self) lua_pushvalue(L, self);
+      lua_call(L, self ? 1 : 0, 1);
       return 1;
     }
-    lua_replace(L, chain);
+    lua_pop(L, 1);
+    if (!StepToBase(L, chain)) break;
   }
   lua_pushnil(L);
   return 1;
@@ -109,39 +126,26 @@ int LookUpMember(lua_State* L, int chain, int self) {
 int FindSetter(lua_State* L, int chain, bool& readOnly) {
   readOnly = false;
   for (int depth = 0; depth < 64; ++depth) {
-    lua_pushliteral(L, ".set");
-    lua_rawget(L, chain);
-    if (lua_istable(L, -1)) {
-      lua_pushvalue(L, 2);
-      lua_rawget(L, -2);
-      lua_remove(L, -2);
-      if (lua_isfunction(L, -1)) return 1;
-    }
+    PushAccessor(L, chain, ".set");
+    if (lua_isfunction(L, -1)) return 1;
     lua_pop(L, 1);
-    lua_pushliteral(L, ".get");
-    lua_rawget(L, chain);
-    if (lua_istable(L, -1)) {
-      lua_pushvalue(L, 2);
-      lua_rawget(L, -2);
-      readOnly = readOnly || !lua_isnil(L, -1);
-      lua_pop(L, 1);
-    }
+    PushAccessor(L, chain, ".get");
+    readOnly = readOnly || !lua_isnil(L, -1);
     lua_pop(L, 1);
-    lua_pushliteral(L, ".base");
-    lua_rawget(L, chain);
-    if (!lua_istable(L, -1)) {
-      lua_pop(L, 1);
-      return 0;
-    }
-    lua_replace(L, chain);
+    if (!StepToBase(L, chain)) break;
   }
   return 0;
+}
+
+// The member key (at 2) as error messages show it.
+const char* KeyText(lua_State* L) {
+  return lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
 }
 
 int DestroyedError(lua_State* L) {
   lua_getmetatable(L, 1);
   const char* name = TableName(L, lua_gettop(L));
-  const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
+  const char* key = KeyText(L);
   return luaL_error(L, "attempt to use a destroyed %s (member '%s')", name, key);
 }
 
@@ -167,7 +171,7 @@ int InstanceNewIndex(lua_State* L) {
     lua_call(L, 2, 0);
     return 0;
   }
-  const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
+  const char* key = KeyText(L);
   if (readOnly) return luaL_error(L, "property %s.%s is read-only", name, key);
   return luaL_error(L, "field or property %s does not exist in %s", key, name);
 }
@@ -191,7 +195,7 @@ int StaticNewIndex(lua_State* L) {
   }
   if (readOnly) {
     const char* name = TableName(L, 1);
-    const char* key = lua_isstring(L, 2) ? lua_tostring(L, 2) : luaL_typename(L, 2);
+    const char* key = KeyText(L);
     return luaL_error(L, "property %s.%s is read-only", name, key);
   }
   lua_settop(L, 3);

@@ -255,6 +255,12 @@ TEST_F(BindingTest, ClassesWithBasesConstructorsAndFields) {
       {"(function() Account.New('x').owner = 'y' end)()",
        "error: eval:1: property Account.owner is read-only"},
       {"Account.New('x').missing", "nil"},
+      // Properties of the base, reached through a derived object.
+      {"(function() local s = Savings.New() s.balance = 4 s.rate = 2 return s.balance * s.rate end)()", "8"},
+      {"(function() Savings.New().owner = 'y' end)()", "error: eval:1: property Savings.owner is read-only"},
+      {"(function() Savings.New().nope = 1 end)()",
+       "error: eval:1: field or property nope does not exist in Savings"},
+      {"Savings.New().missing", "nil"},
       {"string.match(tostring(Account.New('x')), '^Account: ') ~= nil", "true"},
       {"Account.New()", "error: eval:1: invalid arguments to method: Account.New"},
   };
