@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "runtime/http/transfer_private.h"
 #include "runtime/http/web_request.h"
@@ -17,6 +18,9 @@ namespace {
 
 // A larger announced length is not trusted for the up-front reservation.
 constexpr curl_off_t kMaxReserve = 64 * 1024 * 1024;
+// From this announced length on, the digest and the file writes of a body run
+// on a thread of their own; below it a thread costs more than it saves.
+constexpr curl_off_t kSinkMinBytes = 256 * 1024;
 
 CURLM* Multi(void* multi) {
   return static_cast<CURLM*>(multi);
@@ -59,6 +63,8 @@ std::string_view TrimLine(std::string_view line) {
 // --- Transfer: curl callbacks, on the main thread inside curl_multi_perform. ---
 
 void WebRequest::Transfer::Release(CURLM* multi) {
+  // First: the sink thread may still use the digest and the file.
+  sink.reset();
   if (easy != nullptr) {
     if (inMulti && multi != nullptr) curl_multi_remove_handle(multi, easy);
     inMulti = false;
@@ -100,12 +106,30 @@ size_t WebRequest::Transfer::OnBody(char* data, size_t size, size_t count, void*
         length >= 0) {
       request.expected_ = length;
       if (transfer.out == nullptr && length <= kMaxReserve) request.body_.reserve(length);
+      if (length >= kSinkMinBytes && (transfer.md5 != nullptr || transfer.out != nullptr)) {
+        try {
+          transfer.sink = std::make_unique<BodySink>(transfer.md5, transfer.out);
+        } catch (const std::system_error&) {
+          // No thread to be had: the work stays here.
+        }
+      }
     }
   }
   if (request.maxResponseBytes_ != 0 && request.downloaded_ > request.maxResponseBytes_) {
     transfer.storeFailed = true;
     transfer.storeError = Format("Response larger than {0} bytes", request.maxResponseBytes_);
     return 0;
+  }
+  if (transfer.sink) {
+    int error = 0;
+    if (transfer.sink->Failed(error)) {
+      transfer.storeFailed = true;
+      transfer.storeError = SinkError(request, error);
+      return 0;
+    }
+    if (transfer.out == nullptr) request.body_.append(data, bytes);
+    transfer.sink->Push(data, bytes);
+    return bytes;
   }
   if (transfer.out != nullptr) {
     if (std::fwrite(data, 1, bytes, transfer.out) != bytes) {
@@ -123,6 +147,11 @@ size_t WebRequest::Transfer::OnBody(char* data, size_t size, size_t count, void*
     return 0;
   }
   return bytes;
+}
+
+std::string WebRequest::Transfer::SinkError(const WebRequest& request, int error) {
+  if (error == BodySink::kDigestFailed) return "Cannot update the MD5 digest";
+  return Format("Cannot write file {0}: {1}", request.downloadPath_, std::strerror(error));
 }
 
 size_t WebRequest::Transfer::OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -299,6 +328,14 @@ void HttpClient::Finish(WebRequest& request, int curlCode) {
   if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
       length >= 0) {
     request.expected_ = length;
+  }
+  if (transfer.sink) {
+    int error = 0;
+    if (!transfer.sink->Drain(error) && !transfer.storeFailed) {
+      transfer.storeFailed = true;
+      transfer.storeError = WebRequest::Transfer::SinkError(request, error);
+    }
+    transfer.sink.reset();
   }
   if (transfer.out != nullptr) {
     bool closed = std::fclose(transfer.out) == 0;

@@ -5,8 +5,10 @@
 #include <openssl/evp.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "runtime/http/body_sink.h"
 #include "runtime/http/web_request.h"
 
 namespace Runtime {
@@ -26,6 +28,8 @@ struct WebRequest::Transfer {
   std::string storeError;
   bool lengthChecked = false;
   EVP_MD_CTX* md5 = nullptr;  // digest of the body so far, when the request asked for it
+  // Digests and writes a large body off the main thread; owns `md5` and `out` while set.
+  std::unique_ptr<BodySink> sink;
   std::string statusLine;  // of the last response header block
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -34,8 +38,9 @@ struct WebRequest::Transfer {
   Transfer& operator=(const Transfer&) = delete;
   ~Transfer() { Release(nullptr); }
 
-  // Takes the easy handle out of `multi` (when added), frees the curl and digest state,
-  // closes the files and deletes the download temporary if it is still there. Idempotent.
+  // Stops the sink, takes the easy handle out of `multi` (when added), frees the curl and
+  // digest state, closes the files and deletes the download temporary if it is still
+  // there. Idempotent.
   void Release(CURLM* multi);
 
   // curl callbacks; `user` is the owning WebRequest.
@@ -43,6 +48,9 @@ struct WebRequest::Transfer {
   static size_t OnHeader(char* data, size_t size, size_t count, void* user);
   static size_t OnRead(char* buffer, size_t size, size_t count, void* user);
   static int OnSeek(void* user, curl_off_t offset, int origin);
+
+  // The store error for a failure the sink reported.
+  static std::string SinkError(const WebRequest& request, int error);
 };
 
 }  // namespace Runtime

@@ -4,7 +4,9 @@
 //
 // Lifetime: the caller owns the request. It can be aborted, disposed or
 // destroyed at any time, also while in flight; that removes it from its
-// client at once and its completion callback never runs. Main thread only.
+// client at once and its completion callback never runs. Main thread only;
+// a large body is digested and written to its file by a helper thread of its
+// transfer, which is joined before the request is done.
 #pragma once
 
 #include <cstdint>

@@ -524,6 +524,35 @@ TEST_F(WebRequestTest, DestroyingOrAbortingInFlightIsSafe) {
   EXPECT_EQ(aborted->Error(), "Request aborted");
 }
 
+TEST_F(WebRequestTest, LargeBodiesStoppedMidwayLeaveNothingBehind) {
+  // Large enough for the digest and the file writes to run on their own thread.
+  server.SetContent("/large", Pattern(2 * 1024 * 1024));
+  server.SetBehaviour("/large", HttpBehaviour::Strides(64 * 1024, 20ms));
+  bool called = false;
+  std::vector<std::unique_ptr<WebRequest>> requests;
+  for (int i = 0; i < 3; ++i) {
+    requests.push_back(WebRequest::Get(UrlOf("/large")));
+    requests.back()->SetDownloadFile((dir / ("large" + std::to_string(i))).string());
+    requests.back()->EnableMd5();
+    requests.back()->SetCompleted([&](WebRequest&) { called = true; });
+    ASSERT_TRUE(requests.back()->Send(client));
+  }
+  ASSERT_TRUE(PollUntil([&] {
+    for (auto& r : requests)
+      if (r->DownloadedBytes() == 0) return false;
+    return true;
+  }));
+  requests[0].reset();
+  requests[1]->Abort();
+  requests[2]->Dispose();
+  EXPECT_EQ(client.InFlightCount(), 0u);
+  for (int i = 0; i < 5; ++i) client.Poll();
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(ListTree(dir).empty());
+  EXPECT_EQ(requests[1]->Error(), "Request aborted");
+  EXPECT_EQ(requests[1]->Md5Hex(), "");
+}
+
 TEST_F(WebRequestTest, AbortBeforeSendMakesItDone) {
   auto request = WebRequest::Get(UrlOf("/a"));
   request->Abort();
