@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 
 namespace Runtime::BundleFile {
@@ -110,7 +112,36 @@ const char* CheckAssetName(std::string_view name) {
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
   // zlib's is the same CRC (reflected 0xEDB88320, inverted in and out), many
   // bytes a step; crc32_z takes the whole length, past 4 GiB too.
-  return static_cast<std::uint32_t>(crc32_z(crc32_z(0L, Z_NULL, 0), bytes.data(), bytes.size()));
+  auto crc = [](std::span<const std::uint8_t> part) {
+    return crc32_z(crc32_z(0L, Z_NULL, 0), part.data(), part.size());
+  };
+  // A large bundle is summed in parts on several threads and the parts
+  // combined (opening a 20 MiB bundle took some 9 ms on one); below 4 MiB a
+  // part a thread costs more than it saves.
+  constexpr std::size_t kMinPart = 4 * 1024 * 1024;
+  constexpr std::size_t kMaxParts = 4;
+  const std::size_t parts =
+      std::min({bytes.size() / kMinPart, kMaxParts, std::size_t{std::thread::hardware_concurrency()}});
+  if (parts < 2) return static_cast<std::uint32_t>(crc(bytes));
+  const std::size_t partSize = bytes.size() / parts;
+  std::array<uLong, kMaxParts> sums{};
+  std::array<std::thread, kMaxParts> threads;
+  for (std::size_t i = 1; i < parts; ++i) {
+    const auto part = i + 1 < parts ? bytes.subspan(i * partSize, partSize) : bytes.subspan(i * partSize);
+    try {
+      threads[i] = std::thread([&sums, i, part, &crc] { sums[i] = crc(part); });
+    } catch (const std::system_error&) {
+      sums[i] = crc(part);  // no thread to be had
+    }
+  }
+  sums[0] = crc(bytes.subspan(0, partSize));
+  uLong total = sums[0];
+  for (std::size_t i = 1; i < parts; ++i) {
+    if (threads[i].joinable()) threads[i].join();
+    const std::size_t length = i + 1 < parts ? partSize : bytes.size() - i * partSize;
+    total = crc32_combine(total, sums[i], static_cast<z_off_t>(length));
+  }
+  return static_cast<std::uint32_t>(total);
 }
 
 std::vector<std::uint8_t> Encode(const Contents& contents) {

@@ -41,6 +41,31 @@ TEST(BundleFileTest, RoundTripKeepsNamesTagsAndPayloads) {
       0xCBF43926u);
 }
 
+// Bit by bit, as the format defines it.
+std::uint32_t ReferenceCrc32(std::span<const std::uint8_t> bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::uint8_t b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+TEST(BundleFileTest, LargeInputsSummedInPartsGiveTheSameChecksum) {
+  std::vector<std::uint8_t> bytes(17 * 1024 * 1024 + 5);
+  std::uint32_t state = 12345;
+  for (auto& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(state >> 16);
+  }
+  // Odd lengths and an odd start, around the size where parts begin.
+  for (std::size_t length :
+       {std::size_t{8 * 1024 * 1024 - 1}, std::size_t{8 * 1024 * 1024 + 3}, bytes.size() - 1}) {
+    const auto span = std::span<const std::uint8_t>(bytes).subspan(1, length);
+    EXPECT_EQ(BundleFile::Crc32(span), ReferenceCrc32(span)) << length;
+  }
+}
+
 // Offsets of the table fields in SmallContents' encoding.
 constexpr std::size_t kBody = BundleFile::kHeaderSize;
 constexpr std::size_t kNameLength = kBody;                     // u32
