@@ -5,11 +5,13 @@
 // report vs_curl = curl's time / their time (aim: 0.9 or more).
 //
 // Normal priority goes through the per-frame write budget (3 MiB or 10 files
-// a frame); High is written in the transfer's step.
+// a frame); High is written in the transfer's step. longest_frame_ms is the
+// longest frame seen, for the hitches the downloads cause.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -133,6 +135,7 @@ void BM_Scheduler(benchmark::State& state) {
   WebGLUpdateUrl::Init(f.server.Url(), "", nullptr);
 
   double seconds = 0;
+  double longestFrame = 0;
   int failed = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -156,7 +159,10 @@ void BM_Scheduler(benchmark::State& state) {
     }
     while (done < kBundles) {
       Runtime::HttpClient::Main().Wait(1);
+      const auto frameStart = std::chrono::steady_clock::now();
       engine.RunFrame();
+      longestFrame = std::max(
+          longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count());
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
@@ -168,6 +174,8 @@ void BM_Scheduler(benchmark::State& state) {
   const double mean = seconds / static_cast<double>(state.iterations());
   state.SetBytesProcessed(f.totalBytes * state.iterations());
   if (f.curlSeconds > 0) state.counters["vs_curl"] = f.curlSeconds / mean;
+  // The longest frame (receiving, checking, writing and opening all run in frames).
+  state.counters["longest_frame_ms"] = longestFrame * 1000;
 }
 BENCHMARK(BM_Scheduler)
     ->ArgName("priority")
