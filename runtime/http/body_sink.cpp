@@ -1,12 +1,23 @@
 #include "runtime/http/body_sink.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 namespace Runtime {
 
-BodySink::BodySink(EVP_MD_CTX* md5, std::FILE* out) : md5_(md5), out_(out) {
-  thread_ = std::thread([this] { Run(); });
+BodySink::BodySink(EVP_MD_CTX* md5, std::FILE* out, std::function<void()> onIdle)
+    : md5_(md5), out_(out), onIdle_(std::move(onIdle)) {
+  active_[kDigest] = md5_ != nullptr;
+  active_[kWrite] = out_ != nullptr;
+  try {
+    for (int w = 0; w < kWorkers; ++w) {
+      if (active_[w]) threads_[w] = std::thread([this, w] { Run(static_cast<Worker>(w)); });
+    }
+  } catch (const std::system_error&) {
+    Stop();
+    throw;
+  }
 }
 
 BodySink::~BodySink() {
@@ -14,6 +25,7 @@ BodySink::~BodySink() {
 }
 
 void BodySink::Push(const char* data, std::size_t size) {
+  if (!active_[kDigest] && !active_[kWrite]) return;
   std::unique_lock lock(mutex_);
   space_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes || failed_; });
   if (failed_ || closing_) return;
@@ -26,7 +38,20 @@ void BodySink::Push(const char* data, std::size_t size) {
   queuedBytes_ += size;
   queue_.push_back(std::move(piece));
   lock.unlock();
-  work_.notify_one();
+  work_.notify_all();
+}
+
+void BodySink::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  work_.notify_all();
+}
+
+bool BodySink::Finished() {
+  std::lock_guard lock(mutex_);
+  return closing_ && queue_.empty();
 }
 
 bool BodySink::Failed(int& error) {
@@ -46,50 +71,73 @@ void BodySink::Stop() {
 }
 
 void BodySink::Join(bool dropQueued) {
-  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
-    if (dropQueued) {
-      for (const auto& piece : queue_) queuedBytes_ -= piece.size();
-      queue_.clear();
-    }
+    // A worker busy with a piece finishes it; the rest are dropped.
+    if (dropQueued) dropping_ = true;
   }
-  work_.notify_one();
-  thread_.join();
+  work_.notify_all();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+  std::lock_guard lock(mutex_);
+  queuedBytes_ = 0;
+  queue_.clear();
+  front_ = next_[kDigest] = next_[kWrite] = 0;
 }
 
-void BodySink::Run() {
+void BodySink::Trim() {
+  std::uint64_t done = front_ + queue_.size();
+  for (int w = 0; w < kWorkers; ++w) {
+    if (active_[w]) done = std::min(done, next_[w]);
+  }
+  bool popped = false;
+  while (front_ < done) {
+    queuedBytes_ -= queue_.front().size();
+    spare_.push_back(std::move(queue_.front()));
+    queue_.pop_front();
+    ++front_;
+    popped = true;
+  }
+  if (popped) space_.notify_one();
+}
+
+void BodySink::Run(Worker worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] { return !queue_.empty() || closing_; });
-    if (queue_.empty()) return;  // closing, and nothing left
-    std::vector<char> piece = std::move(queue_.front());
-    queue_.pop_front();
+    work_.wait(lock, [&] { return next_[worker] < front_ + queue_.size() || closing_; });
+    if (dropping_ || next_[worker] >= front_ + queue_.size()) {
+      // Closing, and nothing left for this worker.
+      const bool idle = queue_.empty();
+      lock.unlock();
+      if (idle && onIdle_) onIdle_();
+      return;
+    }
+    // The piece stays queued (and its storage in place) until every worker is past
+    // it: Trim goes no further than the lowest next_, and this one's moves on only
+    // once the piece is done.
+    const std::vector<char>& piece = queue_[static_cast<std::size_t>(next_[worker] - front_)];
     const bool skip = failed_;
     lock.unlock();
 
-    bool ok = true;
     int error = 0;
     if (!skip) {
-      if (md5_ != nullptr && EVP_DigestUpdate(md5_, piece.data(), piece.size()) != 1) {
-        ok = false;
-        error = kDigestFailed;
-      }
-      if (ok && out_ != nullptr && std::fwrite(piece.data(), 1, piece.size(), out_) != piece.size()) {
-        ok = false;
-        error = errno;
+      if (worker == kDigest) {
+        if (EVP_DigestUpdate(md5_, piece.data(), piece.size()) != 1) error = kDigestFailed;
+      } else if (std::fwrite(piece.data(), 1, piece.size(), out_) != piece.size()) {
+        error = errno != 0 ? errno : EIO;
       }
     }
 
     lock.lock();
-    queuedBytes_ -= piece.size();
-    if (!ok && !failed_) {
+    ++next_[worker];
+    if (error != 0 && !failed_) {
       failed_ = true;
       error_ = error;
+      space_.notify_all();
     }
-    spare_.push_back(std::move(piece));
-    space_.notify_one();
+    Trim();
   }
 }
 

@@ -108,7 +108,8 @@ size_t WebRequest::Transfer::OnBody(char* data, size_t size, size_t count, void*
       if (transfer.out == nullptr && length <= kMaxReserve) request.body_.reserve(length);
       if (length >= kSinkMinBytes && (transfer.md5 != nullptr || transfer.out != nullptr)) {
         try {
-          transfer.sink = std::make_unique<BodySink>(transfer.md5, transfer.out);
+          transfer.sink = std::make_unique<BodySink>(transfer.md5, transfer.out,
+                                                     [multi = transfer.multi] { curl_multi_wakeup(multi); });
         } catch (const std::system_error&) {
           // No thread to be had: the work stays here.
         }
@@ -218,6 +219,7 @@ HttpClient::~HttpClient() {
     request->client_ = nullptr;
   }
   inFlight_.clear();
+  finishing_.clear();
   for (WebRequest* request : callbacks_) request->client_ = nullptr;
   callbacks_.clear();
   if (multi_ != nullptr) curl_multi_cleanup(Multi(multi_));
@@ -235,6 +237,7 @@ bool HttpClient::Start(WebRequest& request) {
   CURL* easy = curl_easy_init();
   if (easy == nullptr) return false;
   transfer.easy = easy;
+  transfer.multi = Multi(multi_);
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url_.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
@@ -311,6 +314,7 @@ void HttpClient::Forget(WebRequest& request) {
   if (auto it = std::find(callbacks_.begin(), callbacks_.end(), &request); it != callbacks_.end()) {
     callbacks_.erase(it);
   }
+  std::erase(finishing_, &request);
   request.client_ = nullptr;
 }
 
@@ -406,7 +410,25 @@ void HttpClient::Poll() {
     if (message->msg != CURLMSG_DONE) continue;
     WebRequest* request = nullptr;
     curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &request);
-    if (request != nullptr && inFlight_.count(request) > 0) Finish(*request, message->data.result);
+    if (request == nullptr || inFlight_.count(request) == 0) continue;
+    auto& transfer = *request->transfer_;
+    if (transfer.sink && !transfer.sink->Finished()) {
+      // Finished later, without blocking this frame on the helper thread.
+      transfer.curlCode = message->data.result;
+      transfer.sink->Close();
+      finishing_.push_back(request);
+    } else {
+      Finish(*request, message->data.result);
+    }
+  }
+  for (std::size_t i = 0; i < finishing_.size();) {
+    WebRequest* request = finishing_[i];
+    if (request->transfer_->sink->Finished()) {
+      finishing_.erase(finishing_.begin() + static_cast<std::ptrdiff_t>(i));
+      Finish(*request, request->transfer_->curlCode);
+    } else {
+      ++i;
+    }
   }
   // Only the callbacks queued so far: one that sends a request failing at once
   // must not keep this loop going.
@@ -424,6 +446,7 @@ void HttpClient::Poll() {
 
 void HttpClient::Wait(int maxMilliseconds) {
   if (multi_ == nullptr || !callbacks_.empty() || maxMilliseconds <= 0) return;
+  // A body sink that catches up wakes this (curl_multi_wakeup).
   curl_multi_poll(Multi(multi_), nullptr, 0, maxMilliseconds, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <deque>
 #include <unordered_set>
+#include <vector>
 
 namespace Runtime {
 
@@ -24,8 +25,9 @@ class HttpClient {
   static HttpClient& Main();
 
   // Moves every transfer along as far as it can without waiting, finishes the
-  // completed ones, then runs the completion callbacks queued before this call,
-  // in completion order. A nested call from a callback does nothing; a callback
+  // completed ones (a large body once its helper thread has digested and written
+  // all of it), then runs the completion callbacks queued before this call, in
+  // completion order. A nested call from a callback does nothing; a callback
   // must not destroy the client.
   void Poll();
   // Blocks until some transfer has work or `maxMilliseconds` pass, for loops that
@@ -51,6 +53,8 @@ class HttpClient {
   void* multi_ = nullptr;  // CURLM*
   std::unordered_set<WebRequest*> inFlight_;
   std::deque<WebRequest*> callbacks_;
+  // Received in full, waiting for their body sink to catch up; in completion order.
+  std::vector<WebRequest*> finishing_;
   bool polling_ = false;
 };
 

@@ -14,6 +14,7 @@
 namespace Runtime {
 
 struct WebRequest::Transfer {
+  CURLM* multi = nullptr;  // of the client that runs it, for waking its Wait
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   bool inMulti = false;
@@ -30,6 +31,8 @@ struct WebRequest::Transfer {
   EVP_MD_CTX* md5 = nullptr;  // digest of the body so far, when the request asked for it
   // Digests and writes a large body off the main thread; owns `md5` and `out` while set.
   std::unique_ptr<BodySink> sink;
+  // curl's result, kept while the request waits for the sink to catch up.
+  int curlCode = 0;
   std::string statusLine;  // of the last response header block
   char errorBuffer[CURL_ERROR_SIZE] = {};
 

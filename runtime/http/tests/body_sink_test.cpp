@@ -4,8 +4,10 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "runtime/http/tests/http_fixture.h"
@@ -48,6 +50,34 @@ TEST_F(BodySinkTest, DigestsAndWritesEveryPieceInOrderPastTheQueueLimit) {
   }
   ASSERT_EQ(std::fclose(out), 0);
   EXPECT_TRUE(ReadFile(dir / "out.bin") == body);
+  Md5Context whole = NewMd5();
+  EVP_DigestUpdate(whole.get(), body.data(), body.size());
+  EXPECT_EQ(Final(md5.get()), Final(whole.get()));
+}
+
+TEST_F(BodySinkTest, CloseLetsThePiecesFinishWithoutWaitingAndSaysWhenIdle) {
+  const std::string body = Pattern(3 * 1024 * 1024 + 1);
+  Md5Context md5 = NewMd5();
+  std::mutex mutex;
+  std::condition_variable idle;
+  int idleCalls = 0;
+  BodySink sink(md5.get(), nullptr, [&] {
+    std::lock_guard lock(mutex);
+    ++idleCalls;
+    idle.notify_all();
+  });
+  for (std::size_t at = 0; at < body.size(); at += 64 * 1024) {
+    sink.Push(body.data() + at, std::min<std::size_t>(64 * 1024, body.size() - at));
+  }
+  EXPECT_FALSE(sink.Finished());  // not closed yet
+  sink.Close();
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(idle.wait_for(lock, 10s, [&] { return idleCalls > 0; }));
+  }
+  EXPECT_TRUE(sink.Finished());
+  int error = -2;
+  EXPECT_TRUE(sink.Drain(error));
   Md5Context whole = NewMd5();
   EVP_DigestUpdate(whole.get(), body.data(), body.size());
   EXPECT_EQ(Final(md5.get()), Final(whole.get()));
