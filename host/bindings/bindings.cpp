@@ -5,6 +5,8 @@ namespace HostBindings {
 void ProvideAll(LuaBindingTable& table) {
   ProvideCoreBindings(table);
   ProvideHostBindings(table);
+  ProvideAssetBindings(table);
+  ProvidePlatformBindings(table);
 }
 
 }  // namespace HostBindings

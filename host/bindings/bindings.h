@@ -18,6 +18,15 @@ void ProvideCoreBindings(LuaBindingTable& table);
 void ProvideCoreExtensionBindings(LuaBindingTable& table);
 // Subsystem 2, game host: LuaConsole, LuaUInt64, LuaBindingCall, LuaBindingProfile.
 void ProvideHostBindings(LuaBindingTable& table);
+// Subsystem 3, assets: LoadPriority, LoadResult, ShaderWarmup, TextWarmup,
+// WebGLGameEngineEvent, EditorResourceMgr; installs the string ring that
+// LuaBindingCall reads.
+void ProvideAssetBindings(LuaBindingTable& table);
+// Platform bridges: WebGLChannelAgent, WebGLDevice, WebGLAnalyzeAdapter,
+// EmbedWebView, WebGLPlayerPrefs, WebGLJSUtility, and at the root the Android
+// bridges DeviceTool, NetWorkState, WebView, ChannelAgent, ChannelUserInfo,
+// ClipboardTool.
+void ProvidePlatformBindings(LuaBindingTable& table);
 
 void ProvideAll(LuaBindingTable& table);
 

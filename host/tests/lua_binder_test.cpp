@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/string_pool.h"
 #include "core/extensions/constraints.h"
 #include "core/profilings.h"
 #include "core/signal.h"
@@ -80,13 +81,31 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "NodePrefabList",
                                        "NodePrefabElement",
                                        "LuaUInt64",
+                                       "DeviceTool",
+                                       "NetWorkState",
+                                       "WebView",
+                                       "ChannelAgent",
+                                       "ChannelUserInfo",
+                                       "ClipboardTool",
                                        "MD5",
                                        "MD52",
                                        "StringUtil",
+                                       "EditorResourceMgr",
                                        "EncryptMgr",
                                        "CameraExtensions",
                                        "StreamingAssets",
+                                       "WebGLChannelAgent",
+                                       "LoadPriority",
+                                       "LoadResult",
+                                       "WebGLDevice",
+                                       "WebGLAnalyzeAdapter",
+                                       "EmbedWebView",
+                                       "ShaderWarmup",
+                                       "TextWarmup",
+                                       "WebGLPlayerPrefs",
+                                       "WebGLJSUtility",
                                        "LuaBindingCall",
+                                       "WebGLGameEngineEvent",
                                        "LuaBindingProfile",
                                        "ShaderProperty",
                                        "Engine.Component",
@@ -97,7 +116,15 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Camera",
                                        "Vantor.LookTarget"};
   EXPECT_EQ(counts.bound, expected);
-  EXPECT_EQ(counts.ownRegistrations, 17);
+  // Whatever is bound comes in the order of the tree.
+  const auto& slots = LuaBinder::AllSlots();
+  auto at = slots.begin();
+  for (const std::string& path : counts.bound) {
+    at = std::find_if(at, slots.end(), [&](const LuaBinder::Slot& s) { return s.path == path; });
+    ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
+    ++at;
+  }
+  EXPECT_EQ(counts.ownRegistrations, 35);
   EXPECT_EQ(counts.engineRegistrations, 6);
   EXPECT_EQ(counts.ownFactories, 0);
   EXPECT_EQ(counts.lazyTypes, 0);
@@ -311,7 +338,74 @@ TEST_F(LuaBinderTest, HostLibrariesFromLua) {
   EXPECT_EQ(Run("LuaBindingCall.SetGoName(go, 5000)"), "");
   EXPECT_EQ(go->name(), "");
   EXPECT_EQ(Run("LuaBindingCall.SetGoName(nil, 3)"), "");
-  LuaBindingCall::SetStringRing(nullptr);
+  LuaBindingCall::SetStringRing(&SrpEngine::WebGL::StringPool::IdToLuaString);
+  lua_pushnil(L());
+  lua_setglobal(L(), "go");
+}
+
+TEST_F(LuaBinderTest, AssetAndPlatformRegistrationsUnderTheirScriptNames) {
+  Bind();
+  struct Case {
+    const char* name;
+    const char* member;  // one member the scripts call
+  } cases[] = {
+      {"DeviceTool", "GetDeviceID"},
+      {"NetWorkState", "SetNetWorkStateListener"},
+      {"WebView", "Open"},
+      {"ChannelAgent", "Pay"},
+      {"ChannelUserInfo", "New"},
+      {"ClipboardTool", "CopyTextToClipboard"},
+      {"EditorResourceMgr", "LoadObject"},
+      {"WebGLChannelAgent", "IsWeixin"},
+      {"LoadPriority", "IntToEnum"},
+      {"LoadResult", "IntToEnum"},
+      {"WebGLDevice", "IsLowMem"},
+      {"WebGLAnalyzeAdapter", "SetIsAnalyze"},
+      {"EmbedWebView", "Open"},
+      {"ShaderWarmup", "WamrupAll"},
+      {"TextWarmup", "Update"},
+      {"WebGLPlayerPrefs", "GetInt"},
+      {"WebGLJSUtility", "WebJS_GetDevicePixelRatio"},
+      {"WebGLGameEngineEvent", "OnRoleLevelUp"},
+  };
+  std::string names = "return {";
+  for (const Case& c : cases) names += std::string("{'") + c.name + "', '" + c.member + "'},";
+  names += "}";
+  EXPECT_EQ(
+      Run("names = (function() " + names +
+          " end)()\n"
+          "missing = {}\n"
+          "for _, n in ipairs(names) do\n"
+          "  local t = rawget(_G, n[1])\n"
+          "  if type(t) ~= 'table' or type(t[n[2]]) ~= 'function' then missing[#missing + 1] = n[1] end\n"
+          "end"),
+      "");
+  EXPECT_EQ(Eval("table.concat(missing, ',')"), "");
+  // The Android bridges are at the root only, and nothing of how they got there is left.
+  EXPECT_EQ(Eval("Vantor.DeviceTool"), "nil");
+  EXPECT_EQ(Eval("rawget(_G, '.VantorBridges')"), "nil");
+  EXPECT_EQ(Eval("(function() local u = ChannelUserInfo.New() u.RoleName = 'r' return u.RoleName end)()"),
+            "r");
+  EXPECT_EQ(Eval("DeviceTool.IsEmulator2()"),
+            "error: eval:1: invalid arguments to method: DeviceTool.IsEmulator2");
+  // The engine's enums with the script subsets.
+  EXPECT_EQ(Eval("LoadPriority.UISprite"), "nil");
+  EXPECT_EQ(Eval("LoadPriority.IntToEnum(9)"), "UISprite");
+  EXPECT_EQ(Eval("LoadResult.Cancel:ToInt()"), "5");
+  Run("names, missing = nil, nil");
+}
+
+TEST_F(LuaBinderTest, LuaBindingCallReadsTheStringPoolRing) {
+  engine->Start();
+  Bind();
+  Runtime::GameObject* go = Runtime::GameObject::Create("old");
+  PushObject(L(), go);
+  lua_setglobal(L(), "go");
+  int id = SrpEngine::WebGL::StringPool::LuaStringToId("from the pool");
+  EXPECT_EQ(Run("LuaBindingCall.SetGoName(go, " + std::to_string(id) + ")"), "");
+  EXPECT_EQ(go->name(), "from the pool");
+  EXPECT_EQ(Run("LuaBindingCall.SetGoName(go, 2000)"), "");  // outside the ring
+  EXPECT_EQ(go->name(), "");
   lua_pushnil(L());
   lua_setglobal(L(), "go");
 }
