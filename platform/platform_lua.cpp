@@ -265,8 +265,7 @@ void RegisterEmbedWebView(LuaState& L) {
   L.EndStaticLibs();
 }
 
-void RegisterVantorBridges(LuaState& L) {
-  using Vantor::ChannelAgent;
+void RegisterChannelUserInfo(LuaState& L) {
   L.BeginClass<ChannelUserInfo>("ChannelUserInfo");
   L.RegFunction("New", Runtime::Lua::Construct<ChannelUserInfo>);
   L.RegVar("ZoneID", FieldGet<&ChannelUserInfo::ZoneID>, FieldSet<&ChannelUserInfo::ZoneID>);
@@ -287,7 +286,10 @@ void RegisterVantorBridges(LuaState& L) {
   L.RegVar("RoleCapability", TextGet<&ChannelUserInfo::RoleCapability>,
            TextSet<&ChannelUserInfo::RoleCapability>);
   L.EndClass();
+}
 
+void RegisterChannelAgentBridge(LuaState& L) {
+  using Vantor::ChannelAgent;
   L.BeginStaticLibs("ChannelAgent");
   L.RegFunction("GetChannelID", Function<&ChannelAgent::GetChannelID>);
   L.RegFunction("GetAgentID", Function<&ChannelAgent::GetAgentID>);
@@ -303,7 +305,9 @@ void RegisterVantorBridges(LuaState& L) {
   L.RegFunction("ReportLevelUp", Function<&WithInfo<&ChannelAgent::ReportLevelUp>>);
   L.RegFunction("OpenGameCommunity", Function<&WithInfo<&ChannelAgent::OpenGameCommunity>>);
   L.EndStaticLibs();
+}
 
+void RegisterDeviceTool(LuaState& L) {
   L.BeginStaticLibs("DeviceTool");
   L.RegFunction("GetDeviceID", Function<&Vantor::DeviceTool::GetDeviceID>);
   L.RegFunction("Quit", Function<&Vantor::DeviceTool::Quit>);
@@ -315,16 +319,33 @@ void RegisterVantorBridges(LuaState& L) {
   L.RegFunction("UpdateApk", Function<&UpdateApk>);
   L.RegFunction("OpenWebView", Function<&OpenWebView>);
   L.EndStaticLibs();
+}
 
+void RegisterClipboardTool(LuaState& L) {
   L.BeginStaticLibs("ClipboardTool");
   L.RegFunction("CopyTextToClipboard", Function<&CopyTextToClipboard>);
   L.EndStaticLibs();
+}
+
+void RegisterNetWorkState(LuaState& L) {
   L.BeginStaticLibs("NetWorkState");
   L.RegFunction("SetNetWorkStateListener", Function<&SetNetWorkStateListener>);
   L.EndStaticLibs();
+}
+
+void RegisterWebView(LuaState& L) {
   L.BeginStaticLibs("WebView");
   L.RegFunction("Open", Function<&OpenWeb>);
   L.EndStaticLibs();
+}
+
+void RegisterVantorBridges(LuaState& L) {
+  RegisterChannelUserInfo(L);
+  RegisterChannelAgentBridge(L);
+  RegisterDeviceTool(L);
+  RegisterClipboardTool(L);
+  RegisterNetWorkState(L);
+  RegisterWebView(L);
 }
 
 }  // namespace Platform::Lua

@@ -20,7 +20,14 @@ void RegisterWebGLPlayerPrefs(Runtime::Lua::LuaState& L);
 void RegisterWebGLJSUtility(Runtime::Lua::LuaState& L);
 void RegisterWebGLAnalyzeAdapter(Runtime::Lua::LuaState& L);
 void RegisterEmbedWebView(Runtime::Lua::LuaState& L);
-// The Android bridges, in the current module (meant for "Vantor").
+// The Android bridges, one registrar each, in the current module.
+void RegisterChannelUserInfo(Runtime::Lua::LuaState& L);
+void RegisterChannelAgentBridge(Runtime::Lua::LuaState& L);
+void RegisterDeviceTool(Runtime::Lua::LuaState& L);
+void RegisterClipboardTool(Runtime::Lua::LuaState& L);
+void RegisterNetWorkState(Runtime::Lua::LuaState& L);
+void RegisterWebView(Runtime::Lua::LuaState& L);
+// All six at once (meant for a "Vantor" module).
 void RegisterVantorBridges(Runtime::Lua::LuaState& L);
 
 }  // namespace Platform::Lua
