@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <system_error>
 
@@ -98,6 +99,14 @@ size_t WebRequest::Transfer::OnBody(char* data, size_t size, size_t count, void*
   auto& request = *static_cast<WebRequest*>(user);
   auto& transfer = *request.transfer_;
   const size_t bytes = size * count;
+  if (transfer.pollBudget != nullptr) {
+    if (*transfer.pollBudget <= 0) {
+      // curl keeps the piece and hands it over again once unpaused.
+      transfer.paused = true;
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    *transfer.pollBudget -= static_cast<std::int64_t>(bytes);
+  }
   request.downloaded_ += bytes;
   if (!transfer.lengthChecked) {
     transfer.lengthChecked = true;
@@ -238,6 +247,7 @@ bool HttpClient::Start(WebRequest& request) {
   if (easy == nullptr) return false;
   transfer.easy = easy;
   transfer.multi = Multi(multi_);
+  transfer.pollBudget = &pollBudget_;
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url_.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);
@@ -403,6 +413,17 @@ void HttpClient::Finish(WebRequest& request, int curlCode) {
 void HttpClient::Poll() {
   if (polling_ || multi_ == nullptr) return;
   polling_ = true;
+  pollBudget_ = bodyBytesPerPoll_ == 0 ? std::numeric_limits<std::int64_t>::max()
+                                       : static_cast<std::int64_t>(bodyBytesPerPoll_);
+  std::vector<WebRequest*> paused;
+  for (WebRequest* request : inFlight_) {
+    if (request->transfer_->paused) paused.push_back(request);
+  }
+  for (WebRequest* request : paused) {
+    // Hands the kept piece over at once, which may pause it again.
+    request->transfer_->paused = false;
+    curl_easy_pause(request->transfer_->easy, CURLPAUSE_CONT);
+  }
   int running = 0;
   curl_multi_perform(Multi(multi_), &running);
   int left = 0;
@@ -446,6 +467,9 @@ void HttpClient::Poll() {
 
 void HttpClient::Wait(int maxMilliseconds) {
   if (multi_ == nullptr || !callbacks_.empty() || maxMilliseconds <= 0) return;
+  for (WebRequest* request : inFlight_) {
+    if (request->transfer_->paused) return;
+  }
   // A body sink that catches up wakes this (curl_multi_wakeup).
   curl_multi_poll(Multi(multi_), nullptr, 0, maxMilliseconds, nullptr);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <unordered_set>
 #include <vector>
@@ -31,8 +32,16 @@ class HttpClient {
   // must not destroy the client.
   void Poll();
   // Blocks until some transfer has work or `maxMilliseconds` pass, for loops that
-  // would otherwise spin (tools, tests). Returns at once when callbacks are queued.
+  // would otherwise spin (tools, tests). Returns at once when callbacks are queued
+  // or a transfer waits for the next Poll's body budget.
   void Wait(int maxMilliseconds);
+
+  // At most about this many body bytes are taken in per Poll, over all transfers
+  // (one piece per transfer more at worst): a transfer that finds the budget spent
+  // is paused until the next Poll, so that a frame does not spend tens of ms
+  // receiving. 0 = no limit.
+  void SetBodyBytesPerPoll(std::uint64_t bytes) { bodyBytesPerPoll_ = bytes; }
+  static constexpr std::uint64_t kDefaultBodyBytesPerPoll = 4 * 1024 * 1024;
 
   // Requests sent and not yet finished.
   std::size_t InFlightCount() const { return inFlight_.size(); }
@@ -55,6 +64,8 @@ class HttpClient {
   std::deque<WebRequest*> callbacks_;
   // Received in full, waiting for their body sink to catch up; in completion order.
   std::vector<WebRequest*> finishing_;
+  std::uint64_t bodyBytesPerPoll_ = kDefaultBodyBytesPerPoll;
+  std::int64_t pollBudget_ = 0;  // body bytes this Poll may still take in
   bool polling_ = false;
 };
 

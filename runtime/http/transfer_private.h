@@ -14,7 +14,9 @@
 namespace Runtime {
 
 struct WebRequest::Transfer {
-  CURLM* multi = nullptr;  // of the client that runs it, for waking its Wait
+  CURLM* multi = nullptr;              // of the client that runs it, for waking its Wait
+  std::int64_t* pollBudget = nullptr;  // the client's body bytes left in this Poll
+  bool paused = false;                 // by the budget, until the next Poll
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   bool inMulti = false;

@@ -188,6 +188,40 @@ TEST_F(WebRequestTest, Md5IsTakenAsTheBodyArrives) {
   EXPECT_EQ(plain->Md5Hex(), "");
 }
 
+TEST_F(WebRequestTest, TheBodyBudgetSpreadsLargeBodiesOverPolls) {
+  constexpr std::uint64_t kBudget = 64 * 1024;
+  // One piece per transfer may cross the budget.
+  constexpr std::uint64_t kSlack = 2 * 64 * 1024;
+  client.SetBodyBytesPerPoll(kBudget);
+  const std::string a = Pattern(1024 * 1024 + 3, 1), b = Pattern(700 * 1024, 2);
+  server.SetContent("/a", a);
+  server.SetContent("/b", b);
+  auto first = WebRequest::Get(UrlOf("/a"));
+  auto second = WebRequest::Get(UrlOf("/b"));
+  second->SetDownloadFile((dir / "b.bin").string());
+  for (auto* request : {first.get(), second.get()}) {
+    request->EnableMd5();
+    ASSERT_TRUE(request->Send(client));
+  }
+  std::uint64_t before = 0, most = 0;
+  int polls = 0;
+  ASSERT_TRUE(PollUntil([&] {
+    const std::uint64_t now = first->DownloadedBytes() + second->DownloadedBytes();
+    most = std::max(most, now - before);
+    before = now;
+    ++polls;
+    return first->IsDone() && second->IsDone();
+  }));
+  EXPECT_LE(most, kBudget + kSlack);
+  EXPECT_GE(polls, static_cast<int>((a.size() + b.size()) / (kBudget + kSlack)));
+  ASSERT_EQ(first->Result(), WebRequestResult::Success) << first->Error();
+  ASSERT_EQ(second->Result(), WebRequestResult::Success) << second->Error();
+  EXPECT_TRUE(first->Text() == a);
+  EXPECT_TRUE(ReadFile(dir / "b.bin") == b);
+  EXPECT_EQ(first->Md5Hex(), Md5HexOf(a));
+  EXPECT_EQ(second->Md5Hex(), Md5HexOf(b));
+}
+
 TEST_F(WebRequestTest, ConnectionRefusedIsAConnectionError) {
   const std::string url = UrlOf("/a");
   server.Stop();
