@@ -247,7 +247,7 @@ bool HttpClient::Start(WebRequest& request) {
   if (easy == nullptr) return false;
   transfer.easy = easy;
   transfer.multi = Multi(multi_);
-  transfer.pollBudget = &pollBudget_;
+  if (!transfer.fileUrl) transfer.pollBudget = &pollBudget_;
 
   curl_easy_setopt(easy, CURLOPT_URL, request.url_.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &request);

@@ -14,9 +14,12 @@
 namespace Runtime {
 
 struct WebRequest::Transfer {
-  CURLM* multi = nullptr;              // of the client that runs it, for waking its Wait
-  std::int64_t* pollBudget = nullptr;  // the client's body bytes left in this Poll
-  bool paused = false;                 // by the budget, until the next Poll
+  CURLM* multi = nullptr;  // of the client that runs it, for waking its Wait
+  // The client's body bytes left in this Poll; null for file:// (curl reads a file
+  // in one go and loses what a pause held back).
+  std::int64_t* pollBudget = nullptr;
+  bool fileUrl = false;
+  bool paused = false;  // by the budget, until the next Poll
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   bool inMulti = false;

@@ -177,6 +177,7 @@ bool WebRequest::Send(HttpClient& client) {
   }
   sent_ = true;
   transfer_ = std::make_unique<Transfer>();
+  transfer_->fileUrl = IsFileUrl(url_);
 
   auto fail = [&](WebRequestResult result, std::string error) {
     transfer_.reset();

@@ -222,6 +222,32 @@ TEST_F(WebRequestTest, TheBodyBudgetSpreadsLargeBodiesOverPolls) {
   EXPECT_EQ(second->Md5Hex(), Md5HexOf(b));
 }
 
+TEST_F(WebRequestTest, EveryPiecePausedStillGivesWholeBodies) {
+  // Each Poll takes one piece and pauses the rest, the last piece included.
+  client.SetBodyBytesPerPoll(1);
+  const std::string content = Pattern(200 * 1024 + 3);
+  server.SetContent("/a", content);
+  WriteFile(dir / "local.bin", content);
+  const struct {
+    std::string url;
+    std::string downloadFile;
+  } cases[] = {{UrlOf("/a"), ""},
+               {UrlOf("/a"), (dir / "out.bin").string()},
+               {"file://" + (dir / "local.bin").string(), ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url + " " + c.downloadFile);
+    auto request = WebRequest::Get(c.url);
+    if (!c.downloadFile.empty()) request->SetDownloadFile(c.downloadFile);
+    request->EnableMd5();
+    ASSERT_TRUE(Run(*request));
+    ASSERT_EQ(request->Result(), WebRequestResult::Success) << request->Error();
+    EXPECT_EQ(request->DownloadedBytes(), content.size());
+    EXPECT_TRUE((c.downloadFile.empty() ? std::string(request->Text()) : ReadFile(c.downloadFile)) ==
+                content);
+    EXPECT_EQ(request->Md5Hex(), Md5HexOf(content));
+  }
+}
+
 TEST_F(WebRequestTest, ConnectionRefusedIsAConnectionError) {
   const std::string url = UrlOf("/a");
   server.Stop();
