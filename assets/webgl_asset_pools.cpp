@@ -1,5 +1,6 @@
 #include "assets/webgl_asset_pools.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -24,9 +25,20 @@ constexpr int kRenderSync = static_cast<int>(LoadPriority::RenderSync);
 constexpr int kLastBudgeted = static_cast<int>(LoadPriority::UIRenderSync);
 constexpr int kSlowRetryUpTo = static_cast<int>(LoadPriority::UIRawImage);
 constexpr std::size_t kMaxSpareNodes = 4096;
+constexpr int kMaxSpareRecords = 1024;
+constexpr float kIconIdleSeconds = 5.0f;
 
 int Index(LoadPriority priority) {
   return static_cast<int>(priority);
+}
+
+// The sweeps walk records that are rarely in cache: the next one is fetched
+// while the current one is worked. A look reads the first 64 bytes of a
+// record, which may straddle two cache lines.
+void Prefetch(const void* record) {
+  if (!record) return;
+  __builtin_prefetch(record);
+  __builtin_prefetch(static_cast<const char*>(record) + 63);
 }
 
 class SchedulerSource final : public WebGLAssetPools::IBundleSource {
@@ -157,7 +169,9 @@ void WebGLAssetPools::AssetBundleItem::Clear() {
   abAssetCount = 0;
   loadedAssetCount = 0;
   lastLoadAssetEndTime = 0.0f;
-  waitDownloadIter = waitUnloadIter = downloadFailIter = allIter = nullptr;
+  waitDownloadIter = downloadFailIter = allIter = nullptr;
+  waitUnloadLink = {};
+  assetRecordCount = 0;
   inAbDic = false;
   pendingDownloads = 0;
 }
@@ -174,7 +188,8 @@ void WebGLAssetPools::AssetItem::Clear() {
   lifeLevel = lifeExp = 0;
   mem = 0;
   unloadPolicy = WebGLMemory::AssetUnloadPolicy::Normal;
-  waitLoadIter = waitCallbackIter = waitUnloadIter = allIter = nullptr;
+  waitLoadIter = waitCallbackIter = allIter = nullptr;
+  waitUnloadLink = {};
   callbackList.Clear();
   inAssets = held = dropAfterAnswer = false;
   spriteTextureId = 0;
@@ -213,6 +228,11 @@ void WebGLAssetPools::Initialize(const Runtime::Type& assetType, Setting setting
   assetType_ = &assetType;
   setting_ = setting;
   isInitialized = true;
+  // Enough spare records that steady load and unload churn allocates none.
+  ObjectPools::SetMaxPoolItemCount<AssetItem>(kMaxSpareRecords);
+  ObjectPools::SetMaxPoolItemCount<AssetBundleItem>(kMaxSpareRecords);
+  ObjectPools::SetMaxPoolItemCount<DepAbItem>(kMaxSpareRecords);
+  ObjectPools::SetMaxPoolItemCount<AssetCallbackInfo>(kMaxSpareRecords);
   assetCount = 0;
   assetSize = 0;
   curDownloadCountInFrames = {};
@@ -255,14 +275,12 @@ void WebGLAssetPools::FreeEverything() {
   }
   for (auto& l : waitDownloadList) l.list.Clear(), l.cursor = nullptr;
   for (auto& l : waitLoadLists) l.list.Clear(), l.cursor = nullptr;
-  for (RecordList<AssetItem>* l : {&waitUnloadAssetList, &waitCallbackAssetList}) {
-    l->list.Clear();
-    l->cursor = nullptr;
-  }
-  for (RecordList<AssetBundleItem>* l : {&downloadFailList, &waitUnloadABList}) {
-    l->list.Clear();
-    l->cursor = nullptr;
-  }
+  waitCallbackAssetList.list.Clear();
+  waitCallbackAssetList.cursor = nullptr;
+  downloadFailList.list.Clear();
+  downloadFailList.cursor = nullptr;
+  waitUnloadAssetList.Reset();
+  waitUnloadABList.Reset();
   while (auto* node = allAssets_.list.First()) {
     AssetItem* item = node->Value();
     allAssets_.list.Remove(node);
@@ -293,8 +311,7 @@ void WebGLAssetPools::FreeEverything() {
 // ---------------------------------------------------------------- records and lists
 
 WebGLAssetPools::AssetBundleItem* WebGLAssetPools::FindBundle(std::string_view bundleName) const {
-  const auto it = abDic.find(bundleName);
-  return it == abDic.end() ? nullptr : it->second;
+  return abDic.Find(bundleName);
 }
 
 WebGLAssetPools::AssetItem* WebGLAssetPools::FindAsset(const AssetBundleItem& bundle,
@@ -351,23 +368,23 @@ void WebGLAssetPools::UnlinkWaitLoad(AssetItem& item) {
 
 void WebGLAssetPools::LinkBundleSweep(AssetBundleItem& bundle) {
   // A record that is still swept keeps its place: one node per list.
-  if (!bundle.waitUnloadIter) waitUnloadABList.Link(bundle.waitUnloadIter, &bundle);
+  waitUnloadABList.PushBack(&bundle);
 }
 
 void WebGLAssetPools::AddToAbDic(AssetBundleItem& bundle) {
-  InsertReusing(abDic, spareBundleNodes_, bundle.bundleName, &bundle);
+  abDic.Insert(&bundle);
   bundle.inAbDic = true;
 }
 
 void WebGLAssetPools::RemoveFromAbDic(AssetBundleItem& bundle) {
   if (!bundle.inAbDic) return;
-  const auto it = abDic.find(bundle.bundleName);
-  if (it != abDic.end() && it->second == &bundle) EraseKeeping(abDic, spareBundleNodes_, it);
+  abDic.Erase(&bundle);
   bundle.inAbDic = false;
 }
 
 void WebGLAssetPools::AddToAssets(AssetItem& item) {
   InsertReusing(item.ownABItem->assets, spareAssetNodes_, item.assetName, &item);
+  item.ownABItem->assetRecordCount = static_cast<std::int32_t>(item.ownABItem->assets.size());
   item.inAssets = true;
 }
 
@@ -376,6 +393,7 @@ void WebGLAssetPools::RemoveFromAssets(AssetItem& item) {
     auto& assets = item.ownABItem->assets;
     const auto it = assets.find(item.assetName);
     if (it != assets.end() && it->second == &item) EraseKeeping(assets, spareAssetNodes_, it);
+    item.ownABItem->assetRecordCount = static_cast<std::int32_t>(assets.size());
   }
   item.inAssets = false;
   item.ownABItem = nullptr;
@@ -417,7 +435,7 @@ WebGLAssetPools::AssetItem* WebGLAssetPools::NewAssetItem(AssetBundleItem& bundl
   bundle.lastLoadAssetEndTime = 0.0f;
   AddToAssets(*item);
   LinkWaitLoad(*item, priority);
-  waitUnloadAssetList.Link(item->waitUnloadIter, item);
+  waitUnloadAssetList.PushBack(item);
   return item;
 }
 
@@ -452,7 +470,7 @@ void WebGLAssetPools::FreeDep(DepAbItem& dep) {
 }
 
 void WebGLAssetPools::MaybeRecycle(AssetItem& item) {
-  if (item.inAssets || item.waitLoadIter || item.waitCallbackIter || item.waitUnloadIter ||
+  if (item.inAssets || item.waitLoadIter || item.waitCallbackIter || item.waitUnloadLink.linked ||
       item.callbackList.Count() > 0) {
     return;
   }
@@ -462,7 +480,7 @@ void WebGLAssetPools::MaybeRecycle(AssetItem& item) {
 }
 
 void WebGLAssetPools::MaybeRecycle(AssetBundleItem& bundle) {
-  if (bundle.inAbDic || bundle.waitDownloadIter || bundle.waitUnloadIter || bundle.downloadFailIter ||
+  if (bundle.inAbDic || bundle.waitDownloadIter || bundle.waitUnloadLink.linked || bundle.downloadFailIter ||
       bundle.pendingDownloads > 0 || !bundle.assets.empty()) {
     return;
   }
@@ -475,7 +493,7 @@ void WebGLAssetPools::MaybeRecycle(AssetBundleItem& bundle) {
 void WebGLAssetPools::DropAsset(AssetItem& item) {
   UnlinkWaitLoad(item);
   waitCallbackAssetList.Unlink(item.waitCallbackIter);
-  waitUnloadAssetList.Unlink(item.waitUnloadIter);
+  waitUnloadAssetList.Remove(&item);
   RemoveFromAssets(item);
   MaybeRecycle(item);
 }
@@ -1055,19 +1073,28 @@ void WebGLAssetPools::RetryPass() {
 // ---------------------------------------------------------------- sweeps
 
 void WebGLAssetPools::UnloadAssetPass() {
-  RecordList<AssetItem>& l = waitUnloadAssetList;
+  auto& l = waitUnloadAssetList;
   int budget = 10;
-  if (!l.cursor) l.cursor = l.list.First();
+  if (!l.cursor) l.cursor = l.First();
   const float now = WebGLFrameTime();
+  // The bundle sweep's next records are fetched along the way, so that the
+  // two walks wait for memory together rather than one after the other.
+  const AssetBundleItem* warm = waitUnloadABList.cursor ? waitUnloadABList.cursor : waitUnloadABList.First();
+  const std::uint64_t removals = waitUnloadABList.removals();
   while (l.cursor) {
-    AssetItem& item = *l.cursor->Value();
-    l.cursor = l.cursor->Next();
+    AssetItem& item = *l.cursor;
+    l.cursor = l.Next(&item);
+    Prefetch(l.cursor);
+    if (warm && waitUnloadABList.removals() == removals) {
+      warm = waitUnloadABList.Next(warm);
+      Prefetch(warm);
+    }
     budget -= 1;
     switch (item.loadState) {
       case LoadState::None:
       case LoadState::LoadFail:
       case LoadState::LoadBeCancel:
-        l.Unlink(item.waitUnloadIter);
+        l.Remove(&item);
         MaybeRecycle(item);
         break;
       default:
@@ -1088,11 +1115,13 @@ void WebGLAssetPools::UnloadAssetPass() {
     }
     if (budget < 0) break;
   }
+  // Where the next step starts: fetched while the rest of the frame runs.
+  Prefetch(l.cursor ? l.cursor : l.First());
 }
 
 void WebGLAssetPools::UnloadAssetItem(AssetItem& item, int& budget) {
   if (item.unloadPolicy != WebGLMemory::AssetUnloadPolicy::Normal) --totalAssetMemPolicyCount;
-  waitUnloadAssetList.Unlink(item.waitUnloadIter);
+  waitUnloadAssetList.Remove(&item);
   if (IAssetPool* hook = setting_.assetPool) {
     Runtime::Object* asset = item.asset.Get();
     Guard("OnUnloadAsset", [&] { hook->OnUnloadAsset(item.bundleName, item.assetName, asset); });
@@ -1129,7 +1158,7 @@ void WebGLAssetPools::UnloadAssetByKind(AssetItem& item) {
         LogType::Error,
         "[WebGLAssetPools] BigBug!!!, UpdateUnloadAsset, 资源已被其他地方释放或者加载失败？: "
         "{0} {1} {2}",
-        item.bundleName, waitUnloadAssetList.list.Count(), item.assetName);
+        item.bundleName, waitUnloadAssetList.Count(), item.assetName);
     return;
   }
   if (asset->IsA<Runtime::GameObject>()) {
@@ -1153,32 +1182,33 @@ void WebGLAssetPools::UnloadAssetByKind(AssetItem& item) {
 }
 
 void WebGLAssetPools::UnloadBundlePass() {
-  RecordList<AssetBundleItem>& l = waitUnloadABList;
+  auto& l = waitUnloadABList;
   int budget = 20;
-  if (!l.cursor) l.cursor = l.list.First();
+  if (!l.cursor) l.cursor = l.First();
   const float now = WebGLFrameTime();
   const bool low = WebGLMemory::memoryCapacity == WebGLMemory::MemoryCapacity::Low;
   const auto dropBundle = [&](AssetBundleItem& bundle) {
     if (!WebGLBundleCache::TryAssetBundleUnloadFalse(bundle.bundleName)) return false;
-    l.Unlink(bundle.waitUnloadIter);
+    l.Remove(&bundle);
     bundle.assetBundle.Reset();
     bundle.loadState = LoadState::LoadSuccButUnloadFlase;
     budget -= 5;
     return true;
   };
   while (l.cursor) {
-    AssetBundleItem& bundle = *l.cursor->Value();
+    AssetBundleItem& bundle = *l.cursor;
     budget -= 1;
     // A record still waiting or downloading holds the pass here until it settles.
     if (bundle.loadState == LoadState::WaitLoad || bundle.loadState == LoadState::Loading) break;
-    l.cursor = l.cursor->Next();
+    l.cursor = l.Next(&bundle);
+    Prefetch(l.cursor);
     const bool succ = bundle.loadState == LoadState::LoadSucc;
     if (bundle.loadState == LoadState::None || bundle.loadState == LoadState::LoadFail ||
         bundle.loadState == LoadState::LoadBeCancel) {
-      l.Unlink(bundle.waitUnloadIter);
+      l.Remove(&bundle);
       MaybeRecycle(bundle);
-    } else if (bundle.assets.empty()) {
-      l.Unlink(bundle.waitUnloadIter);
+    } else if (bundle.assetRecordCount == 0) {
+      l.Remove(&bundle);
       if (succ) {
         WebGLBundleCache::ReleaseAssetBundle(bundle.bundleName);
         bundle.assetBundle.Reset();
@@ -1188,22 +1218,26 @@ void WebGLAssetPools::UnloadBundlePass() {
       RemoveFromAbDic(bundle);
       MaybeRecycle(bundle);
       budget -= 5;
-    } else if (succ && bundle.depAbItems.empty()) {
+    } else if (succ) {
+      // Cheap tests first: most records are passed over, reading one cache line.
       bool settledHere = false;
       if (low && bundle.lastLoadAssetEndTime > 0.0f) {
-        const float idle =
-            IsIconBundle(bundle.bundleName) ? 5.0f : static_cast<float>(setting_.autoUnloadFalseInOverTime);
-        if (now - bundle.lastLoadAssetEndTime >= idle) {
+        const float idleFor = now - bundle.lastLoadAssetEndTime;
+        const auto autoIdle = static_cast<float>(setting_.autoUnloadFalseInOverTime);
+        if (idleFor >= std::min(kIconIdleSeconds, autoIdle) && bundle.depAbItems.empty() &&
+            idleFor >= (IsIconBundle(bundle.bundleName) ? kIconIdleSeconds : autoIdle)) {
           if (dropBundle(bundle)) bundle.lastLoadAssetEndTime = 0.0f;
           settledHere = true;  // dropped, or passed over when the cache refused
         }
       }
-      if (!settledHere && bundle.abAssetCount > 0 && bundle.loadedAssetCount >= bundle.abAssetCount) {
+      if (!settledHere && bundle.abAssetCount > 0 && bundle.loadedAssetCount >= bundle.abAssetCount &&
+          bundle.depAbItems.empty()) {
         dropBundle(bundle);
       }
     }
     if (budget < 0) break;
   }
+  Prefetch(l.cursor ? l.cursor : l.First());
 }
 
 // ---------------------------------------------------------------- inspection
@@ -1258,14 +1292,23 @@ std::string WebGLAssetPools::Validate() const {
     if (b.loadState != LoadState::LoadFail)
       return fail("bundle waits for a retry in another state", b.bundleName);
   }
-  for (auto* node = waitUnloadABList.list.First(); node; node = node->Next()) {
-    if (node->Value()->waitUnloadIter != node)
-      return fail("bundle twice in the sweep", node->Value()->bundleName);
-  }
-  for (auto* node = waitUnloadAssetList.list.First(); node; node = node->Next()) {
-    if (node->Value()->waitUnloadIter != node)
-      return fail("asset twice in the sweep", node->Value()->assetName);
-  }
+  // The sweeps: every link agrees with its neighbours, and the walk ends
+  // after exactly Count() records (a record linked twice would break both).
+  const auto checkSweep = [&](const auto& list, const auto& nameOf) -> std::string {
+    int walked = 0;
+    for (auto* r = list.First(); r; r = list.Next(r)) {
+      if (!r->waitUnloadLink.linked ||
+          (r->waitUnloadLink.next && r->waitUnloadLink.next->waitUnloadLink.prev != r))
+        return fail("broken sweep link", nameOf(*r));
+      if (++walked > list.Count()) return fail("sweep longer than its count", nameOf(*r));
+    }
+    return walked == list.Count() ? std::string() : fail("sweep count", std::to_string(walked));
+  };
+  if (auto p = checkSweep(waitUnloadABList, [](const AssetBundleItem& b) { return b.bundleName; });
+      !p.empty())
+    return p;
+  if (auto p = checkSweep(waitUnloadAssetList, [](const AssetItem& a) { return a.assetName; }); !p.empty())
+    return p;
   for (auto* node = waitCallbackAssetList.list.First(); node; node = node->Next()) {
     if (node->Value()->waitCallbackIter != node)
       return fail("asset twice in the answer list", node->Value()->assetName);
@@ -1299,13 +1342,18 @@ std::string WebGLAssetPools::Validate() const {
     for (const auto& [name, a] : b.assets) {
       if (a->ownABItem != &b || !a->inAssets) return fail("asset listed under another bundle", name);
     }
+    if (b.assetRecordCount != static_cast<std::int32_t>(b.assets.size()))
+      return fail("asset record count", b.bundleName);
     for (const DepAbItem* dep : b.depAbItems) {
       if (dep->owner != &b) return fail("dependency of another bundle", dep->bundleName);
     }
   }
-  for (const auto& [name, b] : abDic) {
-    if (!b->inAbDic || b->bundleName != name) return fail("bundle map entry", name);
-  }
+  std::string problem;
+  abDic.ForEach([&](const AssetBundleItem& b) {
+    if (problem.empty() && (!b.inAbDic || FindBundle(b.bundleName) != &b))
+      problem = fail("bundle map entry", b.bundleName);
+  });
+  if (!problem.empty()) return problem;
   return {};
 }
 

@@ -28,7 +28,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assets/intrusive_record_list.h"
 #include "assets/load_types.h"
+#include "assets/record_name_index.h"
+#include "assets/record_slab.h"
 #include "assets/string_keys.h"
 #include "assets/webgl_load_utility.h"
 #include "assets/webgl_memory.h"
@@ -129,46 +132,50 @@ class WebGLAssetPools {
   using AssetList = CachedLinkedList<AssetItem*>;
   using BundleList = CachedLinkedList<AssetBundleItem*>;
 
+  // The fields the sweeps read come first, so that a look touches as few
+  // cache lines as possible.
   struct AssetBundleItem final : IPoolItem {
-    std::string bundleName;
-    Runtime::Ref<Runtime::AssetBundle> assetBundle;  // while LoadSucc
     LoadState loadState = LoadState::None;
-    std::int32_t downloadRetryCount = 0;
-    float downloadNextRetryTime = 0.0f;
-    LoadPriority loadPriority = LoadPriority::Steal;
-    StringMap<AssetItem*> assets;
-    std::vector<DepAbItem*> depAbItems;  // manifest order
     std::int32_t abAssetCount = 0;
     std::int32_t loadedAssetCount = 0;
     float lastLoadAssetEndTime = 0.0f;
+    RecordLink<AssetBundleItem> waitUnloadLink;  // membership of the bundle sweep
+    std::int32_t assetRecordCount = 0;           // assets.size(), beside the sweep's other fields
+    StringMap<AssetItem*> assets;
+    std::vector<DepAbItem*> depAbItems;  // manifest order
+    std::string bundleName;
+    Runtime::Ref<Runtime::AssetBundle> assetBundle;  // while LoadSucc
+    std::int32_t downloadRetryCount = 0;
+    float downloadNextRetryTime = 0.0f;
+    LoadPriority loadPriority = LoadPriority::Steal;
     BundleList::Node* waitDownloadIter = nullptr;
-    // Membership of the bundle sweep and the retry list.
-    BundleList::Node* waitUnloadIter = nullptr;
-    BundleList::Node* downloadFailIter = nullptr;
+    BundleList::Node* downloadFailIter = nullptr;  // membership of the retry list
     bool inAbDic = false;
     // Own download completions still to come; the record outlives them.
     std::int32_t pendingDownloads = 0;
     BundleList::Node* allIter = nullptr;
     void Clear() override;
+    static void* operator new(std::size_t size) { return RecordSlab<AssetBundleItem>::Allocate(size); }
+    static void operator delete(void* p) { RecordSlab<AssetBundleItem>::Free(p); }
   };
 
   struct AssetItem final : IPoolItem {
-    AssetBundleItem* ownABItem = nullptr;  // null once the record left its bundle
-    Runtime::Ref<Runtime::Object> asset;
     LoadState loadState = LoadState::None;
-    LoadPriority loadPriority = LoadPriority::Steal;
-    std::string bundleName;
-    std::string assetName;
     std::int32_t refCount = 0;
     float lastReleaseTime = 0.0f;
-    float lastAddExpTime = 0.0f;
     std::int16_t lifeLevel = 0;
     std::int16_t lifeExp = 0;
-    std::int32_t mem = 0;
     WebGLMemory::AssetUnloadPolicy unloadPolicy = WebGLMemory::AssetUnloadPolicy::Normal;
+    LoadPriority loadPriority = LoadPriority::Steal;
+    RecordLink<AssetItem> waitUnloadLink;  // membership of the asset sweep
+    AssetBundleItem* ownABItem = nullptr;  // null once the record left its bundle
+    Runtime::Ref<Runtime::Object> asset;
+    std::string bundleName;
+    std::string assetName;
+    float lastAddExpTime = 0.0f;
+    std::int32_t mem = 0;
     AssetList::Node* waitLoadIter = nullptr;
     AssetList::Node* waitCallbackIter = nullptr;
-    AssetList::Node* waitUnloadIter = nullptr;          // membership of the asset sweep
     CachedLinkedList<AssetCallbackInfo*> callbackList;  // arrival order
     bool inAssets = false;                              // listed in its bundle record's assets
     bool held = false;                                  // the pool's engine hold is on the asset
@@ -178,6 +185,8 @@ class WebGLAssetPools {
     Runtime::InstanceId spriteTextureId = 0;
     AssetList::Node* allIter = nullptr;
     void Clear() override;
+    static void* operator new(std::size_t size) { return RecordSlab<AssetItem>::Allocate(size); }
+    static void operator delete(void* p) { RecordSlab<AssetItem>::Free(p); }
   };
 
   WebGLAssetPools();
@@ -239,7 +248,7 @@ class WebGLAssetPools {
   // allows, at most once each, and the counts agree; else what is wrong.
   std::string Validate() const;
   int BundleRecordCount() const { return static_cast<int>(abDic.size()); }
-  int SweptAssetCount() const { return waitUnloadAssetList.list.Count(); }
+  int SweptAssetCount() const { return waitUnloadAssetList.Count(); }
 
   // Assets loaded now and their summed estimate; loads since start.
   std::int32_t assetCount = 0;
@@ -326,12 +335,13 @@ class WebGLAssetPools {
   void CountWaitDownload(int delta);
   void CountWaitLoad(int delta);
 
-  StringMap<AssetBundleItem*> abDic;
+  RecordNameIndex<AssetBundleItem, &AssetBundleItem::bundleName> abDic;
   std::array<RecordList<AssetBundleItem>, kMaxPriorityCount> waitDownloadList;
   std::array<RecordList<AssetItem>, kMaxPriorityCount> waitLoadLists;
   RecordList<AssetBundleItem> downloadFailList;
-  RecordList<AssetItem> waitUnloadAssetList;     // cursor: the asset sweep's
-  RecordList<AssetBundleItem> waitUnloadABList;  // cursor: the bundle sweep's
+  IntrusiveRecordList<AssetItem, &AssetItem::waitUnloadLink> waitUnloadAssetList;  // the asset sweep
+  IntrusiveRecordList<AssetBundleItem, &AssetBundleItem::waitUnloadLink>
+      waitUnloadABList;  // the bundle sweep
   RecordList<AssetItem> waitCallbackAssetList;
   std::unordered_map<std::uint64_t, AssetItem*> loadingAssetItemTasks;
   // Every live record, so that Destroy finds those only a completion knows.
@@ -341,7 +351,6 @@ class WebGLAssetPools {
   std::vector<AssetItem*> scratch_;
 
   // Map nodes kept for reuse, so that steady churn allocates nothing.
-  std::vector<StringMap<AssetBundleItem*>::node_type> spareBundleNodes_;
   std::vector<StringMap<AssetItem*>::node_type> spareAssetNodes_;
   std::vector<std::unordered_map<std::uint64_t, AssetItem*>::node_type> spareTaskNodes_;
 

@@ -445,10 +445,10 @@ TEST_F(PoolTest, ARetriedBadErrorBundleIsSweptAgainAndReleased) {
   const auto id = Load(pool, "flaky", "a.txt", LoadPriority::High);
   Frames(2);
   ASSERT_NE(pool.FindBundleItem("flaky")->downloadFailIter, nullptr);
-  EXPECT_EQ(pool.FindBundleItem("flaky")->waitUnloadIter, nullptr);  // passed by while failed
+  EXPECT_FALSE(pool.FindBundleItem("flaky")->waitUnloadLink.linked);  // passed by while failed
   ASSERT_TRUE(FramesUntil([&] { return AnswerOf(id) != nullptr; }));
   EXPECT_NE(AnswerOf(id)->asset, nullptr);
-  EXPECT_NE(pool.FindBundleItem("flaky")->waitUnloadIter, nullptr);
+  EXPECT_TRUE(pool.FindBundleItem("flaky")->waitUnloadLink.linked);
   EXPECT_EQ(WebGLBundleCache::RefCount("flaky"), 1);
 
   pool.ReleaseAsset("flaky", "a.txt");
@@ -468,7 +468,7 @@ TEST_F(PoolTest, ARetryingRequestDuringTheRetryDelayQueuesTheBundleOnce) {
   const auto* bundle = pool.FindBundleItem("flaky");
   EXPECT_EQ(bundle->downloadFailIter, nullptr);
   EXPECT_NE(bundle->waitDownloadIter, nullptr);
-  EXPECT_NE(bundle->waitUnloadIter, nullptr);
+  EXPECT_TRUE(bundle->waitUnloadLink.linked);
   EXPECT_EQ(pool.Validate(), "");
   ASSERT_TRUE(FramesUntil([&] { return AnswerOf(a) && AnswerOf(b); }));
   Frames(10);  // past the old retry time
