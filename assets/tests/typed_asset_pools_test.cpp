@@ -73,6 +73,9 @@ TEST_F(TypedPoolTest, TheClipPoolLoadsThreePerStepWithinTheSharedBudget) {
   HoldInCache("mixed", assets);
   auto& clips = Start<AnimationClipPools>();
   auto& textures = Start<TexturePools>();
+  // Totals run since the process started: the singletons outlive each test.
+  const auto timesBefore = textures.GetTotalLoadTextureTimes();
+  const auto sizeBefore = textures.GetTotalLoadTextureSize();
   const auto callback = Recorder();
   for (int i = 0; i < 5; ++i)
     clips.LoadClip(nextSerial++, "mixed", "c" + std::to_string(i) + ".anim", LoadPriority::High, false,
@@ -87,9 +90,9 @@ TEST_F(TypedPoolTest, TheClipPoolLoadsThreePerStepWithinTheSharedBudget) {
   Frames(1);
   EXPECT_EQ(clips.GetClipCount(), 5);
   EXPECT_EQ(textures.GetTextureCount(), 6);
-  EXPECT_EQ(textures.GetTotalLoadTextureTimes(), 6);
+  EXPECT_EQ(textures.GetTotalLoadTextureTimes() - timesBefore, 6);
   EXPECT_EQ(textures.GetTextureSize(), 6 * 64);  // 4x4 RGBA32
-  EXPECT_EQ(textures.GetTotalLoadTextureSize(), 6 * 64);
+  EXPECT_EQ(textures.GetTotalLoadTextureSize() - sizeBefore, 6 * 64);
   EXPECT_EQ(textures.GetActorTextureCount(), 0);
   EXPECT_EQ(WebGLMemory::graphicMem, 6 * 64);
 }
@@ -103,6 +106,7 @@ TEST_F(TypedPoolTest, ATextureUnloadCostsTheSweepElevenUnits) {
   HoldInCache("kit", assets);
   auto& textures = Start<TexturePools>();
   auto& meshes = Start<MeshPools>();
+  const auto meshTimesBefore = meshes.GetTotalLoadMeshTimes();
   for (int i = 0; i < 4; ++i) {
     textures.LoadTexture(nextSerial++, "kit", "t" + std::to_string(i) + ".png", LoadPriority::Sync, false,
                          Recorder());
@@ -119,7 +123,7 @@ TEST_F(TypedPoolTest, ATextureUnloadCostsTheSweepElevenUnits) {
   EXPECT_EQ(textures.GetTextureCount(), 3);
   EXPECT_EQ(meshes.GetMeshCount(), 2);
   EXPECT_GT(meshes.GetTotalLoadMeshSize(), 0);
-  EXPECT_EQ(meshes.GetTotalLoadMeshTimes(), 4);
+  EXPECT_EQ(meshes.GetTotalLoadMeshTimes() - meshTimesBefore, 4);
 }
 
 class RecordingRegistry final : public ActorPartDataAssetPools::IRenderAttachRegistry {
