@@ -95,9 +95,11 @@ TEST_F(MemoryTest, MonitorRunsOnlyOnLowDevices) {
   reservedMb = 500;
   WebGLMemory::memoryCapacity = Capacity::Normal;
   WebGLMemory::Initialize();
+  // A marker, since the last reading survives from whatever ran before.
+  WebGLMemory::curMemMb = -1;
   Run(3);
   EXPECT_EQ(WebGLMemory::memoryState, State::Safe);
-  EXPECT_EQ(WebGLMemory::curMemMb, 0);
+  EXPECT_EQ(WebGLMemory::curMemMb, -1);  // never sampled
   EXPECT_TRUE(host.states.empty());
 }
 
