@@ -28,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/counting_allocator.h"
 #include "assets/webgl_asset_bundle_manifest.h"
 #include "assets/webgl_asset_pools.h"
 #include "assets/webgl_bundle_cache.h"
@@ -40,21 +41,6 @@
 #include "runtime/engine.h"
 #include "runtime/log.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -282,13 +268,13 @@ PoolBed& Pool(int n, bool uniform = false) {
 
 void BM_PoolStep(benchmark::State& state) {
   PoolBed& bed = Pool(static_cast<int>(state.range(0)));
-  const long before = allocations.load();
+  const long before = Bench::Allocations();
   long steps = 0;
   for (auto _ : state) {
     bed.Step();
     ++steps;
   }
-  state.counters["allocs_per_step"] = steps ? double(allocations.load() - before) / double(steps) : 0.0;
+  state.counters["allocs_per_step"] = steps ? double(Bench::Allocations() - before) / double(steps) : 0.0;
   state.counters["records"] = bed.pool.SweptAssetCount();
 }
 BENCHMARK(BM_PoolStep)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -321,9 +307,9 @@ double TimeSteps(PoolBed& bed, int steps) {
 // One size: allocations over 2000 steady steps, then the step cost.
 int Measure(int n, long& used, double& perStep) {
   PoolBed& bed = Pool(n);
-  const long before = allocations.load();
+  const long before = Bench::Allocations();
   for (int i = 0; i < 2000; ++i) bed.Step();
-  used = allocations.load() - before;
+  used = Bench::Allocations() - before;
   perStep = TimeSteps(bed, 4000);
   std::printf("%6d records: %ld allocations in 2000 steady steps, %.2f us per step\n", n, used,
               perStep * 1e6);

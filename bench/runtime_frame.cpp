@@ -9,20 +9,10 @@
 #include <new>
 #include <vector>
 
+#include "bench/counting_allocator.h"
 #include "runtime/engine.h"
 #include "runtime/game_object.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -43,13 +33,13 @@ void BM_RuntimeFrame(benchmark::State& state) {
   Engine engine(clock);
   for (int i = 0; i < kComponents; ++i) GameObject::Create("spinner")->AddComponent<Spinner>();
   engine.RunFrames(3);  // settle: starts, list growth
-  long before = allocations.load();
+  long before = Bench::Allocations();
   long frames = 0;
   for (auto _ : state) {
     engine.RunFrame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] = frames ? double(allocations.load() - before) / double(frames) : 0.0;
+  state.counters["allocs_per_frame"] = frames ? double(Bench::Allocations() - before) / double(frames) : 0.0;
 }
 BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
 
@@ -80,9 +70,9 @@ int main(int argc, char** argv) {
     Engine engine(clock);
     for (int i = 0; i < kComponents; ++i) GameObject::Create("spinner")->AddComponent<Spinner>();
     engine.RunFrames(3);
-    long before = allocations.load();
+    long before = Bench::Allocations();
     engine.RunFrames(50);
-    long used = allocations.load() - before;
+    long used = Bench::Allocations() - before;
     std::printf("allocations in 50 steady frames: %ld\n", used);
     return used == 0 ? 0 : 1;
   }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/counting_allocator.h"
 #include "core/frame_scheduler.h"
 #include "core/srp_resource_engine.h"
 #include "core/srp_scheduler.h"
@@ -22,21 +23,6 @@
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -57,7 +43,7 @@ void BM_SchedulerPass(benchmark::State& state) {
     queueTasks();
     queue.Update();
   }
-  const long before = allocations.load();
+  const long before = Bench::Allocations();
   long passes = 0;
   for (auto _ : state) {
     queueTasks();
@@ -66,7 +52,7 @@ void BM_SchedulerPass(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(counter);
   state.SetItemsProcessed(passes * 2 * n);
-  state.counters["allocs_per_pass"] = passes ? double(allocations.load() - before) / double(passes) : 0.0;
+  state.counters["allocs_per_pass"] = passes ? double(Bench::Allocations() - before) / double(passes) : 0.0;
 }
 BENCHMARK(BM_SchedulerPass)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -166,9 +152,9 @@ int CheckSteadyPassesAllocateNothing() {
   });
 
   engine.RunFrames(5);  // settle list capacities
-  const long before = allocations.load();
+  const long before = Bench::Allocations();
   engine.RunFrames(50);
-  const long used = allocations.load() - before;
+  const long used = Bench::Allocations() - before;
   std::printf("allocations in 50 steady scheduler passes: %ld (callbacks run: %ld)\n", used, counter);
   for (auto& t : timers) t->Dispose();
   SrpEngine::SrpResourceEngine::DisposeEngine();
