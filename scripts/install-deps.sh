@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config ccache
   libluajit-5.1-dev lua-cjson-dev lua-socket-dev
   liblzma-dev libcurl4-openssl-dev libssl-dev libboost-dev
   libglm-dev libfmt-dev nlohmann-json3-dev libpng-dev zlib1g-dev libcli11-dev
