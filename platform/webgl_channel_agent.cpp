@@ -190,6 +190,9 @@ void WebGLChannelAgent::SaveFallbackUrl(const Json::Analysis::JsonArray* fallbac
     Runtime::Debug::LogFormat(Runtime::LogType::Warning,
                               "[WebGLChannelAgent] {0} fallback query URL(s) refused: not absolute http(s)",
                               refused);
+  // A response whose entries were all refused says nothing usable: the
+  // list that worked before stays. Only an empty array clears it.
+  if (joined.empty() && refused > 0) return;
   WebGLPlayerPrefs::SetString(GetFallbackUrlSaveKey(), joined);
 }
 

@@ -101,6 +101,23 @@ TEST_F(ChannelAgentTest, EmptyArraySavesEmptyTextAndNullKeepsTheList) {
   EXPECT_EQ(WebGLChannelAgent::GetQueryUrls(), (Texts{std::string("http://c/q") + kQuery}));
 }
 
+TEST_F(ChannelAgentTest, ANewListOfOnlyRefusedEntriesKeepsTheSavedOne) {
+  UseSetting(WebGLPlatType::Android, false, "http://c/q");
+  auto good = Array({"http://a/q", "http://b/q"});
+  WebGLChannelAgent::SaveFallbackUrl(good.get());
+  LogCapture log;
+  auto bad = Array({"file:///x", "http://two,urls/q", ""});
+  WebGLChannelAgent::SaveFallbackUrl(bad.get());
+  EXPECT_EQ(SavedList(), "http://a/q,http://b/q");
+  EXPECT_EQ(log.Count(LogType::Warning,
+                      "[WebGLChannelAgent] 3 fallback query URL(s) refused: not absolute http(s)"),
+            1);
+  // One good entry among bad ones replaces the list.
+  auto mixed = Array({"ftp://x/q", "http://d/q"});
+  WebGLChannelAgent::SaveFallbackUrl(mixed.get());
+  EXPECT_EQ(SavedList(), "http://d/q");
+}
+
 TEST_F(ChannelAgentTest, ChannelIdFromTheResponseButTheSaveKeyStaysPut) {
   UseSetting(WebGLPlatType::Android, false, "http://c/q");
   EXPECT_EQ(WebGLChannelAgent::GetChannelID(), "dev");
