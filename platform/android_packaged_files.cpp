@@ -18,6 +18,10 @@ using Runtime::Jni::Object;
 // Bytes asked of one read when available() reports less (0 included).
 constexpr std::int32_t kMinChunk = 64 << 10;
 constexpr std::int32_t kMaxChunk = 4 << 20;
+// Reads in a row that may deliver nothing before the stream counts as stuck:
+// a stream may hand over 0 bytes now and then, but one that never moves
+// would hold the main thread for ever.
+constexpr int kMaxEmptyReads = 16;
 
 // The asset path for a name from outside: relative, no "..", no backslash.
 std::optional<std::string> AssetPath(std::string_view path) {
@@ -64,6 +68,7 @@ AndroidPackagedFiles::Text AndroidPackagedFiles::ReadAllText(std::string_view pa
   // Read until the end: available() is only a hint, and one read may stop short.
   std::string bytes;
   std::string failure;
+  int emptyReads = 0;
   for (;;) {
     const std::int32_t hint = stream.Call<std::int32_t>("available", names::kAvailableSignature).value_or(0);
     const std::int32_t chunk = std::clamp(hint, kMinChunk, kMaxChunk);
@@ -83,6 +88,14 @@ AndroidPackagedFiles::Text AndroidPackagedFiles::ReadAllText(std::string_view pa
       failure = "read reported more bytes than asked";
       break;
     }
+    if (count == 0) {
+      if (++emptyReads >= kMaxEmptyReads) {
+        failure = Runtime::Format("{0} reads in a row delivered nothing", emptyReads);
+        break;
+      }
+      continue;
+    }
+    emptyReads = 0;
     if (static_cast<std::int64_t>(bytes.size()) + count > kMaxFileBytes) {
       failure = Runtime::Format("larger than {0} bytes", kMaxFileBytes);
       break;

@@ -35,7 +35,8 @@ class AndroidPackagedFiles {
   AndroidPackagedFiles() = default;
 
   // The whole file, or the failure: no asset manager, a refused name, a
-  // missing file, a Java failure or a file over the limit.
+  // missing file, a Java failure, a stream whose reads keep delivering
+  // nothing, or a file over the limit.
   Text ReadAllText(std::string_view path);
   // Whether the last part of the path is an entry of its directory.
   bool Existed(std::string_view path);

@@ -24,8 +24,11 @@ constexpr std::string_view kGetString = "()Ljava/lang/String;";
 
 struct Bridge {
   Platform::JavaBridge::CachedClass agentClass{kAgentClass};
+  std::string listenerInterface{kListenerInterface};
   Object agentObject;
   Proxy channelListener;
+  // Set only once setEventListener went through.
+  bool listenerAttached = false;
 };
 
 Bridge& B() {
@@ -36,7 +39,7 @@ Bridge& B() {
 // The listener's answers: each captures its arguments on the Java thread and
 // posts one task; only the task, on the main thread, raises the event.
 Proxy MakeListener() {
-  auto created = Proxy::Create(kListenerInterface);
+  auto created = Proxy::Create(B().listenerInterface);
   if (!created) return {};
   Proxy listener = std::move(created).value();
   listener
@@ -70,18 +73,28 @@ Proxy MakeListener() {
   return listener;
 }
 
-// The Java singleton, fetched with the listener attached on first use.
+// Hands the listener to the singleton. A proxy that cannot be made or a
+// setEventListener that throws leaves it detached, to be tried again by the
+// next operation: until then the SDK's answers have nowhere to go.
+void AttachListener(Bridge& b) {
+  if (!b.channelListener) b.channelListener = MakeListener();
+  if (!b.channelListener) return;
+  b.listenerAttached = static_cast<bool>(
+      b.agentObject.Call("setEventListener", kSetEventListener, b.channelListener.object()));
+}
+
+// The Java singleton, fetched on first use and kept; the listener is
+// attached as soon as that succeeds. Operations go through without it.
 const Object* Agent() {
   Bridge& b = B();
-  if (b.agentObject) return &b.agentObject;
-  const Runtime::Jni::Class* type = b.agentClass.Get();
-  if (!type) return nullptr;
-  auto instance = type->CallStatic<Object>("getInstance", kGetInstance);
-  if (!instance || instance.value().IsNull()) return nullptr;
-  if (!b.channelListener) b.channelListener = MakeListener();
-  if (!b.channelListener) return nullptr;
-  b.agentObject = std::move(instance).value();
-  b.agentObject.Call("setEventListener", kSetEventListener, b.channelListener.object());
+  if (!b.agentObject) {
+    const Runtime::Jni::Class* type = b.agentClass.Get();
+    if (!type) return nullptr;
+    auto instance = type->CallStatic<Object>("getInstance", kGetInstance);
+    if (!instance || instance.value().IsNull()) return nullptr;
+    b.agentObject = std::move(instance).value();
+  }
+  if (!b.listenerAttached) AttachListener(b);
   return &b.agentObject;
 }
 
@@ -194,12 +207,18 @@ bool ChannelAgent::RemovePayEvent(Handle handle) {
 }
 
 bool ChannelAgent::IsAttached() {
-  return static_cast<bool>(B().agentObject);
+  return B().listenerAttached;
+}
+
+void ChannelAgent::SetListenerInterfaceForTests(std::string_view name) {
+  B().listenerInterface = std::string(name);
 }
 
 void ChannelAgent::ResetForTests() {
   Bridge& b = B();
   b.agentObject = Object();
+  b.listenerAttached = false;
+  b.listenerInterface = std::string(kListenerInterface);
   b.channelListener.Close();
   b.channelListener = Proxy();
   ChannelAgentEvent::InitializedEvent.Clear();

@@ -5,13 +5,16 @@
 // main thread with Vantor::SdkScheduler::PostTask; the events are raised
 // there, in the order the SDK called, at the scheduler's next pass.
 //
-// The singleton is fetched and the listener attached, once, by the first
-// operation of any kind. The bridge only calls Java when a JVM runs in the
-// process (on the phone always); without one the operations do nothing and
-// the getters answer "". Operations are main thread only.
+// The singleton is fetched, and the listener attached, by the first
+// operation of any kind. When the listener cannot be made or attached the
+// operation still reaches Java, and the next one tries to attach it again.
+// The bridge only calls Java when a JVM runs in the process (on the phone
+// always); without one the operations do nothing and the getters answer "".
+// Operations are main thread only.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/channel_user_info.h"
 #include "platform/multicast.h"
@@ -74,8 +77,11 @@ class ChannelAgent {
   static Handle AddPayEvent(std::function<void(bool, const std::string&)> callback);
   static bool RemovePayEvent(Handle handle);
 
-  // Whether the singleton has been fetched (and the listener attached).
+  // Whether the listener has been handed to the singleton.
   static bool IsAttached();
+  // The Java interface the listener implements; a missing one makes the
+  // listener impossible to create (tests; ResetForTests restores it).
+  static void SetListenerInterfaceForTests(std::string_view name);
   // Forgets the singleton and the listener, and clears the events (tests;
   // the stand-in Java side was reset).
   static void ResetForTests();

@@ -1,7 +1,9 @@
 #include "platform/device_tool.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine_facts.h"
@@ -30,11 +32,15 @@ void StaticVoid(std::string_view method, std::string_view signature, const A&...
 
 constexpr std::string_view kGetString = "()Ljava/lang/String;";
 
+// The whole text as one number (from_chars: the same in every locale). "nan"
+// and "inf" parse as floats, but no screen edge is one.
 template <class T>
 bool ParseWhole(std::string_view text, T& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && !text.empty();
+  if (ec != std::errc() || ptr != end || text.empty()) return false;
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(value);
+  return true;
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ class DeviceTool {
   // The notch information text, parsed by ParseNotchInfo.
   static void GetScreenSafeAreaFix(Runtime::Rect& safeArea, int& resolutionWidth, int& resolutionHeight);
   // "x_y_width_height_resolutionWidth_resolutionHeight": with fewer than six
-  // '_'-separated pieces, or a piece that is not a number, the rectangle is
-  // empty and the resolution 0 x 0. Further pieces are ignored.
+  // '_'-separated pieces, or a piece that is not a finite number, the
+  // rectangle is empty and the resolution 0 x 0. Further pieces are ignored.
   static void ParseNotchInfo(std::string_view info, Runtime::Rect& safeArea, int& resolutionWidth,
                              int& resolutionHeight);
   static int GetHomeSafeHeight() { return 0; }

@@ -140,10 +140,11 @@ void ReportMgr::Step(std::int32_t stepId) {
     return;
   }
   const std::string line = BuildLine(stepId);
+  std::string target = Platform::UrlText::ForRequest(url);
   if (postSender)
-    postSender(url, line);
+    postSender(target, line);
   else
-    GameUtil::RequestPost(url, line);
+    GameUtil::RequestPost(std::move(target), line);
 }
 
 void ReportMgr::ResetForTests() {

@@ -41,7 +41,9 @@ class ReportMgr {
   static void OnWebGLLoadStepCallback(const std::string& stepStr);
   // The step id of a listed name, or 0.
   static std::int32_t StepIdOf(std::string_view stepStr);
-  // Builds the line and posts it; an empty URL logs an error line instead.
+  // Builds the line and posts it; an empty URL logs an error line instead,
+  // and one that is not absolute http(s) a warning. Blanks in the URL are
+  // sent as "%20"; ',' and the rest of the query go as they are.
   static void Step(std::int32_t stepId);
   // The sixteen fields joined by TAB; a TAB or line break inside a field becomes a blank.
   static std::string BuildLine(std::int32_t stepId);

@@ -1,14 +1,25 @@
 #include "platform/url_text.h"
 
-#include <cctype>
-
 namespace Platform::UrlText {
 namespace {
+
+// ASCII only: <cctype> follows the C locale, which may class other bytes as letters.
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsAsciiAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsControl(unsigned char c) {
+  return c < 0x20 || c == 0x7f;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    if (AsciiLower(text[i]) != prefix[i]) return false;
   return true;
 }
 
@@ -33,11 +44,27 @@ bool IsAbsoluteHttpUrl(std::string_view url) {
   const std::size_t scheme = HttpSchemeLength(url);
   if (scheme == 0) return false;
   for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f || c == '\\' || c == ',') return false;
+    if (IsControl(c)) return false;
   std::string_view authority = Authority(url, scheme);
   std::string_view host = authority.substr(0, authority.rfind(':'));
   if (!authority.empty() && authority.front() == '[') host = authority;  // an IPv6 literal
-  return !host.empty();
+  return !host.empty() && authority.find(' ') == std::string_view::npos;
+}
+
+bool IsListableHttpUrl(std::string_view url) {
+  return IsAbsoluteHttpUrl(url) && url.find_first_of(" \\,") == std::string_view::npos;
+}
+
+std::string ForRequest(std::string_view url) {
+  std::string out;
+  out.reserve(url.size());
+  for (char c : url) {
+    if (c == ' ')
+      out += "%20";
+    else
+      out += c;
+  }
+  return out;
 }
 
 std::string EscapeQueryValue(std::string_view value) {
@@ -45,7 +72,7 @@ std::string EscapeQueryValue(std::string_view value) {
   std::string out;
   out.reserve(value.size());
   for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+    if (IsAsciiAlnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
       out += static_cast<char>(c);
     } else {
       out += '%';
@@ -62,7 +89,7 @@ std::string ForLog(std::string_view url) {
   std::string_view authority = Authority(url, scheme + 3);
   if (authority.empty()) return "<no host>";
   std::string out(url.substr(0, scheme + 3));
-  for (unsigned char c : authority) out += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+  for (unsigned char c : authority) out += IsControl(c) ? '?' : static_cast<char>(c);
   return out;
 }
 

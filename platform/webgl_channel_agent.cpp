@@ -179,7 +179,7 @@ void WebGLChannelAgent::SaveFallbackUrl(const Json::Analysis::JsonArray* fallbac
   int refused = 0;
   for (const auto& element : *fallbackUrlData) {
     std::string url = WithoutBackslashes(element ? element->ToString() : std::string());
-    if (!Platform::UrlText::IsAbsoluteHttpUrl(url)) {
+    if (!Platform::UrlText::IsListableHttpUrl(url)) {
       ++refused;
       continue;
     }
@@ -190,6 +190,9 @@ void WebGLChannelAgent::SaveFallbackUrl(const Json::Analysis::JsonArray* fallbac
     Runtime::Debug::LogFormat(Runtime::LogType::Warning,
                               "[WebGLChannelAgent] {0} fallback query URL(s) refused: not absolute http(s)",
                               refused);
+  // A response whose entries were all refused says nothing usable: the
+  // list that worked before stays. Only an empty array clears it.
+  if (joined.empty() && refused > 0) return;
   WebGLPlayerPrefs::SetString(GetFallbackUrlSaveKey(), joined);
 }
 
@@ -204,7 +207,7 @@ void WebGLChannelAgent::CollectQueryUrls(std::vector<std::string>* ordinary,
   // The saved list came from a server: only absolute http(s) pieces count.
   if (!saved.empty())
     for (std::string_view piece : SplitKeepingEmpty(saved, ','))
-      if (Platform::UrlText::IsAbsoluteHttpUrl(piece)) take(piece);
+      if (Platform::UrlText::IsListableHttpUrl(piece)) take(piece);
   for (std::string_view piece : SplitKeepingEmpty(base, ',')) take(piece);
 }
 

@@ -74,7 +74,8 @@ class WebGLChannelAgent {
   static std::string GetFallbackUrlSaveKey();
   // Stores the array's texts, backslashes removed, joined by ','. Null keeps
   // the saved list. Only absolute http(s) URLs are kept (a warning counts
-  // the others), so one bad response cannot steer later starts elsewhere.
+  // the others), so one bad response cannot steer later starts elsewhere;
+  // when every entry is refused the saved list stays as it was.
   static void SaveFallbackUrl(const Json::Analysis::JsonArray* fallbackUrlData);
   // The saved fallback URLs (absolute http(s) ones only), then the SDK's or
   // the setting's URL(s), each without '?', completed with the query part.

@@ -343,7 +343,7 @@ void WebGLDevice::OnHide() {
 void WebGLDevice::ResetForTests() {
   platform.clear();
   isInitialized = false;
-  memoryCapacity = MemoryCapacity::Normal;
+  memoryCapacity = MemoryCapacity::Low;
   memoryCapacitySink = {};
   luaFocus = {};
   GetBatteryCallback = {};

@@ -42,9 +42,13 @@ class WebGLDevice {
   // questions' answers but not the memory class already decided.
   static inline std::string platform;
   static inline bool isInitialized = false;
-  static inline MemoryCapacity memoryCapacity = MemoryCapacity::Normal;
-  // Told the class whenever CalcMemoryCapacity decides it; the host points
-  // it at the asset pipeline's memory budget (which sits above this layer).
+  // Low until Initialize has decided it, as the asset pipeline's own class
+  // starts, so nothing is sized for more memory than the device may have.
+  static inline MemoryCapacity memoryCapacity = MemoryCapacity::Low;
+  // Told the class every time CalcMemoryCapacity decides it, the first
+  // decision included even when it is Low again; the host points it at the
+  // asset pipeline's memory budget (which sits above this layer) before
+  // Initialize runs.
   static inline std::function<void(MemoryCapacity)> memoryCapacitySink;
 
   // Marks initialised; on WeChat takes the platform from the system

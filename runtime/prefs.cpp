@@ -1,5 +1,10 @@
 #include "runtime/prefs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -103,6 +108,9 @@ std::optional<Value> ParseEntry(const Json& entry) {
 // Whole-file parse: any fault makes the file unreadable as a whole rather
 // than half applied.
 std::optional<std::map<std::string, Value, std::less<>>> ParseFile(const std::string& text) {
+  // The JSON reader takes a NUL byte for the end of its input, which would
+  // pass a good start followed by anything. No valid file holds one.
+  if (text.find('\0') != std::string::npos) return std::nullopt;
   Json doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object()) return std::nullopt;
   std::map<std::string, Value, std::less<>> values;
@@ -120,6 +128,36 @@ Json FloatJson(float value) {
   return static_cast<double>(value);  // exact, and read back to the same float
 }
 
+enum class FileRead { Missing, NotRegular, Failed, Read };
+
+// The file's bytes (a byte order mark dropped). Opened without waiting, and
+// only read when it is a regular file: a FIFO or device under the name would
+// otherwise block the first access, or never end.
+FileRead ReadPrefsFile(const std::filesystem::path& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return FileRead::NotRegular;
+  }
+  text.clear();
+  char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return FileRead::Failed;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  return FileRead::Read;
+}
+
 // Locks the state, reading the file on the first call.
 std::unique_lock<std::mutex> Loaded() {
   PrefsState& state = State();
@@ -130,10 +168,15 @@ std::unique_lock<std::mutex> Loaded() {
   const std::filesystem::path folder = Paths::PersistentDataPath();
   state.file = folder.empty() ? std::filesystem::path() : folder / PlayerPrefs::kFileName;
   if (state.file.empty()) return lock;
-  std::error_code ec;
-  if (!std::filesystem::exists(state.file, ec)) return lock;
-  auto text = ReadAllText(state.file);
-  auto values = text ? ParseFile(*text) : std::nullopt;
+  std::string text;
+  const FileRead read = ReadPrefsFile(state.file, text);
+  if (read == FileRead::Missing) return lock;
+  if (read == FileRead::NotRegular) {
+    Debug::LogError(Format("PlayerPrefs: \"{0}\" is not a regular file; starting with empty preferences",
+                           state.file.string()));
+    return lock;
+  }
+  auto values = read == FileRead::Read ? ParseFile(text) : std::nullopt;
   if (values) {
     state.values = std::move(*values);
   } else {

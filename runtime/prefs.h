@@ -9,8 +9,10 @@ namespace Runtime {
 
 // All members are static and thread-safe. The file is read on first use,
 // from the persistent data folder as it is at that moment; nothing is written
-// until Save. An unreadable file gives one warning line and empty
-// preferences, and the next Save replaces it with a good one.
+// until Save. A file that does not parse whole gives one warning line and
+// empty preferences, and the next Save replaces it with a good one. Anything
+// but a regular file under the name (a FIFO, a device, a folder) is never
+// read: one error line, and empty preferences.
 class PlayerPrefs {
  public:
   static constexpr std::string_view kFileName = "playerprefs.json";

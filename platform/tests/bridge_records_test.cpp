@@ -74,16 +74,25 @@ TEST(NotchInfo, Parsing) {
       {"0__2340_1080_2400_1080", {}, 0, 0},   // an empty piece is no number
       {"0_0_2340_1080_24.5_1080", {}, 0, 0},  // the resolution is whole
       {"a_0_2340_1080_2400_1080", {}, 0, 0},
+      // Numbers, but no edge: not a number, infinite, beyond any float.
+      {"nan_0_2340_1080_2400_1080", {}, 0, 0},
+      {"0_NaN_2340_1080_2400_1080", {}, 0, 0},
+      {"0_0_inf_1080_2400_1080", {}, 0, 0},
+      {"0_0_2340_-infinity_2400_1080", {}, 0, 0},
+      {"1e39_0_2340_1080_2400_1080", {}, 0, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Rect rect{1, 2, 3, 4};
-    int w = -1, h = -1;
-    Vantor::DeviceTool::ParseNotchInfo(c.text, rect, w, h);
-    EXPECT_EQ(rect, c.rect);
-    EXPECT_EQ(w, c.width);
-    EXPECT_EQ(h, c.height);
-  }
+  // The Java side writes '.' whatever the phone's locale; so does the reader.
+  PlatformTest::UnderEveryLocale([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      Rect rect{1, 2, 3, 4};
+      int w = -1, h = -1;
+      Vantor::DeviceTool::ParseNotchInfo(c.text, rect, w, h);
+      EXPECT_EQ(rect, c.rect);
+      EXPECT_EQ(w, c.width);
+      EXPECT_EQ(h, c.height);
+    }
+  });
 }
 
 TEST(LocalNotification, RepeatIntervals) {

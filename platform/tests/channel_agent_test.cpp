@@ -101,6 +101,23 @@ TEST_F(ChannelAgentTest, EmptyArraySavesEmptyTextAndNullKeepsTheList) {
   EXPECT_EQ(WebGLChannelAgent::GetQueryUrls(), (Texts{std::string("http://c/q") + kQuery}));
 }
 
+TEST_F(ChannelAgentTest, ANewListOfOnlyRefusedEntriesKeepsTheSavedOne) {
+  UseSetting(WebGLPlatType::Android, false, "http://c/q");
+  auto good = Array({"http://a/q", "http://b/q"});
+  WebGLChannelAgent::SaveFallbackUrl(good.get());
+  LogCapture log;
+  auto bad = Array({"file:///x", "http://two,urls/q", ""});
+  WebGLChannelAgent::SaveFallbackUrl(bad.get());
+  EXPECT_EQ(SavedList(), "http://a/q,http://b/q");
+  EXPECT_EQ(log.Count(LogType::Warning,
+                      "[WebGLChannelAgent] 3 fallback query URL(s) refused: not absolute http(s)"),
+            1);
+  // One good entry among bad ones replaces the list.
+  auto mixed = Array({"ftp://x/q", "http://d/q"});
+  WebGLChannelAgent::SaveFallbackUrl(mixed.get());
+  EXPECT_EQ(SavedList(), "http://d/q");
+}
+
 TEST_F(ChannelAgentTest, ChannelIdFromTheResponseButTheSaveKeyStaysPut) {
   UseSetting(WebGLPlatType::Android, false, "http://c/q");
   EXPECT_EQ(WebGLChannelAgent::GetChannelID(), "dev");
@@ -194,14 +211,39 @@ TEST_F(ChannelAgentTest, WithAnSdkLoginGoesToTheJavaScriptBridge) {
   EXPECT_EQ(seen, (Texts{"ok"}));
 }
 
-TEST(UrlText, AbsoluteHttpUrls) {
-  using Platform::UrlText::IsAbsoluteHttpUrl;
-  EXPECT_TRUE(IsAbsoluteHttpUrl("http://a/q"));
-  EXPECT_TRUE(IsAbsoluteHttpUrl("https://a.example:8443/q?x=1"));
-  EXPECT_TRUE(IsAbsoluteHttpUrl("http://[::1]:80/q"));
-  for (const char* bad : {"", "http:/a", "http://", "http://:80/q", "https:///q", "ftp://a/q", "file:///x",
-                          "http://a b/q", "http://a/q\n", "http://a\\b", "http://a,b", "//a/q"})
-    EXPECT_FALSE(IsAbsoluteHttpUrl(bad)) << bad;
+TEST(UrlText, AbsoluteAndListableHttpUrls) {
+  struct Case {
+    const char* url;
+    bool absolute;  // may be used as a report URL
+    bool listable;  // may be an entry of a ','-separated list
+  };
+  const Case cases[] = {
+      {"http://a/q", true, true},
+      {"https://a.example:8443/q?x=1", true, true},
+      {"http://[::1]:80/q", true, true},
+      {"HTTP://UPPER.example/q", true, true},
+      // A report URL's query may hold ',' and blanks; a list entry may not.
+      {"http://r.example/log?ids=1,2&name=a b", true, false},
+      {"http://a/q\\b", true, false},
+      {"http://a,b/q", true, false},
+      {"", false, false},
+      {"http:/a", false, false},
+      {"http://", false, false},
+      {"http://:80/q", false, false},
+      {"https:///q", false, false},
+      {"ftp://a/q", false, false},
+      {"file:///x", false, false},
+      {"//a/q", false, false},
+      {"http://a b/q", false, false},
+      {"http://a/q\n", false, false},
+      {"http://a/q?x=\x7f", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(Platform::UrlText::IsAbsoluteHttpUrl(c.url), c.absolute);
+    EXPECT_EQ(Platform::UrlText::IsListableHttpUrl(c.url), c.listable);
+  }
+  EXPECT_EQ(Platform::UrlText::ForRequest("http://r/log?n=a b  c,d"), "http://r/log?n=a%20b%20%20c,d");
 }
 
 TEST(UrlText, LogFormShowsTheHostOnly) {
@@ -210,7 +252,23 @@ TEST(UrlText, LogFormShowsTheHostOnly) {
   EXPECT_EQ(ForLog("https://a.example"), "https://a.example");
   EXPECT_EQ(ForLog("?os=android&device=D"), "<no host>");
   EXPECT_EQ(ForLog("http:///x"), "<no host>");
-  EXPECT_EQ(Platform::UrlText::EscapeQueryValue("aZ09-._~ +/=é"), "aZ09-._~%20%2B%2F%3D%C3%A9");
+}
+
+// Every byte: ASCII letters, digits and "-._~" stay, all else is %XX, in any
+// locale (a Latin-1 locale classes bytes such as 0xE9 as letters).
+TEST(UrlText, QueryEscapingIsTheSameInEveryLocale) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  PlatformTest::UnderEveryLocale([] {
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto c = static_cast<char>(byte);
+      const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '.' || c == '_' || c == '~';
+      const std::string expected = kept ? std::string(1, c) : std::string{'%', kHex[byte >> 4], kHex[byte & 15]};
+      EXPECT_EQ(Platform::UrlText::EscapeQueryValue(std::string(1, c)), expected) << "byte " << byte;
+    }
+    EXPECT_EQ(Platform::UrlText::EscapeQueryValue("aZ09-._~ +/=é"), "aZ09-._~%20%2B%2F%3D%C3%A9");
+    EXPECT_TRUE(Platform::UrlText::IsAbsoluteHttpUrl("HTTPS://a/q"));
+  });
 }
 
 // ---- The saved list across two processes ----

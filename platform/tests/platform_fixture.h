@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <locale>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "core/json/json_convert.h"
@@ -87,5 +90,26 @@ class PlatformFixture : public ::testing::Test {
                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::path savedDataDir;
 };
+
+// Runs `check` under the "C" locale, then under each locale of this machine
+// that writes numbers or classes bytes differently (made the C++ global
+// locale, which sets the C locale too), and restores the locale in force.
+inline void UnderEveryLocale(const std::function<void()>& check) {
+  const std::locale saved = std::locale::global(std::locale::classic());
+  check();
+  for (const char* name : {"de_DE.ISO-8859-1", "fr_FR.ISO-8859-1", "tr_TR.ISO-8859-9", "ru_RU.KOI8-R",
+                           "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+    std::locale other;
+    try {
+      other = std::locale(name);
+    } catch (const std::runtime_error&) {
+      continue;  // not installed here
+    }
+    SCOPED_TRACE(name);
+    std::locale::global(other);
+    check();
+  }
+  std::locale::global(saved);
+}
 
 }  // namespace PlatformTest

@@ -127,6 +127,18 @@ TEST_F(ReportMgrTest, StepLinePostedAndDecodedIntoSixteenFields) {
                            "Android OS 14 / API-34", "Test Phone", "", "1.2.3", "45"}));
 }
 
+TEST_F(ReportMgrTest, CommasAndBlanksInTheReportQueryStillPost) {
+  UseResponse(Response(Runtime::Format(R"("report_url2":"{0}/report2?ids=1,2&name=a b")", server.Url())));
+  LogCapture log;
+  ReportMgr::Step(ReportMgr::STEP_MD5_START);
+  ASSERT_TRUE(WaitForPosts("/report2", 1));
+  auto received = server.LastReceived("/report2");
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->target, "/report2?ids=1,2&name=a%20b");
+  EXPECT_EQ(SplitTabs(FormDecode(received->body))[10], "9005");
+  EXPECT_TRUE(log.Texts(LogType::Warning).empty());
+}
+
 TEST_F(ReportMgrTest, ReportUrl2WinsEvenWhenEmpty) {
   const std::string base = server.Url();
   UseResponse(Response(Runtime::Format(R"("report_url2":"{0}/report2","report_url":"{0}/report")", base)));

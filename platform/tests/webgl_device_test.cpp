@@ -46,6 +46,9 @@ TEST_F(WebGLDeviceTest, AndroidAppIsNormalAndNotWeb) {
   UseSetting(WebGLPlatType::Android);
   std::vector<Capacity> told;
   WebGLDevice::memoryCapacitySink = [&](Capacity c) { told.push_back(c); };
+  // Until the facade has answered, the class is the cautious one.
+  EXPECT_EQ(WebGLDevice::memoryCapacity, Capacity::Low);
+  EXPECT_TRUE(WebGLDevice::IsLowMem());
   WebGLDevice::Initialize();
   EXPECT_TRUE(WebGLDevice::IsInitialized());
   EXPECT_EQ(WebGLDevice::platform, "Android");
@@ -116,15 +119,19 @@ TEST_F(WebGLDeviceTest, WeChatOnIosLogsTheClassBeforeDecidingIt) {
   info.screenHeight = 844;
   info.safeArea = {0, 390, 47, 810, 390, 763};
   UseSetting(WebGLPlatType::Weixin);
+  std::vector<Capacity> told;
+  WebGLDevice::memoryCapacitySink = [&](Capacity c) { told.push_back(c); };
   LogCapture log;
   WebGLDevice::Initialize();
   EXPECT_TRUE(WebGLDevice::IsLowMem());
+  // The first answer is told even though the class was already Low.
+  EXPECT_EQ(told, (std::vector<Capacity>{Capacity::Low}));
   EXPECT_EQ(
       log.Texts(LogType::Error),
       (std::vector<std::string>{
           "safeWidth=390,safeHeight=763,left=0,right=390,screenWidth=390,screenHeight=844,landscape=portrait",
           "[WebGLDevice] Weixin Initialize, platform=ios, (x:40.00, y:0.00, width:310.00, height:844.00), "
-          "390, 844, dxt=False, lowmen=False"}));
+          "390, 844, dxt=False, lowmen=True"}));
   EXPECT_TRUE(WxRuntime::Current().keepScreenOn);
   EXPECT_EQ(WxRuntime::Current().systemInfoFetches, 1);  // cached after the first call
   EXPECT_EQ(WebGLDevice::GetWxSysScreenWidth(), 390);

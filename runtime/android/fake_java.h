@@ -10,7 +10,8 @@
 // "ImageTool", "ImagePicker", "AudioGvoice", "AudioPlayer", "AudioRecorder",
 // "DialogManager.message" / ".confirm" / ".cancel"). The stand-in asset
 // manager reads "AssetManager.availableLimit" and "AssetManager.readLimit"
-// (caps of available() and of one read()).
+// (caps of available() and of one read()) and "AssetManager.zeroReads" (reads
+// of each new stream that deliver 0 bytes first).
 #pragma once
 
 #include <chrono>

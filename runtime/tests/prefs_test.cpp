@@ -1,6 +1,7 @@
 #include "runtime/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -156,6 +157,8 @@ TEST_F(PrefsTest, UnreadableFileWarnsOnceReadsEmptyAndIsRepairedBySave) {
       "{\"ok\": {\"int\": 1}, \"bad\": {\"int\": null}}",
       std::string(100000, '[') + std::string(100000, ']'),
       "{\"a\": {\"string\": \"x\0y\"}}"s,  // raw control byte inside a string
+      "{\"ok\": {\"int\": 1}}\0garbage"s,     // a good start, then a NUL and anything
+      good + "\0"s,
   };
   for (const std::string& content : table) {
     SCOPED_TRACE(content.substr(0, 60));
@@ -179,6 +182,29 @@ TEST_F(PrefsTest, UnreadableFileWarnsOnceReadsEmptyAndIsRepairedBySave) {
   ASSERT_TRUE(AtomicWriteFile(file, std::string_view("\xEF\xBB\xBF" + good)));
   PlayerPrefs::ResetForTests();
   EXPECT_EQ(PlayerPrefs::GetString("name"), "名字");
+}
+
+// A FIFO would block the first access for ever, a folder can never be read:
+// neither is opened for reading, and Save puts a good file in the FIFO's place.
+TEST_F(PrefsTest, AnythingButARegularFileIsRefusedWithoutBlocking) {
+  const std::string refused =
+      "PlayerPrefs: \"" + file.string() + "\" is not a regular file; starting with empty preferences";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  LogCapture capture;
+  EXPECT_EQ(PlayerPrefs::GetString("a", "d"), "d");
+  EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{{LogType::Error, refused}}));
+  PlayerPrefs::SetInt("b", 7);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::ResetForTests();
+  EXPECT_EQ(PlayerPrefs::GetInt("b"), 7);
+  EXPECT_TRUE(fs::is_regular_file(file));
+
+  fs::remove(file);
+  fs::create_directory(file);
+  PlayerPrefs::ResetForTests();
+  capture.Clear();
+  EXPECT_FALSE(PlayerPrefs::HasKey("b"));
+  EXPECT_EQ(capture.Lines(), (std::vector<LogLine>{{LogType::Error, refused}}));
 }
 
 TEST_F(PrefsTest, InvalidUtf8IsRefusedAndNoFolderMeansNoSave) {

@@ -48,6 +48,51 @@ TEST_F(ChannelAgentJni, ListenerAttachedOnceByTheFirstCall) {
   EXPECT_EQ(FakeJava::CountCalls("ChannelAgent.reportLevelUp"), 1);
 }
 
+TEST_F(ChannelAgentJni, AListenerTheSdkRefusedIsAttachedByALaterCall) {
+  FakeJava::SetThrow("ChannelAgent.setEventListener", "not ready");
+  FakeJava::Set("ChannelAgent.getChannelID", "1001");
+  Runtime::LogCapture log;
+  EXPECT_EQ(ChannelAgent::GetChannelID(), "1001");  // the call itself went through
+  EXPECT_FALSE(ChannelAgent::IsAttached());
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "not ready"), 1);  // the failed attach
+
+  FakeJava::Unset("throw:ChannelAgent.setEventListener");
+  ChannelAgent::Initialize();
+  EXPECT_TRUE(ChannelAgent::IsAttached());
+  ChannelAgent::CloseSplash();
+  EXPECT_EQ(FakeJava::CountCalls("ChannelAgent.setEventListener"), 2);
+  EXPECT_EQ(FakeJava::CountCalls("ChannelAgent.getInstance"), 1);
+  EXPECT_EQ(FakeJava::CountCalls("ChannelAgent.initialize"), 1);
+
+  // Answers now reach the events.
+  std::vector<std::string> logins;
+  ChannelAgentEvent::LoginEvent.Add([&](const std::string& json) { logins.push_back(json); });
+  ASSERT_TRUE(FakeJava::Emit("ChannelAgent", "onLogin", {"ok"}));
+  DrainAndRunFrame();
+  EXPECT_EQ(logins, (std::vector<std::string>{"ok"}));
+}
+
+TEST_F(ChannelAgentJni, WithoutAListenerProxyTheOperationsStillReachJava) {
+  ChannelAgent::SetListenerInterfaceForTests("com.vantor.channel.NoSuchListener");
+  FakeJava::Set("ChannelAgent.getInitUrl", "http://sdk/q");
+  Runtime::LogCapture log;
+  EXPECT_EQ(ChannelAgent::GetInitUrl(), "http://sdk/q");
+  ChannelAgent::Reserve("r");
+  EXPECT_EQ(FakeJava::CallsNamed("ChannelAgent.reserve"),
+            (std::vector<FakeCall>{{"ChannelAgent.reserve", Texts{"r"}}}));
+  EXPECT_FALSE(ChannelAgent::IsAttached());
+  EXPECT_EQ(FakeJava::CountCalls("ChannelAgent.setEventListener"), 0);
+  // Each operation tried again, and said why it failed.
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "NoSuchListener"), 2);
+
+  // Once the proxy can be made, the next call attaches it.
+  ChannelAgent::SetListenerInterfaceForTests("com.vantor.channel.ChannelListener");
+  ChannelAgent::CloseSplash();
+  EXPECT_TRUE(ChannelAgent::IsAttached());
+  EXPECT_TRUE(FakeJava::HasListener("ChannelAgent"));
+  EXPECT_EQ(FakeJava::CountCalls("ChannelAgent.setEventListener"), 1);
+}
+
 TEST_F(ChannelAgentJni, EveryOperationReachesItsJavaMethod) {
   ChannelUserInfo info;
   info.ZoneID = 9;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "jni_fixture.h"
 #include "platform/android_packaged_files.h"
@@ -64,6 +65,20 @@ TEST_F(PackagedFilesJni, ShortAvailableAndShortReadsLoseNothing) {
   FakeJava::Set("AssetManager.availableLimit", 0);
   FakeJava::Set("AssetManager.readLimit", 1);
   EXPECT_EQ(files.ReadAllText("lua/main.lua").value, "print('中文 ok')");
+}
+
+TEST_F(PackagedFilesJni, AStreamThatKeepsDeliveringNothingIsAnErrorNotAHang) {
+  ASSERT_TRUE(FakeJava::InstallActivity(root));
+  AndroidPackagedFiles files;
+  FakeJava::Set("AssetManager.zeroReads", 3);  // a stream that pauses, then goes on
+  EXPECT_EQ(files.ReadAllText("lua/main.lua").value, "print('中文 ok')");
+
+  FakeJava::Set("AssetManager.zeroReads", std::numeric_limits<std::int32_t>::max());
+  auto stuck = files.ReadAllText("lua/main.lua");
+  EXPECT_FALSE(stuck.value);
+  EXPECT_NE(stuck.error.find("\"lua/main.lua\""), std::string::npos) << stuck.error;
+  EXPECT_NE(stuck.error.find("delivered nothing"), std::string::npos) << stuck.error;
+  EXPECT_EQ(FakeJava::CountCalls("InputStream.close"), 2);  // closed on the error too
 }
 
 TEST_F(PackagedFilesJni, MissingFileAndRefusedNames) {

@@ -10,8 +10,9 @@ import java.util.Arrays;
 
 /**
  * Stand-in asset manager over the packaged-files folder. Paths are relative to that folder and cannot
- * leave it. Two answers shape the streams, to mimic real packaged streams: "AssetManager.availableLimit"
- * caps what available() reports, "AssetManager.readLimit" caps what one read() delivers.
+ * leave it. Three answers shape the streams, to mimic real packaged streams: "AssetManager.availableLimit"
+ * caps what available() reports, "AssetManager.readLimit" caps what one read() delivers, and
+ * "AssetManager.zeroReads" is how many reads of each new stream deliver 0 bytes before the data.
  */
 public final class AssetManager {
   private final File root;
@@ -46,9 +47,11 @@ public final class AssetManager {
 
   private static final class PackagedStream extends InputStream {
     private final RandomAccessFile file;
+    private int zeroReadsLeft;
 
     PackagedStream(File path) throws IOException {
       file = new RandomAccessFile(path, "r");
+      zeroReadsLeft = Fake.answerInt("AssetManager.zeroReads", 0);
     }
 
     @Override
@@ -65,6 +68,10 @@ public final class AssetManager {
 
     @Override
     public int read(byte[] buffer, int offset, int length) throws IOException {
+      if (zeroReadsLeft > 0) {
+        zeroReadsLeft--;
+        return 0;
+      }
       int limit = Fake.answerInt("AssetManager.readLimit", Integer.MAX_VALUE);
       if (length > 0 && limit > 0) length = Math.min(length, limit);
       return file.read(buffer, offset, length);

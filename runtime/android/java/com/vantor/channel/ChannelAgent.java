@@ -18,8 +18,9 @@ public final class ChannelAgent {
   }
 
   public void setEventListener(ChannelListener listener) {
-    Fake.listen("ChannelAgent", listener);
+    // A call made to throw keeps nothing, as a failing SDK would.
     Fake.record("ChannelAgent.setEventListener", listener);
+    Fake.listen("ChannelAgent", listener);
   }
 
   public void initialize() {
