@@ -138,8 +138,11 @@ TEST(CheckQueryDataIsValidTest, ReasonsInOrder) {
 }
 
 TEST(CheckQueryDataIsValidTest, LongResponseIsCutInTheReason) {
-  // 8 + 191 units, then a character of two units that would end at unit 201.
-  const std::string head = R"({"pad":")" + std::string(191, 'x');
+  // 8 + 100 + 91 units (far more bytes), then a character of two units that
+  // would end at unit 201.
+  std::string head = R"({"pad":")";
+  for (int i = 0; i < 100; ++i) head += "中";
+  head += std::string(91, 'x');
   const std::string response = head + "🎮" + std::string(300, 'y') + R"("})";
   std::shared_ptr<JsonObject> tab;
   std::string reason;
