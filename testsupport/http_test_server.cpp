@@ -87,6 +87,7 @@ struct HttpTestServer::Impl {
   int totalHits = 0;
   std::map<std::string, HttpReceived> received;
   std::atomic<int> openConnections{0};
+  std::atomic<std::uint64_t> bodyBytesSent{0};
   std::atomic<bool> keepAlive{false};
 
   // The loop; touched only by Start and Stop (serialised by `lifecycle`) and the loop thread.
@@ -170,6 +171,7 @@ class Session : public std::enable_shared_from_this<Session> {
                       [self = shared_from_this(), piece](beast::error_code ec, std::size_t) {
                         if (ec) return self->Close();
                         self->offset_ += piece;
+                        self->server_.bodyBytesSent += piece;
                         self->AfterWrite();
                       });
   }
@@ -369,6 +371,11 @@ void HttpTestServer::ResetHits() {
   std::lock_guard lock(impl_->mutex);
   impl_->hits.clear();
   impl_->totalHits = 0;
+  impl_->bodyBytesSent = 0;
+}
+
+std::uint64_t HttpTestServer::BodyBytesSent() const {
+  return impl_->bodyBytesSent;
 }
 
 std::optional<HttpReceived> HttpTestServer::LastReceived(const std::string& path) const {
