@@ -68,7 +68,7 @@ class UpdateServer {
   const std::string& VersionText() const { return versionText_; }
 
   // Requests received (every path, the query and 404s included) and body
-  // bytes sent, since the server was made.
+  // bytes answered, since the server was made.
   int Hits() const;
   std::uint64_t BytesServed() const;
 

@@ -149,6 +149,8 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::int64_t size = static_cast<std::int64_t>(body.size());
     const std::int64_t announced = std::max<std::int64_t>(0, size + b.lengthDelta);
     end_ = head_ ? 0 : static_cast<std::size_t>(b.sendLimit >= 0 ? std::min(b.sendLimit, size) : size);
+    // Counted before the first byte leaves, so a client holding the whole body sees it counted.
+    server_.bodyBytesSent += end_;
     closeAfter_ = !keepAlive_ || b.lengthDelta != 0 || b.sendLimit >= 0;
     offset_ = 0;
     auto reason = http::obsolete_reason(http::int_to_status(static_cast<unsigned>(answer_.status)));
@@ -171,7 +173,6 @@ class Session : public std::enable_shared_from_this<Session> {
                       [self = shared_from_this(), piece](beast::error_code ec, std::size_t) {
                         if (ec) return self->Close();
                         self->offset_ += piece;
-                        self->server_.bodyBytesSent += piece;
                         self->AfterWrite();
                       });
   }

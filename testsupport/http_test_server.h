@@ -94,7 +94,8 @@ class HttpTestServer {
   // Requests received for `path` (any method), and for all paths.
   int Hits(const std::string& path) const;
   int TotalHits() const;
-  // Body bytes written to the clients so far, over all paths (error bodies included).
+  // Body bytes of the answers begun so far, over all paths (error bodies
+  // included), counted as each answer starts.
   std::uint64_t BodyBytesSent() const;
   // Zeroes the counters, which also restarts every behaviour sequence.
   void ResetHits();
