@@ -87,6 +87,7 @@ struct HttpTestServer::Impl {
   int totalHits = 0;
   std::map<std::string, HttpReceived> received;
   std::atomic<int> openConnections{0};
+  std::atomic<std::uint64_t> bodyBytesSent{0};
   std::atomic<bool> keepAlive{false};
 
   // The loop; touched only by Start and Stop (serialised by `lifecycle`) and the loop thread.
@@ -148,6 +149,8 @@ class Session : public std::enable_shared_from_this<Session> {
     const std::int64_t size = static_cast<std::int64_t>(body.size());
     const std::int64_t announced = std::max<std::int64_t>(0, size + b.lengthDelta);
     end_ = head_ ? 0 : static_cast<std::size_t>(b.sendLimit >= 0 ? std::min(b.sendLimit, size) : size);
+    // Counted before the first byte leaves, so a client holding the whole body sees it counted.
+    server_.bodyBytesSent += end_;
     closeAfter_ = !keepAlive_ || b.lengthDelta != 0 || b.sendLimit >= 0;
     offset_ = 0;
     auto reason = http::obsolete_reason(http::int_to_status(static_cast<unsigned>(answer_.status)));
@@ -369,6 +372,11 @@ void HttpTestServer::ResetHits() {
   std::lock_guard lock(impl_->mutex);
   impl_->hits.clear();
   impl_->totalHits = 0;
+  impl_->bodyBytesSent = 0;
+}
+
+std::uint64_t HttpTestServer::BodyBytesSent() const {
+  return impl_->bodyBytesSent;
 }
 
 std::optional<HttpReceived> HttpTestServer::LastReceived(const std::string& path) const {

@@ -1,5 +1,6 @@
-// A loopback HTTP/1.1 server for tests: serves a map of path -> content on
-// 127.0.0.1 with an ephemeral port, with scripted faults per path.
+// A loopback HTTP/1.1 server for tests and for the client's in-process sample
+// servers: serves a map of path -> content on 127.0.0.1 with an ephemeral
+// port, with scripted faults per path.
 //
 // It runs on its own thread; every member may be called from any thread.
 // Paths are matched without their query ("/a.txt?v=3" hits "/a.txt").
@@ -93,6 +94,9 @@ class HttpTestServer {
   // Requests received for `path` (any method), and for all paths.
   int Hits(const std::string& path) const;
   int TotalHits() const;
+  // Body bytes of the answers begun so far, over all paths (error bodies
+  // included), counted as each answer starts.
+  std::uint64_t BodyBytesSent() const;
   // Zeroes the counters, which also restarts every behaviour sequence.
   void ResetHits();
   // The last request other than GET or HEAD received for `path`, body included.

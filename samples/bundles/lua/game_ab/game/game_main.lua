@@ -1,0 +1,48 @@
+-- The game scripts: a new role logs in at level 1, enters the game scene
+-- with a starter bag, and the novice-area scripts are fetched to guide it.
+local Log = require("login.sample_log")
+local Role = require("game.game_role")
+local Bag = require("game.game_bag")
+
+local Game = {}
+
+local guide = nil -- the novice guide, once its scripts are in
+
+local function StartGuide()
+  local root = GameRoot.Instance
+  root:PreDownloadXinshouLuaBundles(function(ok)
+    if not ok then
+      Log.Error("the novice-area scripts did not download")
+      return
+    end
+    root:OnStartRequireXinshouLua()
+    WebGLGameEngineEvent.OnRequireXinShouLuaBegin()
+    guide = require("xinshou.xinshou_guide")
+    guide.Start(Role)
+  end)
+end
+
+function Game.Start()
+  Log.Info("game started")
+  Role.Login()
+  GameRoot.Instance:OnEnterGameScene()
+  Bag.GiveStarterItems()
+  Log.Info("bag holds %d items, worth %d gold", Bag.Count(), Bag.Worth())
+  StartGuide()
+end
+
+function Game.Update()
+  if guide then
+    guide.Update()
+  end
+end
+
+function Game.Stop()
+  Log.Info("role %s leaves at level %d", Role.name, Role.level)
+end
+
+function Game.RoleLevel()
+  return Role.level
+end
+
+return Game

@@ -1,0 +1,233 @@
+// The packed sample opens whole, every asset reads without a warning, every
+// script compiles, and every settings asset reads through its class and
+// names only bundles and assets that exist.
+#include <lua.hpp>
+
+#include <algorithm>
+#include <set>
+
+#include "assets/shader_warmup.h"
+#include "assets/string_pool.h"
+#include "assets/text_warmup.h"
+#include "assets/text_warmup_setting.h"
+#include "assets/webgl_asset_bundle_manifest.h"
+#include "assets/webgl_asset_database.h"
+#include "assets/webgl_base_res_setting.h"
+#include "assets/webgl_cg_depends.h"
+#include "assets/webgl_steal_download_setting.h"
+#include "core/device/system_infos.h"
+#include "core/digest/md5_digest.h"
+#include "runtime/assets/shader_variant_collection.h"
+#include "runtime/assets/text_asset.h"
+#include "runtime/game_object.h"
+#include "samples/tests/sample_content.h"
+
+namespace SampleTest {
+namespace {
+
+using namespace SrpEngine::WebGL;
+using Runtime::LogType;
+
+std::string FileNameOf(const std::string& assetName) {
+  return assetName.substr(assetName.rfind('/') + 1);
+}
+
+TEST(SampleLayout, VersionFileNamesTheListsTheServerHas) {
+  EXPECT_EQ(Version(), "1.0.0_1.0.0");
+  EXPECT_TRUE(fs::is_regular_file(UpdateDir() / "AssetBundle.txt_1.0.0.txt"));
+  EXPECT_TRUE(fs::is_regular_file(UpdateDir() / "LuaAssetBundle/lua_md5_list.txt_1.0.0"));
+  // The boot loader's manifest reader takes the manifest whole.
+  WebGLAssetBundleManifest::Clear();
+  EXPECT_TRUE(WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(ReadText(UpdateDir() / "AssetBundle.txt_1.0.0.txt")));
+  EXPECT_GT(WebGLAssetBundleManifest::Count(), 0);
+  WebGLAssetBundleManifest::Clear();
+}
+
+using SampleBundles = SampleFixture;
+
+TEST_F(SampleBundles, EveryListedBundleMatchesItsLineAndReadsWithoutAWarning) {
+  std::set<std::string> names;
+  for (const auto* list : {&manifest, &luaList})
+    for (const ListedBundle& b : *list) names.insert(b.name);
+
+  for (const auto* list : {&manifest, &luaList}) {
+    for (const ListedBundle& b : *list) {
+      SCOPED_TRACE(b.name);
+      const std::string bytes = ReadText(b.File());
+      EXPECT_EQ(bytes.size(), b.size);
+      EXPECT_EQ(Digest::ToHex(Digest::Md5Of(bytes), false), b.md5);
+      Runtime::AssetBundle* bundle = Bundle(b.name);
+      ASSERT_NE(bundle, nullptr);
+      const std::vector<std::string> assets = bundle->GetAllAssetNames();
+      EXPECT_EQ(static_cast<int>(assets.size()), b.assetCount);
+      for (const std::string& dep : b.dependencies) EXPECT_TRUE(names.count(dep)) << dep;
+      for (const std::string& asset : assets) EXPECT_NE(bundle->LoadAsset(asset), nullptr) << asset;
+    }
+  }
+  // A reference to a missing asset, a field of the wrong type or an unknown
+  // settings class shows up here.
+  EXPECT_EQ(log.Texts(LogType::Warning), std::vector<std::string>{});
+  EXPECT_EQ(log.Texts(LogType::Error), std::vector<std::string>{});
+}
+
+// The Lua host reads each script once, by its file name, from the first
+// bundle in its lookup order that holds it: a file name used twice would
+// leave one of the two unreadable.
+TEST_F(SampleBundles, EveryScriptCompilesAndHasAFileNameOfItsOwn) {
+  std::map<std::string, std::string> bundleOfFile;
+  lua_State* L = luaL_newstate();
+  ASSERT_NE(L, nullptr);
+  for (const ListedBundle& b : luaList) {
+    for (const std::string& asset : Bundle(b.name)->GetAllAssetNames()) {
+      SCOPED_TRACE(b.name + " " + asset);
+      EXPECT_TRUE(asset.ends_with(".lua.bytes"));
+      auto [it, added] = bundleOfFile.emplace(FileNameOf(asset), b.name);
+      EXPECT_TRUE(added) << "also in " << it->second;
+      auto* text = Bundle(b.name)->LoadAsset<Runtime::TextAsset>(asset);
+      ASSERT_NE(text, nullptr);
+      const std::string chunk = "@" + asset;
+      const int status = luaL_loadbuffer(L, reinterpret_cast<const char*>(text->data()), text->dataSize(),
+                                         chunk.c_str());
+      EXPECT_EQ(status, 0) << lua_tostring(L, -1);
+      lua_settop(L, 0);
+    }
+  }
+  lua_close(L);
+  EXPECT_EQ(bundleOfFile["startup.lua.bytes"], "lua/login_ab");
+  const std::set<std::string> expected = {"lua/game_ab", "lua/gamecfg_ab", "lua/login_ab", "lua/releasablecfg_ab",
+                                          "lua/xinshou_ab"};
+  std::set<std::string> listed;
+  for (const ListedBundle& b : luaList) listed.insert(b.name);
+  EXPECT_EQ(listed, expected);
+}
+
+class SampleSettings : public SampleFixture {
+ protected:
+  void TearDown() override {
+    ShaderWarmup::Clear();
+    TextWarmup::Clear();
+    WebGLAssetBundleManifest::Clear();
+    SrpEngine::SystemInfos::SetIsAssetBundle(false);
+    SampleFixture::TearDown();
+  }
+  template <class T>
+  T* Setting(const char* bundle, const char* asset) {
+    Runtime::AssetBundle* b = Bundle(bundle);
+    return b ? b->LoadAsset<T>(asset) : nullptr;
+  }
+  bool Holds(const std::string& bundle, const std::string& asset) {
+    Runtime::AssetBundle* b = Bundle(bundle);
+    return b && b->Contains(asset);
+  }
+};
+
+TEST_F(SampleSettings, BaseResourcesNameBundlesOfTheManifest) {
+  auto* setting = Setting<WebGLBaseResSetting>("misc/setting", "baseressetting.asset");
+  ASSERT_NE(setting, nullptr);
+  EXPECT_EQ(setting->preDownloadNames.size(), 2u);
+  for (const auto* names : {&setting->cacheAbNames, &setting->preDownloadNames,
+                            &setting->enterGameSceneDownloadNames, &setting->enterBornSceneDownloadNames}) {
+    for (const std::string& name : *names) EXPECT_TRUE(InManifest(name)) << name;
+  }
+  // Preload lines: "bundle,asset" or "prof_sex,bundle,asset", each a template.
+  ASSERT_FALSE(setting->enterBornScenePreloadAsset.empty());
+  for (const std::string& line : setting->enterBornScenePreloadAsset) {
+    std::vector<std::string> fields;
+    std::stringstream parts(line);
+    for (std::string f; std::getline(parts, f, ',');) fields.push_back(f);
+    ASSERT_GE(fields.size(), 2u) << line;
+    const std::string& bundle = fields[fields.size() - 2];
+    const std::string& asset = fields.back();
+    EXPECT_NE(Bundle(bundle) ? Bundle(bundle)->LoadAsset<Runtime::GameObject>(asset) : nullptr, nullptr) << line;
+  }
+  const bool someIcon = std::any_of(manifest.begin(), manifest.end(),
+                                    [&](const ListedBundle& b) { return b.name.starts_with(setting->iconDir); });
+  EXPECT_TRUE(someIcon) << setting->iconDir;
+  EXPECT_GT(setting->iconCacheCount, 0);
+}
+
+TEST_F(SampleSettings, EveryDatabaseGuidLeadsToAnAssetThatExists) {
+  SrpEngine::SystemInfos::SetIsAssetBundle(true);
+  auto* pool = Setting<WebGLStringPoolSetting>("misc/setting", "stringpool.asset");
+  auto* database = Setting<WebGLAssetDatabase>("misc/setting", "database.asset");
+  ASSERT_NE(pool, nullptr);
+  ASSERT_NE(database, nullptr);
+  StringPool::Initialize(*pool);
+  std::vector<std::string> guids;
+  for (const auto& item : database->assetList) guids.emplace_back(StringPool::StringAt(item.guidStrId));
+  ASSERT_FALSE(guids.empty());
+  ASSERT_TRUE(database->Initialize());
+  for (const std::string& guid : guids) {
+    SCOPED_TRACE(guid);
+    std::string bundle, asset;
+    ASSERT_TRUE(database->GuidToPath(guid, bundle, asset));
+    EXPECT_TRUE(InManifest(bundle)) << bundle;
+    EXPECT_TRUE(Holds(bundle, asset)) << bundle << " " << asset;
+  }
+}
+
+TEST_F(SampleSettings, BackgroundDownloadsAndCutSceneNeedsNameBundlesOfTheManifest) {
+  auto* steal = Setting<WebGLStealDownloadSetting>("misc/setting", "stealdownloadsetting.asset");
+  ASSERT_NE(steal, nullptr);
+  ASSERT_FALSE(steal->abList.empty());
+  for (const auto& item : steal->abList) EXPECT_TRUE(InManifest(item.name)) << item.name;
+
+  auto* cg = Setting<WebGLCgDepends>("misc/setting", "cgdepends.asset");
+  ASSERT_NE(cg, nullptr);
+  ASSERT_FALSE(cg->assetList.empty());
+  for (const auto& scene : cg->assetList) {
+    EXPECT_TRUE(InManifest(scene.bundleName)) << scene.bundleName;
+    for (const auto& need : scene.list) EXPECT_TRUE(InManifest(need.bundleName)) << need.bundleName;
+  }
+  WebGLAssetBundleManifest::Clear();
+  ASSERT_TRUE(WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(
+      ReadText(UpdateDir() / ("AssetBundle.txt_" + AssetVersion() + ".txt"))));
+  EXPECT_TRUE(WebGLAssetBundleManifest::BuildCGDependMap(*cg));
+}
+
+// Each shader is warmed through its own "w_" material; a misnamed material
+// would leave its shader cold without an error.
+TEST_F(SampleSettings, ShaderWarmupWarmsEveryShaderOfTheBundle) {
+  Runtime::AssetBundle* shaders = Bundle("shaders");
+  ASSERT_NE(shaders, nullptr);
+  std::set<std::string> shaderNames;
+  for (Runtime::Shader* shader : shaders->LoadAllAssets<Runtime::Shader>()) shaderNames.insert(shader->name());
+  ASSERT_FALSE(shaderNames.empty());
+
+  ShaderWarmup::Initialize(shaders);
+  auto* collection = shaders->LoadAsset<Runtime::ShaderVariantCollection>(ShaderWarmup::kCollectionName);
+  ASSERT_NE(collection, nullptr);
+  std::set<std::string> warmed;
+  for (const auto& record : collection->warmUps()) {
+    warmed.insert(record.shaderName);
+    EXPECT_GT(record.variantCount, 0) << record.shaderName;
+  }
+  EXPECT_EQ(warmed, shaderNames);
+  EXPECT_TRUE(ShaderWarmup::IsAllWamupComplete());
+  EXPECT_EQ(log.CountContaining(LogType::Error, "Fail"), 0);
+}
+
+TEST_F(SampleSettings, TextWarmupAndTheEmojiTableRead) {
+  auto* text = Setting<TextWarmupSetting>("misc/setting", "textwarmup.asset");
+  ASSERT_NE(text, nullptr);
+  ASSERT_FALSE(text->textList.empty());
+  TextWarmup::Initialize(Bundle("misc/setting"));
+  EXPECT_EQ(TextWarmup::WaitCount(), static_cast<int>(text->textList.size()));
+
+  // A header line, then one emoji a line: at least eight tab-separated fields.
+  auto* emoji = Setting<Runtime::TextAsset>("misc/setting", "emoji.txt");
+  ASSERT_NE(emoji, nullptr);
+  std::istringstream lines{std::string(emoji->text())};
+  std::string line;
+  std::getline(lines, line);
+  int emojis = 0;
+  while (std::getline(lines, line)) {
+    if (line.empty()) continue;
+    EXPECT_GE(std::count(line.begin(), line.end(), '\t'), 7) << line;
+    ++emojis;
+  }
+  EXPECT_GT(emojis, 0);
+}
+
+}  // namespace
+}  // namespace SampleTest
