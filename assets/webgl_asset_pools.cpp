@@ -597,7 +597,9 @@ void WebGLAssetPools::LoadAsset(std::uint64_t applyedSerialId, std::string_view 
         "outside, try recover state, load again, {0} {1} refCount:{2}",
         bundleName, assetName, item->refCount);
     ForgetLoadedFigures(*item);
+    // Waiting again, it is no longer a released asset for the sweep to age.
     item->loadState = LoadState::WaitLoad;
+    item->lastReleaseTime = 0.0f;
     LinkWaitLoad(*item, loadPriority);
   }
 
@@ -945,6 +947,17 @@ bool WebGLAssetPools::WorkLoad(AssetItem& item) {
     MaybeRecycle(item);
     return true;
   }
+  if (!item.ownABItem) {
+    // Cut off from its bundle, it can never load: its requests are answered with null.
+    Runtime::Debug::LogFormat(
+        LogType::Error, "[WebGLAssetPools] BigBug!!! UpdateLoadAssetItem, the record has no bundle {0}, {1}",
+        item.bundleName, item.assetName);
+    UnlinkWaitLoad(item);
+    item.loadState = LoadState::LoadFail;
+    item.dropAfterAnswer = true;
+    waitCallbackAssetList.Link(item.waitCallbackIter, &item);
+    return true;
+  }
   AssetBundleItem& bundle = *item.ownABItem;
   Runtime::AssetBundle* assetBundle = bundle.assetBundle.Get();
   if (!assetBundle) {
@@ -1097,7 +1110,7 @@ void WebGLAssetPools::UnloadAssetPass() {
         l.Remove(&item);
         MaybeRecycle(item);
         break;
-      default:
+      case LoadState::LoadSucc:
         if (item.refCount <= 0 && item.lastReleaseTime > 0.0f) {
           const float life = static_cast<float>(setting_.lifeTimes[static_cast<std::size_t>(item.lifeLevel)]);
           const bool due =
@@ -1111,6 +1124,8 @@ void WebGLAssetPools::UnloadAssetPass() {
             }
           }
         }
+        break;
+      default:  // waiting or loading: nothing loaded to unload yet
         break;
     }
     if (budget < 0) break;

@@ -614,6 +614,36 @@ TEST_F(PoolTest, AnAssetDestroyedFromOutsideIsLoadedAgain) {
   EXPECT_EQ(pool.Validate(), "");
 }
 
+// Released, then destroyed by other code, then asked for again: the record
+// waits for its bundle like a new one. The sweep that runs meanwhile, past
+// the old release's life time, must leave the waiting record alone rather
+// than unload it a second time and cut it off from its bundle.
+TEST_F(PoolTest, ADestroyedAssetAskedForAgainIsNotSweptWhileItWaits) {
+  source.delayFrames = 3;
+  AddBundle("b", {Text("a.txt")});
+  auto& pool = MakePool(TextType());
+  const auto id = Load(pool, "b", "a.txt");
+  ASSERT_TRUE(FramesUntil([&] { return AnswerOf(id) != nullptr; }));
+  ASSERT_EQ(pool.FindBundleItem("b")->loadState, LoadState::LoadSuccButUnloadFlase);
+  Frames(1);  // the bundle cache lets the bundle go
+  ASSERT_EQ(WebGLBundleCache::RefCount("b"), -1);
+  pool.ReleaseAsset("b", "a.txt");
+  Runtime::Object::DestroyImmediate(AnswerOf(id)->asset);
+
+  Wait(119);  // within the 120 s life of Normal devices
+  const auto again = Load(pool, "b", "a.txt");
+  EXPECT_EQ(pool.FindAssetItem("b", "a.txt")->lastReleaseTime, 0.0f);
+  Wait(2);  // the sweep runs past the old release's life while the bundle downloads
+  ASSERT_EQ(AnswerOf(again), nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return AnswerOf(again) != nullptr; }));
+  EXPECT_NE(AnswerOf(again)->asset, nullptr);
+  EXPECT_EQ(source.RequestCount("b"), 2);
+  EXPECT_EQ(pool.assetCount, 1);
+  EXPECT_EQ(pool.FindAssetItem("b", "a.txt")->refCount, 1);
+  EXPECT_EQ(log.CountContaining(LogType::Error, "BigBug"), 0);
+  EXPECT_EQ(pool.Validate(), "");
+}
+
 TEST_F(PoolTest, MisuseIsLoggedAndRefused) {
   AddBundle("b", {Text("a.txt"), Text("c.txt")});
   auto& pool = MakePool(TextType());
