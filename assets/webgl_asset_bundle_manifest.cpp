@@ -55,6 +55,15 @@ std::string_view WebGLAssetBundleManifest::Keep(std::string_view text) {
   return *Texts().back();
 }
 
+std::string_view WebGLAssetBundleManifest::DependencyName(std::string_view field) {
+  const std::size_t cr = field.find('\r');
+  if (cr == std::string_view::npos) return field;
+  if (cr + 1 == field.size()) return field.substr(0, cr);
+  std::string stripped(field);
+  std::erase(stripped, '\r');
+  return stripped.empty() ? std::string_view() : Keep(stripped);
+}
+
 void WebGLAssetBundleManifest::Clear() {
   hasTable_ = false;
   abMd5Dic_.clear();
@@ -83,7 +92,8 @@ bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) 
     if (eol == std::string_view::npos) eol = text.size();
     const std::string_view line = text.substr(pos, eol - pos);
     pos = eol + 1;
-    if (line.empty()) break;
+    // An empty line ends the table, also when it is written "\r\n".
+    if (line.empty() || line == "\r") break;
 
     fields.clear();
     std::size_t start = 0;
@@ -114,24 +124,22 @@ bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) 
       return false;
     }
     if (fields.size() > 4) {
-      if (abDepDic_.contains(name)) {
-        LogParseError(lineNumber, line, "repeated dependency list");
-        return false;
-      }
-      const DepRange range{depNames_.size(), fields.size() - 4};
+      DepRange range{depNames_.size(), 0};
       for (std::size_t i = 4; i < fields.size(); ++i) {
-        std::string_view dep = fields[i];
-        const std::size_t cr = dep.find('\r');
-        if (cr == dep.size() - 1) {
-          dep.remove_suffix(1);
-        } else if (cr != std::string_view::npos) {
-          std::string stripped(dep);
-          std::erase(stripped, '\r');
-          dep = Keep(stripped);
-        }
+        const std::string_view dep = DependencyName(fields[i]);
+        // A trailing blank or two blanks in a row leave an empty field, which names nothing.
+        if (dep.empty()) continue;
         depNames_.push_back(dep);
+        ++range.count;
       }
-      abDepDic_.emplace(name, range);
+      if (range.count > 0) {
+        if (abDepDic_.contains(name)) {
+          depNames_.resize(range.first);
+          LogParseError(lineNumber, line, "repeated dependency list");
+          return false;
+        }
+        abDepDic_.emplace(name, range);
+      }
     }
     names_.push_back(name);
     abMd5Dic_.emplace(name, item);

@@ -4,7 +4,8 @@
 //
 // Manifest text: one bundle a line, LF-terminated (a CR before the LF is
 // tolerated); the table ends at the first empty line; fields are split at
-// every single blank: name md5 size assetCount [dependency ...].
+// every single blank: name md5 size assetCount [dependency ...]. Empty
+// dependency fields (a trailing blank, two blanks in a row) are skipped.
 #pragma once
 
 #include <cstdint>
@@ -73,6 +74,8 @@ class WebGLAssetBundleManifest {
   // without Clear keeps the dependency lists of the one before).
   static std::vector<std::unique_ptr<std::string>>& Texts();
   static std::string_view Keep(std::string_view text);
+  // A dependency field without its carriage returns; empty when it names nothing.
+  static std::string_view DependencyName(std::string_view field);
 
   static inline bool hasTable_ = false;
   static inline ViewMap abMd5Dic_;

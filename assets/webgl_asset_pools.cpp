@@ -1,6 +1,7 @@
 #include "assets/webgl_asset_pools.h"
 
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <limits>
 
@@ -73,16 +74,44 @@ std::unordered_map<Runtime::InstanceId, int>& SpriteTextureUsers() {
   return *users;
 }
 
-void Invoke(const LoadAssetCallback& callback, std::uint64_t serialId, const std::string& bundleName,
-            const std::string& assetName, Runtime::Object* asset, const std::any& userData) {
+// The names an answer hands its callback, copied out of the record first:
+// the callback may Destroy the pool, which clears every record. One pair of
+// buffers per nesting level of answers, kept, so that answering allocates
+// nothing once they have grown to the longest names.
+class AnswerNames {
+ public:
+  AnswerNames(std::string_view bundleName, std::string_view assetName) : names_(Enter()) {
+    names_.first.assign(bundleName);
+    names_.second.assign(assetName);
+  }
+  ~AnswerNames() { --depth_; }
+  AnswerNames(const AnswerNames&) = delete;
+  AnswerNames& operator=(const AnswerNames&) = delete;
+  const std::string& bundleName() const { return names_.first; }
+  const std::string& assetName() const { return names_.second; }
+
+ private:
+  using Names = std::pair<std::string, std::string>;
+  static Names& Enter() {
+    if (depth_ == levels_.size()) levels_.emplace_back();  // a deque: outer levels stay put
+    return levels_[depth_++];
+  }
+  static inline thread_local std::deque<Names> levels_;
+  static inline thread_local std::size_t depth_ = 0;
+  Names& names_;
+};
+
+void Invoke(const LoadAssetCallback& callback, std::uint64_t serialId, std::string_view bundleName,
+            std::string_view assetName, Runtime::Object* asset, const std::any& userData) {
+  const AnswerNames names(bundleName, assetName);
   try {
-    callback(serialId, bundleName, assetName, asset, userData);
+    callback(serialId, names.bundleName(), names.assetName(), asset, userData);
   } catch (const std::exception& e) {
-    Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] callback failed {0}, {1}: {2}", bundleName,
-                              assetName, e.what());
+    Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] callback failed {0}, {1}: {2}",
+                              names.bundleName(), names.assetName(), e.what());
   } catch (...) {
-    Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] callback failed {0}, {1}", bundleName,
-                              assetName);
+    Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] callback failed {0}, {1}",
+                              names.bundleName(), names.assetName());
   }
 }
 
@@ -549,7 +578,7 @@ void WebGLAssetPools::LoadAsset(std::uint64_t applyedSerialId, std::string_view 
   const auto refuse = [&](std::string_view why) {
     Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] BigBug!!! LoadAsset, {0}: {1}, {2}", why,
                               bundleName, assetName);
-    Invoke(callback, applyedSerialId, std::string(bundleName), std::string(assetName), nullptr, userData);
+    Invoke(callback, applyedSerialId, bundleName, assetName, nullptr, userData);
   };
   if (!isInitialized) return refuse("the pool is not initialised");
   if (bundleName.empty() || assetName.empty()) return refuse("empty name");
@@ -597,7 +626,9 @@ void WebGLAssetPools::LoadAsset(std::uint64_t applyedSerialId, std::string_view 
         "outside, try recover state, load again, {0} {1} refCount:{2}",
         bundleName, assetName, item->refCount);
     ForgetLoadedFigures(*item);
+    // Waiting again, it is no longer a released asset for the sweep to age.
     item->loadState = LoadState::WaitLoad;
+    item->lastReleaseTime = 0.0f;
     LinkWaitLoad(*item, loadPriority);
   }
 
@@ -612,9 +643,10 @@ void WebGLAssetPools::LoadAsset(std::uint64_t applyedSerialId, std::string_view 
   }
   if (FailedForGood(*bundle)) {
     // Nothing would ever bring the bundle: answer now instead of leaving the
-    // request pending.
-    Invoke(callback, applyedSerialId, item->bundleName, item->assetName, nullptr, userData);
+    // request pending. The record goes first, since the callback may call
+    // into the pool or destroy it.
     if (item->callbackList.Count() == 0) DropAsset(*item);
+    Invoke(callback, applyedSerialId, bundleName, assetName, nullptr, userData);
     return;
   }
 
@@ -945,6 +977,17 @@ bool WebGLAssetPools::WorkLoad(AssetItem& item) {
     MaybeRecycle(item);
     return true;
   }
+  if (!item.ownABItem) {
+    // Cut off from its bundle, it can never load: its requests are answered with null.
+    Runtime::Debug::LogFormat(
+        LogType::Error, "[WebGLAssetPools] BigBug!!! UpdateLoadAssetItem, the record has no bundle {0}, {1}",
+        item.bundleName, item.assetName);
+    UnlinkWaitLoad(item);
+    item.loadState = LoadState::LoadFail;
+    item.dropAfterAnswer = true;
+    waitCallbackAssetList.Link(item.waitCallbackIter, &item);
+    return true;
+  }
   AssetBundleItem& bundle = *item.ownABItem;
   Runtime::AssetBundle* assetBundle = bundle.assetBundle.Get();
   if (!assetBundle) {
@@ -1097,7 +1140,7 @@ void WebGLAssetPools::UnloadAssetPass() {
         l.Remove(&item);
         MaybeRecycle(item);
         break;
-      default:
+      case LoadState::LoadSucc:
         if (item.refCount <= 0 && item.lastReleaseTime > 0.0f) {
           const float life = static_cast<float>(setting_.lifeTimes[static_cast<std::size_t>(item.lifeLevel)]);
           const bool due =
@@ -1111,6 +1154,8 @@ void WebGLAssetPools::UnloadAssetPass() {
             }
           }
         }
+        break;
+      default:  // waiting or loading: nothing loaded to unload yet
         break;
     }
     if (budget < 0) break;

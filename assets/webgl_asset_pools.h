@@ -12,11 +12,13 @@
 //
 // Main thread only. Callbacks run inside Update, or inside LoadAsset for an
 // asset that is loaded or failed already and for priorities RenderSync (12)
-// and above; they may call into the pool (load, cancel, release), but must
-// not Destroy it. Every request is answered exactly once (null on failure)
-// unless it is cancelled first. The pool keeps one engine hold
-// (Runtime::Resources::Hold) on each asset it has loaded, and one
-// bundle-cache reference per bundle record or dependency record it holds.
+// and above; they may call into the pool (load, cancel, release) or Destroy
+// it (the pass then stops), but must not delete it. The names a callback is
+// handed are copies that stay valid for the whole call. Every request is
+// answered exactly once (null on failure) unless it is cancelled first. The
+// pool keeps one engine hold (Runtime::Resources::Hold) on each asset it has
+// loaded, and one bundle-cache reference per bundle record or dependency
+// record it holds.
 #pragma once
 
 #include <any>

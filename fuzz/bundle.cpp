@@ -2,7 +2,9 @@
 // Each input is tried twice: as it is (the header and checksum checks), and
 // with a repaired header and checksum, so that mutations reach the asset
 // table and every payload reader. Needs the runtime's sources (runtime/*.cpp
-// and runtime/assets/*.cpp) in the target.
+// and runtime/assets/*.cpp) in the target. fuzz/bundle.flags lets inputs
+// reach 1 MiB from the first run: from its small seeds libFuzzer would cap
+// them at 4 KiB, below the size of a real bundle.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -4,8 +4,11 @@
 # fuzz/<name>.cpp that has a seed folder fuzz/corpus/<name>/, or a file
 # fuzz/<name>.seeds naming a build target and the folder under the build dir
 # where that target writes its seeds (for binary seeds, which are made by the
-# build rather than committed); the committed seeds are never written to. Fails on any crash, leak, sanitizer report or
-# slow input; the failing input is kept under <build dir>/artifacts/<name>/.
+# build rather than committed); the committed seeds are never written to. A
+# file fuzz/<name>.flags holds more libFuzzer flags for that target, on one
+# line (the input size limit, for instance). Fails on any crash, leak,
+# sanitizer report or slow input; the failing input is kept under
+# <build dir>/artifacts/<name>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -57,7 +60,9 @@ for name in "${names[@]}"; do
     read -r _ folder <"fuzz/$name.seeds"
     find "$build_dir/$folder" -type f -exec cp {} "$work/$name/" \;
   fi
-  "$build_dir/fuzz/$name" -max_total_time="$seconds" -timeout="$timeout_s" -print_final_stats=1 \
+  flags=()
+  [[ -f fuzz/$name.flags ]] && read -r -a flags <"fuzz/$name.flags"
+  "$build_dir/fuzz/$name" -max_total_time="$seconds" -timeout="$timeout_s" -print_final_stats=1 "${flags[@]}" \
     -artifact_prefix="$build_dir/artifacts/$name/" "$work/$name" >"$build_dir/$name.log" 2>&1 &
   pids+=($!)
 done

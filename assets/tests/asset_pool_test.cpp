@@ -15,6 +15,7 @@ namespace AssetsTest {
 namespace {
 
 using Runtime::LogType;
+using SrpEngine::ObjectPools;
 using MemoryCapacity = WebGLMemory::MemoryCapacity;
 
 const Runtime::Type& TextType() {
@@ -612,6 +613,92 @@ TEST_F(PoolTest, AnAssetDestroyedFromOutsideIsLoadedAgain) {
   EXPECT_EQ(pool.assetCount, 1);
   EXPECT_EQ(pool.FindBundleItem("b")->loadedAssetCount, 1);
   EXPECT_EQ(pool.Validate(), "");
+}
+
+// Released, then destroyed by other code, then asked for again: the record
+// waits for its bundle like a new one. The sweep that runs meanwhile, past
+// the old release's life time, must leave the waiting record alone rather
+// than unload it a second time and cut it off from its bundle.
+TEST_F(PoolTest, ADestroyedAssetAskedForAgainIsNotSweptWhileItWaits) {
+  source.delayFrames = 3;
+  AddBundle("b", {Text("a.txt")});
+  auto& pool = MakePool(TextType());
+  const auto id = Load(pool, "b", "a.txt");
+  ASSERT_TRUE(FramesUntil([&] { return AnswerOf(id) != nullptr; }));
+  ASSERT_EQ(pool.FindBundleItem("b")->loadState, LoadState::LoadSuccButUnloadFlase);
+  Frames(1);  // the bundle cache lets the bundle go
+  ASSERT_EQ(WebGLBundleCache::RefCount("b"), -1);
+  pool.ReleaseAsset("b", "a.txt");
+  Runtime::Object::DestroyImmediate(AnswerOf(id)->asset);
+
+  Wait(119);  // within the 120 s life of Normal devices
+  const auto again = Load(pool, "b", "a.txt");
+  EXPECT_EQ(pool.FindAssetItem("b", "a.txt")->lastReleaseTime, 0.0f);
+  Wait(2);  // the sweep runs past the old release's life while the bundle downloads
+  ASSERT_EQ(AnswerOf(again), nullptr);
+  ASSERT_TRUE(FramesUntil([&] { return AnswerOf(again) != nullptr; }));
+  EXPECT_NE(AnswerOf(again)->asset, nullptr);
+  EXPECT_EQ(source.RequestCount("b"), 2);
+  EXPECT_EQ(pool.assetCount, 1);
+  EXPECT_EQ(pool.FindAssetItem("b", "a.txt")->refCount, 1);
+  EXPECT_EQ(log.CountContaining(LogType::Error, "BigBug"), 0);
+  EXPECT_EQ(pool.Validate(), "");
+}
+
+// A callback may stop its pool (a restart from inside an answer). What it
+// was handed must still read as its request afterwards, and the pool must
+// not touch its freed records once the callback returns. Names are longer
+// than any short-string buffer, so a cleared record really loses them.
+TEST_F(PoolTest, ACallbackThatDestroysThePoolStillReadsItsArguments) {
+  const std::string bundle = "scene/forest/terrain_bundle_0001";
+  const std::string missing = "scene/forest/missing_bundle_0001";
+  const std::string heights = "terrain_heights_0001.txt";
+  const std::string colours = "terrain_colours_0001.txt";
+  const std::string unknown = "no_such_asset_in_bundle_0001.txt";
+  AddBundle(bundle, {Text(heights), Text(colours)});
+  AddBundle(missing, {Text(heights), Text(colours)}, {}, -1, /*serve=*/false);
+  struct Case {
+    const char* path;
+    const std::string& bundle;
+    std::string first;  // requested and settled before, when not empty
+    const std::string& asset;
+    LoadPriority priority;
+  };
+  const Case cases[] = {
+      {"answered in a step", bundle, "", heights, LoadPriority::Normal},
+      {"loaded already", bundle, heights, heights, LoadPriority::Normal},
+      {"failed to load already", bundle, unknown, unknown, LoadPriority::Normal},
+      {"bundle failed for good", missing, heights, colours, LoadPriority::Normal},
+      {"worked inside the call", bundle, heights, colours, LoadPriority::Sync},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto& pool = MakePool(TextType());
+    if (!c.first.empty()) {
+      const auto first = Load(pool, c.bundle, c.first);
+      ASSERT_TRUE(FramesUntil([&] { return AnswerOf(first) != nullptr; }));
+    }
+    bool answered = false;
+    std::string seenBundle, seenAsset;
+    int spareAssets = -1, spareBundles = -1;
+    pool.LoadAsset(nextSerial++, c.bundle, c.asset, c.priority, false,
+                   [&](std::uint64_t, const std::string& bundleName, const std::string& assetName,
+                       Runtime::Object*, const std::any&) {
+                     pool.Destroy();
+                     spareAssets = ObjectPools::SpareCount<WebGLAssetPools::AssetItem>();
+                     spareBundles = ObjectPools::SpareCount<WebGLAssetPools::AssetBundleItem>();
+                     answered = true;
+                     seenBundle = bundleName;
+                     seenAsset = assetName;
+                   });
+    ASSERT_TRUE(FramesUntil([&] { return answered; }));
+    Frames(1);
+    EXPECT_EQ(seenBundle, c.bundle);
+    EXPECT_EQ(seenAsset, c.asset);
+    EXPECT_EQ(ObjectPools::SpareCount<WebGLAssetPools::AssetItem>(), spareAssets);
+    EXPECT_EQ(ObjectPools::SpareCount<WebGLAssetPools::AssetBundleItem>(), spareBundles);
+    EXPECT_FALSE(pool.IsInitialized());
+  }
 }
 
 TEST_F(PoolTest, MisuseIsLoggedAndRefused) {

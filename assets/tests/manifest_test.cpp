@@ -62,6 +62,7 @@ TEST_F(ManifestTest, LineRules) {
   };
   const Case cases[] = {
       {"blank line ends the table", "a 1 1 1\n\nb 2 2 2\n", true, {"a"}},
+      {"blank CRLF line ends the table", "a 1 1 1\r\n\r\nb 2 2 2\r\n", true, {"a"}},
       {"three fields are skipped", "a 1 1\nb 2 2 2\n", true, {"b"}},
       {"no final line feed", "a 1 1 1\nb 2 2 2", true, {"a", "b"}},
       {"two blanks make an empty size", "a 1 1 1\nb 2  2 2\nc 3 3 3\n", false, {"a"}},
@@ -89,6 +90,32 @@ TEST_F(ManifestTest, CarriageReturnsAreTolerated) {
   WebGLAssetBundleManifest::Clear();
   ASSERT_TRUE(WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt("c m 1 1 x\ry z\r\n"));
   EXPECT_EQ(Deps("c"), (Strings{"xy", "z"}));
+}
+
+// Lines split at every blank, so a trailing blank or two blanks between
+// names leave empty fields in the dependency list; none of them is a name.
+TEST_F(ManifestTest, EmptyDependencyFieldsAreSkipped) {
+  struct Case {
+    const char* text;
+    Strings deps;
+  };
+  const Case cases[] = {
+      {"a m 1 1 b \n", {"b"}},
+      {"a m 1 1 b  c\n", {"b", "c"}},
+      {"a m 1 1  b\n", {"b"}},
+      {"a m 1 1 b \r\n", {"b"}},
+      {"a m 1 1 \n", {}},
+      {"a m 1 1  \r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WebGLAssetBundleManifest::Clear();
+    ASSERT_TRUE(WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(c.text));
+    const auto deps = WebGLAssetBundleManifest::GetABDepList("a");
+    ASSERT_EQ(deps.size(), c.deps.size());
+    EXPECT_EQ(Strings(deps.begin(), deps.end()), c.deps);
+    EXPECT_EQ(WebGLAssetBundleManifest::GetABAssetCount("a"), 1);
+  }
 }
 
 TEST_F(ManifestTest, SecondParseWithoutClearStopsAtTheRepeatedDependencyList) {
