@@ -189,10 +189,14 @@ TEST_F(DownloadTest, TheSameWrongSizeOrDigestTwiceGivesErrorFile) {
   const TestBundle& digest = AddBundle("wrong/md5");
   HttpBehaviour shortBody;
   shortBody.body = size.bytes.substr(0, size.bytes.size() - 10);
-  primary.SetBehaviour(size.path, shortBody);
   HttpBehaviour otherBytes;
   otherBytes.body = std::string(digest.bytes.size(), 'x');
-  primary.SetBehaviour(digest.path, otherBytes);
+  // On both servers: whichever item ends first switches the URL, and the
+  // other's retry may then go to the backup.
+  for (TestSupport::HttpTestServer* server : {&primary, &backup}) {
+    server->SetBehaviour(size.path, shortBody);
+    server->SetBehaviour(digest.path, otherBytes);
+  }
   WebGLLoadUtility::SetMaxRetryCount(1);
 
   WebGLLoadUtility::DownloadAssetBundle(size.name, Record("size"));
@@ -200,8 +204,8 @@ TEST_F(DownloadTest, TheSameWrongSizeOrDigestTwiceGivesErrorFile) {
   ASSERT_TRUE(StepUntil([&] { return Answered("size") && Answered("md5"); }));
   EXPECT_EQ(answers["size"][0].result, LoadResult::ErrorFile);
   EXPECT_EQ(answers["md5"][0].result, LoadResult::ErrorFile);
-  EXPECT_EQ(primary.Hits(size.path), 2);
-  EXPECT_EQ(primary.Hits(digest.path), 2);
+  EXPECT_EQ(primary.Hits(size.path) + backup.Hits(size.path), 2);
+  EXPECT_EQ(primary.Hits(digest.path) + backup.Hits(digest.path), 2);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "可能出Bug，文件大小对不上"), 1);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "md5不一致"), 2);
   // Nothing unverified reached the disk, and no temporary was left behind.
