@@ -34,6 +34,7 @@ struct LoadItem {
   std::int32_t lastDownloadedBytes = 0;
   std::string lastWrongMd5;  // digest of the last try that had the right size but not the right md5
   std::int32_t retryCount = 0;
+  std::string updateUrl;  // the update URL of the last transfer
   LoadPriority loadPriority = LoadPriority::Normal;
   std::int32_t loadRequesterFlag = 0;
   // Links of the priority queue; waiting is true while linked.
@@ -49,6 +50,7 @@ struct LoadItem {
     extension.clear();
     size = timeout = lastDownloadedBytes = retryCount = loadRequesterFlag = 0;
     lastWrongMd5.clear();
+    updateUrl.clear();
     isLua = waiting = false;
     loadPriority = LoadPriority::Normal;
     prev = next = nullptr;
@@ -200,6 +202,7 @@ void CompleteItem(LoadItem& item, Runtime::AssetBundle* bundle, LoadResult resul
   const std::string name = item.bundleName;
   const std::int32_t size = item.size;
   const bool switchUrl = item.retryCount >= s.maxRetryCount;
+  const std::string failedUrl = item.updateUrl;
   std::vector<Complete> completes = std::move(item.completes);
 
   if (bundle) {
@@ -224,7 +227,8 @@ void CompleteItem(LoadItem& item, Runtime::AssetBundle* bundle, LoadResult resul
     const LoadResult r = result == LoadResult::Succ && !given[i] ? LoadResult::ErrorFile : result;
     Call(completes[i], given[i], r);
   }
-  if (switchUrl) WebGLUpdateUrl::SwitchUpdateUrl();
+  // Away from the URL this item used; another item that failed there may have switched already.
+  if (switchUrl) WebGLUpdateUrl::SwitchUpdateUrlFrom(failedUrl);
 }
 
 void CancelItem(LoadItem& item) {
@@ -331,11 +335,11 @@ void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
 
 void StartTransfer(LoadItem& item) {
   State& s = S();
-  const std::string& updateUrl = WebGLUpdateUrl::GetUpdateUrl();
+  item.updateUrl = WebGLUpdateUrl::GetUpdateUrl();
   const std::string url =
-      item.isLua ? Runtime::Format("{0}/LuaAssetBundle/{1}_{2}{3}", updateUrl, item.bundleName, item.md5,
+      item.isLua ? Runtime::Format("{0}/LuaAssetBundle/{1}_{2}{3}", item.updateUrl, item.bundleName, item.md5,
                                    item.extension)
-                 : Runtime::Format("{0}/{1}_{2}{3}", updateUrl, item.bundleName, item.md5, item.extension);
+                 : Runtime::Format("{0}/{1}_{2}{3}", item.updateUrl, item.bundleName, item.md5, item.extension);
   item.www = WebRequest::Get(url);
   item.www->EnableMd5();
   // With the disk cache the body is not held in memory: it goes to a file

@@ -190,6 +190,28 @@ TEST(UpdateUrlTest, SwitchAlternatesOnlyWithABackup) {
   WebGLUpdateUrl::Init("", "", nullptr);
 }
 
+TEST(UpdateUrlTest, SwitchFromAFailedUrlNeverMovesBackToIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> failed;  // the URL each failing request used, in order
+    std::string current;
+  };
+  const Case cases[] = {
+      {"one failure", {"http://a"}, "http://b"},
+      {"two on the primary", {"http://a", "http://a"}, "http://b"},
+      {"primary, then backup", {"http://a", "http://b"}, "http://a"},
+      {"a URL that is not current", {"http://b"}, "http://a"},
+      {"no URL", {""}, "http://a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebGLUpdateUrl::Init("http://a", "http://b", nullptr);
+    for (const std::string& url : c.failed) WebGLUpdateUrl::SwitchUpdateUrlFrom(url);
+    EXPECT_EQ(WebGLUpdateUrl::GetUpdateUrl(), c.current);
+  }
+  WebGLUpdateUrl::Init("", "", nullptr);
+}
+
 using RequestGetTest = DownloadTest;
 
 TEST_F(RequestGetTest, TextIsFetchedStoredAndServedFromTheCopy) {

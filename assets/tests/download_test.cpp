@@ -172,6 +172,26 @@ TEST_F(DownloadTest, ElevenFailuresGiveBadErrorAndSwitchToTheBackup) {
   EXPECT_EQ(backup.Hits(later.path), 1);
 }
 
+TEST_F(DownloadTest, ItemsThatFailedOnOneUrlSwitchAwayFromItOnce) {
+  const TestBundle& a = AddBundle("fail/a");
+  const TestBundle& b = AddBundle("fail/b");
+  const TestBundle& c = AddBundle("fail/c");
+  for (const TestBundle* t : {&a, &b}) primary.SetBehaviour(t->path, HttpBehaviour::Reset());
+  backup.SetBehaviour(c.path, HttpBehaviour::Reset());
+  WebGLLoadUtility::SetMaxRetryCount(0);
+  // Both start on the primary in one pass; each then ends its last try there.
+  WebGLLoadUtility::DownloadAssetBundle(a.name, Record("a"));
+  WebGLLoadUtility::DownloadAssetBundle(b.name, Record("b"));
+  ASSERT_TRUE(StepUntil([&] { return Answered("a") && Answered("b"); }));
+  EXPECT_EQ(WebGLUpdateUrl::GetUpdateUrl(), backup.Url());
+  // A failure on the backup moves back to the primary.
+  WebGLLoadUtility::DownloadAssetBundle(c.name, Record("c"));
+  ASSERT_TRUE(StepUntil([&] { return Answered("c"); }));
+  EXPECT_EQ(answers["c"][0].result, LoadResult::BadError);
+  EXPECT_EQ(backup.Hits(c.path), 1);
+  EXPECT_EQ(WebGLUpdateUrl::GetUpdateUrl(), primary.Url());
+}
+
 TEST_F(DownloadTest, SuccessOnTheLastTryStillSwitchesTheUrl) {
   const TestBundle& b = AddBundle("lasttry");
   std::vector<HttpBehaviour> behaviours(10, HttpBehaviour::Status(404));
