@@ -1,8 +1,10 @@
 #include "assets/webgl_load_cache.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "assets/webgl_bundle_cache.h"
+#include "core/digest/md5_digest.h"
 #include "core/scramble/encrypt_mgr.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/http/web_request.h"
@@ -24,6 +26,13 @@ std::int64_t FileLength(const fs::path& path) {
   if (!fs::is_regular_file(path, ec)) return -1;
   const auto length = fs::file_size(path, ec);
   return ec ? -1 : static_cast<std::int64_t>(length);
+}
+
+// A cached file of unknown size is taken only when its bytes are the ones the md5 names.
+bool FileHasMd5(const fs::path& path, std::string_view md5) {
+  std::string error;
+  const auto digest = Digest::Md5OfFile(path, error);
+  return digest && WebGLLoadCache::SameMd5(Digest::ToHex(*digest, false), md5);
 }
 
 bool Exists(const fs::path& path) {
@@ -111,7 +120,7 @@ Runtime::AssetBundle* WebGLLoadCache::TryReadCache(std::string_view bundleName, 
   const std::int64_t length = FileLength(*path);
   if (length >= 0) {
     // A file of another length hides the packaged copy: the bundle is downloaded again.
-    if (length != size) return nullptr;
+    if (size == 0 ? !FileHasMd5(*path, md5) : length != size) return nullptr;
     return Open(std::string(bundleName), *path);
   }
   if (Exists(*path)) return nullptr;
@@ -125,8 +134,9 @@ void WebGLLoadCache::TryWriteCache(std::string_view bundleName, std::string_view
                                    std::unique_ptr<Runtime::WebRequest> www, WriteComplete writeComplete,
                                    bool isSync) {
   const std::uint64_t received = www ? www->DownloadedBytes() : 0;
+  const bool rightSize = size == 0 ? received > 0 : size > 0 && received == static_cast<std::uint64_t>(size);
   std::optional<fs::path> path;
-  if (received == static_cast<std::uint64_t>(std::max<std::int32_t>(size, 0)) && www) {
+  if (rightSize && www) {
     path = Runtime::ConfinePath(cacheRootDir_, CacheFileName(bundleName, md5, extension, isLua));
   } else {
     Runtime::Debug::LogFormat(Runtime::LogType::Error,
@@ -139,7 +149,7 @@ void WebGLLoadCache::TryWriteCache(std::string_view bundleName, std::string_view
     return;
   }
   WriteCacheItem item{std::string(bundleName), std::move(*path), std::move(www), std::move(writeComplete),
-                      size};
+                      static_cast<std::int64_t>(received)};
   if (isSync) {
     Write(item);
   } else {
@@ -240,6 +250,11 @@ void WebGLLoadCache::TryCacheBytesToFile(std::string_view relativePath, std::spa
   if (!Runtime::AtomicWriteFile(path, data)) {
     Runtime::Debug::LogError("数据写入本地失败,path:" + path.string() + " error:" + "write failed");
   }
+}
+
+bool WebGLLoadCache::SameMd5(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, {}, lower, lower);
 }
 
 std::string WebGLLoadCache::TryGetCacheFilePath(std::string_view relativePath) {

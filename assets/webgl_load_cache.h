@@ -1,6 +1,7 @@
 // The disk cache of downloaded bundles in the persistent data folder, named
 // "<bundle>_<md5><ext>" (Lua bundles under "LuaAssetBundle/"), valid while
-// its length equals the manifest size. Also the packaged copies listed in
+// its length equals the manifest size (or its md5 matches, when the size is
+// unknown). Also the packaged copies listed in
 // "file_list.txt", the per-frame write budget for fresh downloads, and
 // copies of fetched texts and bytes. Main thread only; all state is static.
 //
@@ -64,14 +65,16 @@ class WebGLLoadCache {
   static void PrepareDownload(Runtime::WebRequest& www, std::string_view bundleName, std::string_view md5,
                               std::string_view extension, bool isLua);
 
-  // Opens the cached file when its length equals `size`; else (only when no
-  // such file exists) the packaged copy. Null when neither opens.
+  // Opens the cached file when its length equals `size` (a size of 0 is
+  // unknown: the file's md5 must then equal `md5`); else (only when no such
+  // file exists) the packaged copy. Null when neither opens.
   static Runtime::AssetBundle* TryReadCache(std::string_view bundleName, std::string_view md5,
                                             std::string_view extension, bool isLua, std::int32_t size);
   // Writes a verified download now (isSync) or in a later Update, then opens
   // it: a body in memory is written out, one kept by PrepareDownload is
   // renamed. writeComplete gets (bundle, Succ), or (null, ErrorFile) when the
-  // length differs, the write fails, or the written file does not open.
+  // length differs (any non-empty body has the right length when `size` is
+  // 0, unknown), the write fails, or the written file does not open.
   static void TryWriteCache(std::string_view bundleName, std::string_view md5, std::string_view extension,
                             bool isLua, std::int32_t size, std::unique_ptr<Runtime::WebRequest> www,
                             WriteComplete writeComplete, bool isSync);
@@ -90,6 +93,9 @@ class WebGLLoadCache {
   // The full path of that copy when it exists, else "".
   static std::string TryGetCacheFilePath(std::string_view relativePath);
 
+  // Two md5 texts name the same digest (hex digits of either case).
+  static bool SameMd5(std::string_view a, std::string_view b);
+
   static void SetMaxWritingCount(int count) { maxWritingCount_ = count; }
   static void SetMaxWritingSize(std::int32_t bytes) { maxWritingSize_ = bytes; }
   static void SetOpenBundle(OpenBundle open) { openBundle_ = std::move(open); }
@@ -104,7 +110,7 @@ class WebGLLoadCache {
     std::filesystem::path path;
     std::unique_ptr<Runtime::WebRequest> www;
     WriteComplete writeComplete;
-    std::int32_t size = 0;
+    std::int64_t size = 0;  // the manifest size, or the bytes received when that is unknown
   };
   static void Write(WriteCacheItem& item);
   static Runtime::AssetBundle* Open(const std::string& bundleName, const std::filesystem::path& path);

@@ -262,17 +262,6 @@ std::string ErrorCode(const WebRequest& www) {
   return www.Error().empty() ? std::string(Runtime::WebRequestResultName(www.Result())) : www.Error();
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 Runtime::AssetBundle* OpenFromMemory(const std::string& bundleName, std::span<const std::uint8_t> bytes) {
   if (Runtime::AssetBundle* open = WebGLBundleCache::PeekAssetBundle(bundleName)) return open;
   return Runtime::AssetBundle::LoadFromMemory(bytes);
@@ -307,7 +296,7 @@ void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
   // Nothing is written or opened before it matches the manifest. The digest
   // was taken as the bytes arrived.
   const std::string digest = www.Md5Hex();
-  if (!EqualsIgnoreCase(digest, item.md5)) {
+  if (!WebGLLoadCache::SameMd5(digest, item.md5)) {
     const bool repeated = !item.lastWrongMd5.empty() && item.lastWrongMd5 == digest;
     Runtime::Debug::LogFormat(LogType::Error,
                               "[WebGLLoadUtility] CoroutineDownloadInWeb 下载失败, md5不一致， {0} {1} {2}, "

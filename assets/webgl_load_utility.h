@@ -66,6 +66,7 @@ class WebGLLoadUtility {
                                   LoadRequester loadRequester);
   static void DownloadAssetBundle(std::string_view bundleName, Complete complete,
                                   LoadPriority loadPriority = LoadPriority::Normal);
+  // A bundle named by the caller; a size of 0 is unknown and checked by the md5 alone.
   static void DownloadAssetBundle(std::string_view bundleName, std::string_view md5,
                                   std::string_view extension, std::int32_t size, Complete complete,
                                   LoadPriority loadPriority = LoadPriority::Normal);

@@ -307,6 +307,29 @@ TEST_F(DownloadTest, ACachedFileOneByteShortIsDownloadedAgain) {
             1);
 }
 
+TEST_F(DownloadTest, AnUnknownSizeIsCheckedByMd5Alone) {
+  const TestBundle& b = AddBundle("unknown/size");
+  // Of the right length, but not the bundle: with no size to go by, the md5 decides.
+  WriteFile(CacheFile(b), std::string(b.bytes.size(), 'x'));
+  WebGLLoadUtility::DownloadAssetBundle(b.name, b.md5, ".ab", 0, Record("b"), LoadPriority::High);
+  ASSERT_TRUE(StepUntil([&] { return Answered("b"); }));
+  EXPECT_EQ(answers["b"][0].result, LoadResult::Succ);
+  EXPECT_EQ(primary.Hits(b.path), 1);
+  EXPECT_EQ(ReadFile(CacheFile(b)), b.bytes);
+  EXPECT_EQ(WebGLLoadCache::TryReadCache(b.name, b.md5, ".ab", false, 0), answers["b"][0].bundle);
+
+  // A body of unknown size still has to match the md5.
+  const TestBundle& wrong = AddBundle("unknown/wrong");
+  HttpBehaviour otherBytes;
+  otherBytes.body = std::string(wrong.bytes.size(), 'x');
+  primary.SetBehaviour(wrong.path, otherBytes);
+  WebGLLoadUtility::SetMaxRetryCount(0);
+  WebGLLoadUtility::DownloadAssetBundle(wrong.name, wrong.md5, ".ab", 0, Record("wrong"));
+  ASSERT_TRUE(StepUntil([&] { return Answered("wrong"); }));
+  EXPECT_EQ(answers["wrong"][0].result, LoadResult::BadError);
+  EXPECT_FALSE(fs::exists(CacheFile(wrong)));
+}
+
 TEST_F(DownloadTest, PackagedCopyIsOpenedWhenNothingIsCached) {
   const TestBundle& b = AddBundle("packaged", 256, false);
   const std::string relative = "AssetBundle/" + WebGLLoadCache::CacheFileName(b.name, b.md5, ".ab", false);
