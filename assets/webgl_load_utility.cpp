@@ -325,10 +325,10 @@ void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
 void StartTransfer(LoadItem& item) {
   State& s = S();
   item.updateUrl = WebGLUpdateUrl::GetUpdateUrl();
-  const std::string url =
-      item.isLua ? Runtime::Format("{0}/LuaAssetBundle/{1}_{2}{3}", item.updateUrl, item.bundleName, item.md5,
-                                   item.extension)
-                 : Runtime::Format("{0}/{1}_{2}{3}", item.updateUrl, item.bundleName, item.md5, item.extension);
+  const std::string url = item.isLua ? Runtime::Format("{0}/LuaAssetBundle/{1}_{2}{3}", item.updateUrl,
+                                                       item.bundleName, item.md5, item.extension)
+                                     : Runtime::Format("{0}/{1}_{2}{3}", item.updateUrl, item.bundleName,
+                                                       item.md5, item.extension);
   item.www = WebRequest::Get(url);
   item.www->EnableMd5();
   // With the disk cache the body is not held in memory: it goes to a file
@@ -505,7 +505,7 @@ void StartGet(std::string url, int tryCount, int timeout, bool useCache, WebGLLo
     std::string path = WebGLLoadCache::GetStreamingAssetPath(relative);
     if (path.empty()) path = WebGLLoadCache::TryGetCacheFilePath(relative);
     if (!path.empty()) {
-      fetchUrl = "file://" + path;
+      fetchUrl = Runtime::FileUrl(path);
       request->fromCopy = true;
     }
   }

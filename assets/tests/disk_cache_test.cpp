@@ -237,6 +237,29 @@ TEST_F(RequestGetTest, TextIsFetchedStoredAndServedFromTheCopy) {
   EXPECT_EQ(WebGLLoadUtility::textRequestCount(), 0);
 }
 
+TEST_F(RequestGetTest, CopiesAreFoundWhateverTheirNameHolds) {
+  struct Case {
+    const char* url;     // below the update URL
+    const char* served;  // the path the server sees
+  };
+  const Case cases[] = {
+      {"/list.txt?v=3", "/list.txt"}, {"/page.txt#top", "/page.txt"}, {"/100%25.txt", "/100%25.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    primary.SetContent(c.served, c.url);
+    std::vector<std::string> got;
+    for (int i = 0; i < 2; ++i) {
+      WebGLLoadUtility::RequestGet(
+          primary.Url() + c.url,
+          [&](bool ok, const std::string& text) { got.push_back(ok ? text : "failed"); }, 3, 15, true);
+      ASSERT_TRUE(StepUntil([&] { return got.size() == static_cast<std::size_t>(i + 1); }));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{c.url, c.url}));
+    EXPECT_EQ(ReadFile(persistent.path() / (c.url + 1)), c.url);
+    EXPECT_EQ(primary.Hits(c.served), 1);
+  }
+}
+
 TEST_F(RequestGetTest, FailuresRetryWithoutCopiesAndAnswerOnce) {
   primary.SetContent("/missing.txt", "not found here");
   primary.SetBehaviour("/missing.txt", HttpBehaviour::Status(404));

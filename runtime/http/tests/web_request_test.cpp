@@ -487,6 +487,16 @@ TEST_F(WebRequestTest, FileUrlsReadLocalFiles) {
   EXPECT_EQ(request->DownloadedBytes(), content.size());
   EXPECT_TRUE(request->Text() == content);
 
+  // Names that a raw file URL would read as a query, a fragment or an escape.
+  for (const char* name : {"list.txt?v=3", "page.txt#top", "100%25.txt", "a b+c;d.txt"}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir / name, name);
+    auto named = WebRequest::Get(FileUrl((dir / name).string()));
+    ASSERT_TRUE(Run(*named));
+    EXPECT_EQ(named->Result(), WebRequestResult::Success) << named->Error();
+    EXPECT_EQ(named->Text(), name);
+  }
+
   auto missing = WebRequest::Get("file://" + (dir / "missing.bin").string());
   ASSERT_TRUE(Run(*missing));
   EXPECT_EQ(missing->Result(), WebRequestResult::ConnectionError);
