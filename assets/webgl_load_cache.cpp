@@ -252,6 +252,12 @@ void WebGLLoadCache::TryCacheBytesToFile(std::string_view relativePath, std::spa
   }
 }
 
+void WebGLLoadCache::TryDeleteCacheFile(std::string_view relativePath) {
+  const std::string path = TryGetCacheFilePath(relativePath);
+  std::error_code ec;
+  if (!path.empty()) fs::remove(path, ec);
+}
+
 bool WebGLLoadCache::SameMd5(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   return std::ranges::equal(a, b, {}, lower, lower);

@@ -92,6 +92,8 @@ class WebGLLoadCache {
   static void TryCacheBytesToFile(std::string_view relativePath, std::span<const std::uint8_t> data);
   // The full path of that copy when it exists, else "".
   static std::string TryGetCacheFilePath(std::string_view relativePath);
+  // Deletes that copy (one its reader refused); nothing when there is none.
+  static void TryDeleteCacheFile(std::string_view relativePath);
 
   // Two md5 texts name the same digest (hex digits of either case).
   static bool SameMd5(std::string_view a, std::string_view b);

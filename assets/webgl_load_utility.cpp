@@ -115,6 +115,7 @@ struct State {
 
   std::unordered_map<std::uint64_t, std::unique_ptr<TextRequest>> textRequests;
   std::uint64_t nextTextId = 1;
+  std::string lastGetError;
 };
 
 // Never destroyed: transfers may still be torn down while the process exits.
@@ -466,6 +467,7 @@ void OnGetDone(std::uint64_t id) {
       StartGet(request->url, request->triesLeft, request->timeout, false, std::move(request->text),
                std::move(request->bytes));
     } else {
+      s.lastGetError = ErrorCode(www);
       if (request->text) request->text(false, std::string(www.Text()));
       if (request->bytes) request->bytes(false, www.Data());
     }
@@ -710,6 +712,18 @@ void WebGLLoadUtility::RequestGet(std::string url, GetComplete complete, int try
 void WebGLLoadUtility::RequestGetBytes(std::string url, GetBytesComplete complete, int tryCount, int timeout,
                                        bool useCache) {
   StartGet(std::move(url), tryCount, timeout, useCache, nullptr, std::move(complete));
+}
+
+const std::string& WebGLLoadUtility::LastGetError() {
+  return S().lastGetError;
+}
+
+void WebGLLoadUtility::DeleteLocalCopy(std::string_view url) {
+  const std::string text(url);
+  for (const std::string& updateUrl :
+       {WebGLUpdateUrl::GetUpdateUrl(), WebGLUpdateUrl::UpdateUrl1(), WebGLUpdateUrl::UpdateUrl2()}) {
+    WebGLLoadCache::TryDeleteCacheFile(RelativePath(text, updateUrl));
+  }
 }
 
 std::int32_t WebGLLoadUtility::CalTimeoutBySize(std::int32_t size) {

@@ -260,6 +260,22 @@ TEST_F(RequestGetTest, CopiesAreFoundWhateverTheirNameHolds) {
   }
 }
 
+TEST_F(RequestGetTest, ARefusedCopyIsDeletedUnderWhicheverUrlStoredIt) {
+  primary.SetContent("/AssetBundle.txt_6.txt", "garbled");
+  bool done = false;
+  WebGLLoadUtility::RequestGet(
+      primary.Url() + "/AssetBundle.txt_6.txt", [&](bool, const std::string&) { done = true; }, 3, 15, true);
+  ASSERT_TRUE(StepUntil([&] { return done; }));
+  ASSERT_TRUE(fs::exists(persistent.path() / "AssetBundle.txt_6.txt"));
+  WriteFile(persistent.path() / "other.txt", "kept");
+
+  WebGLUpdateUrl::SwitchUpdateUrl();
+  WebGLLoadUtility::DeleteLocalCopy(primary.Url() + "/missing.txt");
+  WebGLLoadUtility::DeleteLocalCopy(primary.Url() + "/AssetBundle.txt_6.txt");
+  EXPECT_FALSE(fs::exists(persistent.path() / "AssetBundle.txt_6.txt"));
+  EXPECT_EQ(ReadFile(persistent.path() / "other.txt"), "kept");
+}
+
 TEST_F(RequestGetTest, FailuresRetryWithoutCopiesAndAnswerOnce) {
   primary.SetContent("/missing.txt", "not found here");
   primary.SetBehaviour("/missing.txt", HttpBehaviour::Status(404));
