@@ -47,6 +47,8 @@ void WebGLLoadCache::Initialize() {
   cacheRootDir_ = Runtime::Paths::PersistentDataPath();
   streamingAssetsDir_ = Runtime::Paths::PackagedFilesPath();
   streamingAssetsSet_.clear();
+  // Downloads and copies of a process killed mid-write would otherwise stay for ever.
+  if (!cacheRootDir_.empty()) Runtime::RemoveStaleTemporaries(cacheRootDir_);
 
   std::string list;
   if (EncryptMgr::IsEncryptAsset()) {

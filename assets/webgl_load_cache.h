@@ -45,8 +45,9 @@ class WebGLLoadCache {
   static constexpr std::int32_t kDefaultMaxWritingSize = 3145728;
   static constexpr std::int64_t kWriteBufferSize = 8388608;
 
-  // Switches the cache on over the persistent and packaged folders and reads
-  // the packaged list.
+  // Switches the cache on over the persistent and packaged folders, deletes
+  // the temporaries that processes no longer running left in the cache
+  // folder, and reads the packaged list.
   static void Initialize();
   static bool IsUseCache() { return isUseCache_; }
   static const std::filesystem::path& GetCacheRootDir() { return cacheRootDir_; }

@@ -368,10 +368,12 @@ bool RefuseBeforeInitialize(std::string_view what, std::string_view bundleName, 
   return true;
 }
 
-// Bundle and md5 become a file name in the cache and a path on the server.
+// Bundle and md5 become a file name in the cache and a path on the server. A
+// name that reads as a download temporary could be taken for one (and
+// deleted at start-up), or a temporary for it.
 bool IsSafeName(std::string_view bundleName, std::string_view md5, std::string_view extension) {
-  return Runtime::ConfinePath("cache", WebGLLoadCache::CacheFileName(bundleName, md5, extension, false))
-      .has_value();
+  const std::string name = WebGLLoadCache::CacheFileName(bundleName, md5, extension, false);
+  return Runtime::TemporaryOwner(name) == 0 && Runtime::ConfinePath("cache", name).has_value();
 }
 
 LoadPriority CheckedPriority(LoadPriority priority) {

@@ -1,6 +1,9 @@
 // The disk cache's write budget, paths and copies, the update-URL switch and
 // the text requests.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <limits>
 
 #include "assets/tests/download_fixture.h"
 
@@ -130,6 +133,24 @@ TEST_F(DiskCacheTest, DownloadsKeptBesideTheCacheAreRenamedByTheWriteOrDeleted) 
   EXPECT_EQ(results,
             (std::vector<LoadResult>{LoadResult::ErrorFile, LoadResult::ErrorFile, LoadResult::ErrorFile}));
   EXPECT_TRUE(fs::is_empty(persistent.path()));
+}
+
+TEST_F(DiskCacheTest, StartUpDeletesTheTemporariesOfProcessesThatAreGone) {
+  // No process ever has the largest id; this one and the first one run.
+  const std::string gone = std::to_string(std::numeric_limits<pid_t>::max());
+  const std::string self = std::to_string(::getpid());
+  const std::vector<std::string> kept = {"ui/main_m.ab", "ui/main_m.ab.part-" + self + "-4",
+                                         "ui/main_m.ab.part-1-2", "notes.part-two-1",
+                                         "LuaAssetBundle/lua/a_m.ab.part-x"};
+  const std::vector<std::string> deleted = {"ui/main_m.ab.part-" + gone + "-3",
+                                            "LuaAssetBundle/lua/a_m.ab.part-" + gone + "-1",
+                                            "AssetBundle.txt_7.txt.part-" + gone + "-12"};
+  for (const auto& name : kept) WriteFile(persistent.path() / name, "k");
+  for (const auto& name : deleted) WriteFile(persistent.path() / name, "d");
+  WebGLLoadCache::Initialize();
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesUnder(persistent.path()), expected);
 }
 
 TEST_F(DiskCacheTest, LuaBundlesLiveUnderTheirOwnFolder) {

@@ -7,16 +7,6 @@
 namespace AssetsTest {
 namespace {
 
-// The regular files below a folder, relative and sorted (download temporaries included).
-std::vector<std::string> FilesUnder(const fs::path& root) {
-  std::vector<std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), root).generic_string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST_F(DownloadTest, TwoModulesShareOneTransferWithTwoReferences) {
   const TestBundle& b = AddBundle("shared/one");
   WebGLLoadUtility::DownloadAssetBundle(b.name, Record("texture"), LoadPriority::Low,
@@ -398,6 +388,9 @@ TEST_F(DownloadTest, RefusalsAnswerOnce) {
   WebGLLoadUtility::DownloadAssetBundle("/abs", Record("abs"));
   EXPECT_EQ(answers["escape"].at(0).result, LoadResult::NotExists);
   EXPECT_EQ(answers["abs"].at(0).result, LoadResult::NotExists);
+  // Nor do they take the shape of a download temporary.
+  WebGLLoadUtility::DownloadAssetBundle(b.name, b.md5, ".ab.part-1-2", 0, Record("temporary"));
+  EXPECT_EQ(answers["temporary"].at(0).result, LoadResult::NotExists);
 
   WebGLLoadUtility::Clear();
   WebGLLoadUtility::DownloadAssetBundle(b.name, Record("cleared"));

@@ -1,8 +1,5 @@
 #include "runtime/http/web_request.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +7,7 @@
 #include "runtime/http/http_client.h"
 #include "runtime/http/transfer_private.h"
 #include "runtime/log.h"
+#include "runtime/paths.h"
 
 namespace Runtime {
 
@@ -29,12 +27,6 @@ bool IsFileUrl(std::string_view url) {
 
 bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-// Unique beside the target so that the final rename stays on one file system.
-std::string TemporaryPathFor(const std::string& path) {
-  static std::atomic<std::uint64_t> sequence{0};
-  return Format("{0}.part-{1}-{2}", path, static_cast<long>(::getpid()), ++sequence);
 }
 
 // Appends `text` with every byte but letters, digits and those in `keep` as
@@ -225,7 +217,8 @@ bool WebRequest::Send(HttpClient& client) {
       return fail(WebRequestResult::DataProcessingError,
                   Format("Cannot create folder for {0}: {1}", downloadPath_, ec.message()));
     }
-    transfer_->tempPath = TemporaryPathFor(downloadPath_);
+    // Beside the target, so that the final rename stays on one file system.
+    transfer_->tempPath = TemporaryPathFor(downloadPath_).string();
     transfer_->out = std::fopen(transfer_->tempPath.c_str(), "wb");
     if (transfer_->out == nullptr) {
       int error = errno;
