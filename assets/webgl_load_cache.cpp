@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view kFileList = "file_list.txt";
 constexpr std::string_view kPackagedBundleFolder = "AssetBundle/";
+constexpr std::string_view kBundleExtension = ".ab";
 
 // The length of a file, or -1 when it is missing or not a regular file.
 std::int64_t FileLength(const fs::path& path) {
@@ -232,6 +233,9 @@ bool WebGLLoadCache::CopyTarget(std::string_view relativePath, fs::path& path) {
   if (!isUseCache_) return false;
   // A URL that does not lie below the update URL keeps its scheme; it has no place in the cache.
   if (relativePath.find("://") != std::string_view::npos) return false;
+  // A bundle file is only ever written once its md5 matched; a copy of the
+  // same bytes fetched as text or bytes was never checked.
+  if (relativePath.ends_with(kBundleExtension)) return false;
   const auto confined = Runtime::ConfinePath(cacheRootDir_, relativePath);
   if (!confined || Exists(*confined)) return false;
   path = *confined;

@@ -88,7 +88,7 @@ class WebGLLoadCache {
   static void Clear();
 
   // Copies of fetched texts and bytes below the cache folder; never over an
-  // existing file; errors are logged only.
+  // existing file nor under a bundle's name (".ab"); errors are logged only.
   static void TryCacheTextToFile(std::string_view relativePath, std::string_view data);
   static void TryCacheBytesToFile(std::string_view relativePath, std::span<const std::uint8_t> data);
   // The full path of that copy when it exists, else "".

@@ -186,6 +186,9 @@ TEST_F(DiskCacheTest, CopiesStayInsideTheCacheAndAreNeverOverwritten) {
   WebGLLoadCache::TryCacheTextToFile("../escaped.txt", "no");
   WebGLLoadCache::TryCacheTextToFile("/etc/escaped.txt", "no");
   WebGLLoadCache::TryCacheTextToFile("http://elsewhere/x.txt", "no");
+  // A bundle fetched as bytes: its md5 was never checked, so it must not pose as a cached bundle.
+  WebGLLoadCache::TryCacheBytesToFile("ui/main_m.ab", bytes);
+  EXPECT_FALSE(fs::exists(persistent.path() / "ui/main_m.ab"));
   EXPECT_FALSE(fs::exists(outside));
   EXPECT_EQ(WebGLLoadCache::TryGetCacheFilePath("../escaped.txt"), "");
   EXPECT_EQ(WebGLLoadCache::TryGetCacheFilePath("missing.txt"), "");
