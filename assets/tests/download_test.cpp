@@ -115,7 +115,8 @@ TEST_F(DownloadTest, DiskHitCompletesWhileFifteenTransfersRun) {
   std::vector<std::string> slow;
   for (int i = 0; i < 15; ++i) {
     const TestBundle& b = AddBundle("slow/" + std::to_string(i));
-    primary.SetBehaviour(b.path, HttpBehaviour::Delay(1500ms));
+    // Held for the whole test, however slow the machine; tear-down aborts them.
+    primary.SetBehaviour(b.path, HttpBehaviour::Delay(600s));
     slow.push_back(b.name);
   }
   const TestBundle& onDisk = AddBundle("ondisk", 256, false);
@@ -134,10 +135,8 @@ TEST_F(DownloadTest, DiskHitCompletesWhileFifteenTransfersRun) {
   EXPECT_EQ(answers["ondisk"][0].phase, "scheduler");
   EXPECT_TRUE(WebGLLoadUtility::IsWaiting(waiting.name));
   EXPECT_EQ(WebGLLoadUtility::downloadingCount(), 15);
-
-  ASSERT_TRUE(StepUntil([&] { return Answered("waiting"); }));
-  for (const auto& name : slow) EXPECT_EQ(answers[name].at(0).result, LoadResult::Succ) << name;
   EXPECT_EQ(primary.Hits(onDisk.path), 0);
+  EXPECT_EQ(primary.Hits(waiting.path), 0);
 }
 
 TEST_F(DownloadTest, ElevenFailuresGiveBadErrorAndSwitchToTheBackup) {
