@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "assets/tests/download_fixture.h"
+#include "testsupport/refusing_port.h"
 
 namespace AssetsTest {
 namespace {
@@ -311,12 +312,10 @@ TEST_F(RequestGetTest, FailuresRetryWithoutCopiesAndAnswerOnce) {
   EXPECT_FALSE(got[0].first);
   EXPECT_EQ(primary.Hits("/missing.txt"), 3);
 
-  // A closed port: three tries, one false.
-  TestSupport::HttpTestServer dead;
-  ASSERT_TRUE(dead.Start());
-  const std::string deadUrl = dead.Url() + "/v.txt";
-  dead.Stop();
-  WebGLLoadUtility::RequestGet(deadUrl, complete, 3, 15);
+  // A dead server: three tries, one false.
+  TestSupport::RefusingPort dead;
+  ASSERT_NE(dead.Port(), 0);
+  WebGLLoadUtility::RequestGet(dead.Url() + "/v.txt", complete, 3, 15);
   ASSERT_TRUE(StepUntil([&] { return WebGLLoadUtility::textRequestCount() == 0; }));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_FALSE(got[1].first);
@@ -324,7 +323,8 @@ TEST_F(RequestGetTest, FailuresRetryWithoutCopiesAndAnswerOnce) {
 
 TEST_F(RequestGetTest, TimeOutCountsAsAFailedTry) {
   primary.SetContent("/slow.txt", "late");
-  primary.SetBehaviours("/slow.txt", {HttpBehaviour::Delay(3000ms), HttpBehaviour::Ok()});
+  // The first answer never comes in time, however late the time-out fires.
+  primary.SetBehaviours("/slow.txt", {HttpBehaviour::Delay(600s), HttpBehaviour::Ok()});
   std::vector<std::pair<bool, std::string>> got;
   WebGLLoadUtility::RequestGet(
       primary.Url() + "/slow.txt", [&](bool ok, const std::string& text) { got.emplace_back(ok, text); }, 2,

@@ -7,6 +7,7 @@
 
 #include "runtime/http/tests/http_fixture.h"
 #include "runtime/log.h"
+#include "testsupport/refusing_port.h"
 
 namespace Runtime::Tests {
 namespace {
@@ -249,9 +250,9 @@ TEST_F(WebRequestTest, EveryPiecePausedStillGivesWholeBodies) {
 }
 
 TEST_F(WebRequestTest, ConnectionRefusedIsAConnectionError) {
-  const std::string url = UrlOf("/a");
-  server.Stop();
-  auto request = WebRequest::Get(url);
+  TestSupport::RefusingPort dead;
+  ASSERT_NE(dead.Port(), 0);
+  auto request = WebRequest::Get(dead.Url() + "/a");
   request->SetTimeout(5);
   ASSERT_TRUE(Run(*request));
   EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
