@@ -1,8 +1,10 @@
 #include "assets/webgl_load_cache.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "assets/webgl_bundle_cache.h"
+#include "core/digest/md5_digest.h"
 #include "core/scramble/encrypt_mgr.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/http/web_request.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr std::string_view kFileList = "file_list.txt";
 constexpr std::string_view kPackagedBundleFolder = "AssetBundle/";
+constexpr std::string_view kBundleExtension = ".ab";
 
 // The length of a file, or -1 when it is missing or not a regular file.
 std::int64_t FileLength(const fs::path& path) {
@@ -24,6 +27,13 @@ std::int64_t FileLength(const fs::path& path) {
   if (!fs::is_regular_file(path, ec)) return -1;
   const auto length = fs::file_size(path, ec);
   return ec ? -1 : static_cast<std::int64_t>(length);
+}
+
+// A cached file of unknown size is taken only when its bytes are the ones the md5 names.
+bool FileHasMd5(const fs::path& path, std::string_view md5) {
+  std::string error;
+  const auto digest = Digest::Md5OfFile(path, error);
+  return digest && WebGLLoadCache::SameMd5(Digest::ToHex(*digest, false), md5);
 }
 
 bool Exists(const fs::path& path) {
@@ -38,6 +48,8 @@ void WebGLLoadCache::Initialize() {
   cacheRootDir_ = Runtime::Paths::PersistentDataPath();
   streamingAssetsDir_ = Runtime::Paths::PackagedFilesPath();
   streamingAssetsSet_.clear();
+  // Downloads and copies of a process killed mid-write would otherwise stay for ever.
+  if (!cacheRootDir_.empty()) Runtime::RemoveStaleTemporaries(cacheRootDir_);
 
   std::string list;
   if (EncryptMgr::IsEncryptAsset()) {
@@ -111,7 +123,7 @@ Runtime::AssetBundle* WebGLLoadCache::TryReadCache(std::string_view bundleName, 
   const std::int64_t length = FileLength(*path);
   if (length >= 0) {
     // A file of another length hides the packaged copy: the bundle is downloaded again.
-    if (length != size) return nullptr;
+    if (size == 0 ? !FileHasMd5(*path, md5) : length != size) return nullptr;
     return Open(std::string(bundleName), *path);
   }
   if (Exists(*path)) return nullptr;
@@ -125,8 +137,9 @@ void WebGLLoadCache::TryWriteCache(std::string_view bundleName, std::string_view
                                    std::unique_ptr<Runtime::WebRequest> www, WriteComplete writeComplete,
                                    bool isSync) {
   const std::uint64_t received = www ? www->DownloadedBytes() : 0;
+  const bool rightSize = size == 0 ? received > 0 : size > 0 && received == static_cast<std::uint64_t>(size);
   std::optional<fs::path> path;
-  if (received == static_cast<std::uint64_t>(std::max<std::int32_t>(size, 0)) && www) {
+  if (rightSize && www) {
     path = Runtime::ConfinePath(cacheRootDir_, CacheFileName(bundleName, md5, extension, isLua));
   } else {
     Runtime::Debug::LogFormat(Runtime::LogType::Error,
@@ -139,7 +152,7 @@ void WebGLLoadCache::TryWriteCache(std::string_view bundleName, std::string_view
     return;
   }
   WriteCacheItem item{std::string(bundleName), std::move(*path), std::move(www), std::move(writeComplete),
-                      size};
+                      static_cast<std::int64_t>(received)};
   if (isSync) {
     Write(item);
   } else {
@@ -220,6 +233,9 @@ bool WebGLLoadCache::CopyTarget(std::string_view relativePath, fs::path& path) {
   if (!isUseCache_) return false;
   // A URL that does not lie below the update URL keeps its scheme; it has no place in the cache.
   if (relativePath.find("://") != std::string_view::npos) return false;
+  // A bundle file is only ever written once its md5 matched; a copy of the
+  // same bytes fetched as text or bytes was never checked.
+  if (relativePath.ends_with(kBundleExtension)) return false;
   const auto confined = Runtime::ConfinePath(cacheRootDir_, relativePath);
   if (!confined || Exists(*confined)) return false;
   path = *confined;
@@ -240,6 +256,17 @@ void WebGLLoadCache::TryCacheBytesToFile(std::string_view relativePath, std::spa
   if (!Runtime::AtomicWriteFile(path, data)) {
     Runtime::Debug::LogError("数据写入本地失败,path:" + path.string() + " error:" + "write failed");
   }
+}
+
+void WebGLLoadCache::TryDeleteCacheFile(std::string_view relativePath) {
+  const std::string path = TryGetCacheFilePath(relativePath);
+  std::error_code ec;
+  if (!path.empty()) fs::remove(path, ec);
+}
+
+bool WebGLLoadCache::SameMd5(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, {}, lower, lower);
 }
 
 std::string WebGLLoadCache::TryGetCacheFilePath(std::string_view relativePath) {

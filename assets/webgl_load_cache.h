@@ -1,6 +1,7 @@
 // The disk cache of downloaded bundles in the persistent data folder, named
 // "<bundle>_<md5><ext>" (Lua bundles under "LuaAssetBundle/"), valid while
-// its length equals the manifest size. Also the packaged copies listed in
+// its length equals the manifest size (or its md5 matches, when the size is
+// unknown). Also the packaged copies listed in
 // "file_list.txt", the per-frame write budget for fresh downloads, and
 // copies of fetched texts and bytes. Main thread only; all state is static.
 //
@@ -44,8 +45,9 @@ class WebGLLoadCache {
   static constexpr std::int32_t kDefaultMaxWritingSize = 3145728;
   static constexpr std::int64_t kWriteBufferSize = 8388608;
 
-  // Switches the cache on over the persistent and packaged folders and reads
-  // the packaged list.
+  // Switches the cache on over the persistent and packaged folders, deletes
+  // the temporaries that processes no longer running left in the cache
+  // folder, and reads the packaged list.
   static void Initialize();
   static bool IsUseCache() { return isUseCache_; }
   static const std::filesystem::path& GetCacheRootDir() { return cacheRootDir_; }
@@ -64,14 +66,16 @@ class WebGLLoadCache {
   static void PrepareDownload(Runtime::WebRequest& www, std::string_view bundleName, std::string_view md5,
                               std::string_view extension, bool isLua);
 
-  // Opens the cached file when its length equals `size`; else (only when no
-  // such file exists) the packaged copy. Null when neither opens.
+  // Opens the cached file when its length equals `size` (a size of 0 is
+  // unknown: the file's md5 must then equal `md5`); else (only when no such
+  // file exists) the packaged copy. Null when neither opens.
   static Runtime::AssetBundle* TryReadCache(std::string_view bundleName, std::string_view md5,
                                             std::string_view extension, bool isLua, std::int32_t size);
   // Writes a verified download now (isSync) or in a later Update, then opens
   // it: a body in memory is written out, one kept by PrepareDownload is
   // renamed. writeComplete gets (bundle, Succ), or (null, ErrorFile) when the
-  // length differs, the write fails, or the written file does not open.
+  // length differs (any non-empty body has the right length when `size` is
+  // 0, unknown), the write fails, or the written file does not open.
   static void TryWriteCache(std::string_view bundleName, std::string_view md5, std::string_view extension,
                             bool isLua, std::int32_t size, std::unique_ptr<Runtime::WebRequest> www,
                             WriteComplete writeComplete, bool isSync);
@@ -84,11 +88,16 @@ class WebGLLoadCache {
   static void Clear();
 
   // Copies of fetched texts and bytes below the cache folder; never over an
-  // existing file; errors are logged only.
+  // existing file nor under a bundle's name (".ab"); errors are logged only.
   static void TryCacheTextToFile(std::string_view relativePath, std::string_view data);
   static void TryCacheBytesToFile(std::string_view relativePath, std::span<const std::uint8_t> data);
   // The full path of that copy when it exists, else "".
   static std::string TryGetCacheFilePath(std::string_view relativePath);
+  // Deletes that copy (one its reader refused); nothing when there is none.
+  static void TryDeleteCacheFile(std::string_view relativePath);
+
+  // Two md5 texts name the same digest (hex digits of either case).
+  static bool SameMd5(std::string_view a, std::string_view b);
 
   static void SetMaxWritingCount(int count) { maxWritingCount_ = count; }
   static void SetMaxWritingSize(std::int32_t bytes) { maxWritingSize_ = bytes; }
@@ -104,7 +113,7 @@ class WebGLLoadCache {
     std::filesystem::path path;
     std::unique_ptr<Runtime::WebRequest> www;
     WriteComplete writeComplete;
-    std::int32_t size = 0;
+    std::int64_t size = 0;  // the manifest size, or the bytes received when that is unknown
   };
   static void Write(WriteCacheItem& item);
   static Runtime::AssetBundle* Open(const std::string& bundleName, const std::filesystem::path& path);

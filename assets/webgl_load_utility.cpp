@@ -34,6 +34,7 @@ struct LoadItem {
   std::int32_t lastDownloadedBytes = 0;
   std::string lastWrongMd5;  // digest of the last try that had the right size but not the right md5
   std::int32_t retryCount = 0;
+  std::string updateUrl;  // the update URL of the last transfer
   LoadPriority loadPriority = LoadPriority::Normal;
   std::int32_t loadRequesterFlag = 0;
   // Links of the priority queue; waiting is true while linked.
@@ -49,6 +50,7 @@ struct LoadItem {
     extension.clear();
     size = timeout = lastDownloadedBytes = retryCount = loadRequesterFlag = 0;
     lastWrongMd5.clear();
+    updateUrl.clear();
     isLua = waiting = false;
     loadPriority = LoadPriority::Normal;
     prev = next = nullptr;
@@ -113,6 +115,7 @@ struct State {
 
   std::unordered_map<std::uint64_t, std::unique_ptr<TextRequest>> textRequests;
   std::uint64_t nextTextId = 1;
+  std::string lastGetError;
 };
 
 // Never destroyed: transfers may still be torn down while the process exits.
@@ -200,6 +203,7 @@ void CompleteItem(LoadItem& item, Runtime::AssetBundle* bundle, LoadResult resul
   const std::string name = item.bundleName;
   const std::int32_t size = item.size;
   const bool switchUrl = item.retryCount >= s.maxRetryCount;
+  const std::string failedUrl = item.updateUrl;
   std::vector<Complete> completes = std::move(item.completes);
 
   if (bundle) {
@@ -224,7 +228,8 @@ void CompleteItem(LoadItem& item, Runtime::AssetBundle* bundle, LoadResult resul
     const LoadResult r = result == LoadResult::Succ && !given[i] ? LoadResult::ErrorFile : result;
     Call(completes[i], given[i], r);
   }
-  if (switchUrl) WebGLUpdateUrl::SwitchUpdateUrl();
+  // Away from the URL this item used; another item that failed there may have switched already.
+  if (switchUrl) WebGLUpdateUrl::SwitchUpdateUrlFrom(failedUrl);
 }
 
 void CancelItem(LoadItem& item) {
@@ -256,17 +261,6 @@ void OnTryFinished(std::uint64_t id, std::uint64_t generation, const std::string
 
 std::string ErrorCode(const WebRequest& www) {
   return www.Error().empty() ? std::string(Runtime::WebRequestResultName(www.Result())) : www.Error();
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 Runtime::AssetBundle* OpenFromMemory(const std::string& bundleName, std::span<const std::uint8_t> bytes) {
@@ -303,7 +297,7 @@ void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
   // Nothing is written or opened before it matches the manifest. The digest
   // was taken as the bytes arrived.
   const std::string digest = www.Md5Hex();
-  if (!EqualsIgnoreCase(digest, item.md5)) {
+  if (!WebGLLoadCache::SameMd5(digest, item.md5)) {
     const bool repeated = !item.lastWrongMd5.empty() && item.lastWrongMd5 == digest;
     Runtime::Debug::LogFormat(LogType::Error,
                               "[WebGLLoadUtility] CoroutineDownloadInWeb 下载失败, md5不一致， {0} {1} {2}, "
@@ -331,11 +325,11 @@ void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
 
 void StartTransfer(LoadItem& item) {
   State& s = S();
-  const std::string& updateUrl = WebGLUpdateUrl::GetUpdateUrl();
-  const std::string url =
-      item.isLua ? Runtime::Format("{0}/LuaAssetBundle/{1}_{2}{3}", updateUrl, item.bundleName, item.md5,
-                                   item.extension)
-                 : Runtime::Format("{0}/{1}_{2}{3}", updateUrl, item.bundleName, item.md5, item.extension);
+  item.updateUrl = WebGLUpdateUrl::GetUpdateUrl();
+  const std::string url = item.isLua ? Runtime::Format("{0}/LuaAssetBundle/{1}_{2}{3}", item.updateUrl,
+                                                       item.bundleName, item.md5, item.extension)
+                                     : Runtime::Format("{0}/{1}_{2}{3}", item.updateUrl, item.bundleName,
+                                                       item.md5, item.extension);
   item.www = WebRequest::Get(url);
   item.www->EnableMd5();
   // With the disk cache the body is not held in memory: it goes to a file
@@ -374,10 +368,12 @@ bool RefuseBeforeInitialize(std::string_view what, std::string_view bundleName, 
   return true;
 }
 
-// Bundle and md5 become a file name in the cache and a path on the server.
+// Bundle and md5 become a file name in the cache and a path on the server. A
+// name that reads as a download temporary could be taken for one (and
+// deleted at start-up), or a temporary for it.
 bool IsSafeName(std::string_view bundleName, std::string_view md5, std::string_view extension) {
-  return Runtime::ConfinePath("cache", WebGLLoadCache::CacheFileName(bundleName, md5, extension, false))
-      .has_value();
+  const std::string name = WebGLLoadCache::CacheFileName(bundleName, md5, extension, false);
+  return Runtime::TemporaryOwner(name) == 0 && Runtime::ConfinePath("cache", name).has_value();
 }
 
 LoadPriority CheckedPriority(LoadPriority priority) {
@@ -473,6 +469,7 @@ void OnGetDone(std::uint64_t id) {
       StartGet(request->url, request->triesLeft, request->timeout, false, std::move(request->text),
                std::move(request->bytes));
     } else {
+      s.lastGetError = ErrorCode(www);
       if (request->text) request->text(false, std::string(www.Text()));
       if (request->bytes) request->bytes(false, www.Data());
     }
@@ -512,7 +509,7 @@ void StartGet(std::string url, int tryCount, int timeout, bool useCache, WebGLLo
     std::string path = WebGLLoadCache::GetStreamingAssetPath(relative);
     if (path.empty()) path = WebGLLoadCache::TryGetCacheFilePath(relative);
     if (!path.empty()) {
-      fetchUrl = "file://" + path;
+      fetchUrl = Runtime::FileUrl(path);
       request->fromCopy = true;
     }
   }
@@ -717,6 +714,18 @@ void WebGLLoadUtility::RequestGet(std::string url, GetComplete complete, int try
 void WebGLLoadUtility::RequestGetBytes(std::string url, GetBytesComplete complete, int tryCount, int timeout,
                                        bool useCache) {
   StartGet(std::move(url), tryCount, timeout, useCache, nullptr, std::move(complete));
+}
+
+const std::string& WebGLLoadUtility::LastGetError() {
+  return S().lastGetError;
+}
+
+void WebGLLoadUtility::DeleteLocalCopy(std::string_view url) {
+  const std::string text(url);
+  for (const std::string& updateUrl :
+       {WebGLUpdateUrl::GetUpdateUrl(), WebGLUpdateUrl::UpdateUrl1(), WebGLUpdateUrl::UpdateUrl2()}) {
+    WebGLLoadCache::TryDeleteCacheFile(RelativePath(text, updateUrl));
+  }
 }
 
 std::int32_t WebGLLoadUtility::CalTimeoutBySize(std::int32_t size) {

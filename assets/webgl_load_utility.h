@@ -66,6 +66,7 @@ class WebGLLoadUtility {
                                   LoadRequester loadRequester);
   static void DownloadAssetBundle(std::string_view bundleName, Complete complete,
                                   LoadPriority loadPriority = LoadPriority::Normal);
+  // A bundle named by the caller; a size of 0 is unknown and checked by the md5 alone.
   static void DownloadAssetBundle(std::string_view bundleName, std::string_view md5,
                                   std::string_view extension, std::int32_t size, Complete complete,
                                   LoadPriority loadPriority = LoadPriority::Normal);
@@ -88,6 +89,13 @@ class WebGLLoadUtility {
                          bool useCache = false);
   static void RequestGetBytes(std::string url, GetBytesComplete complete, int tryCount = 16, int timeout = 15,
                               bool useCache = false);
+  // Inside a completion with false: what ended the last try, the status line
+  // ("HTTP/1.1 404 Not Found") or the transport error.
+  static const std::string& LastGetError();
+  // Deletes the local copy that RequestGet with useCache would serve for `url`
+  // (under whichever update URL it was stored), for a reader that refused the
+  // text; nothing when there is none. Packaged copies are left alone.
+  static void DeleteLocalCopy(std::string_view url);
 
   // max(timeout, size / 70000) seconds.
   static std::int32_t CalTimeoutBySize(std::int32_t size);

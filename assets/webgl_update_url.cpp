@@ -26,3 +26,7 @@ void WebGLUpdateUrl::SwitchUpdateUrl() {
     SetCurUpdateUrl(updateUrl1_);
   }
 }
+
+void WebGLUpdateUrl::SwitchUpdateUrlFrom(std::string_view failedUrl) {
+  if (!failedUrl.empty() && failedUrl == curUpdateUrl_) SwitchUpdateUrl();
+}

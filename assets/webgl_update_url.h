@@ -21,6 +21,9 @@ class WebGLUpdateUrl {
   static void SetCurUpdateUrl(std::string_view updateUrl);
   // url1 -> url2 (when there is a backup), url2 -> url1; else nothing.
   static void SwitchUpdateUrl();
+  // Switches only while `failedUrl` is current: requests that failed on the
+  // same URL move away from it once, and never back to it.
+  static void SwitchUpdateUrlFrom(std::string_view failedUrl);
 
  private:
   static inline std::string updateUrl1_;

@@ -1,12 +1,14 @@
 #include "runtime/paths.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "runtime/log.h"
@@ -116,6 +118,48 @@ std::optional<std::filesystem::path> ConfinePath(const std::filesystem::path& ro
   return root / relative;
 }
 
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& path) {
+  static std::atomic<std::uint64_t> sequence{0};
+  std::filesystem::path temp = path;
+  temp += fmt::format(".part-{}-{}", static_cast<long>(::getpid()), ++sequence);
+  return temp;
+}
+
+long TemporaryOwner(std::string_view fileName) {
+  constexpr std::string_view kMark = ".part-";
+  const std::size_t mark = fileName.rfind(kMark);
+  if (mark == std::string_view::npos) return 0;
+  const std::string_view rest = fileName.substr(mark + kMark.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == std::string_view::npos) return 0;
+  const std::string_view pid = rest.substr(0, dash), sequence = rest.substr(dash + 1);
+  auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 18 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(pid) || !digits(sequence)) return 0;
+  return std::stol(std::string(pid));
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> stale;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const long owner = TemporaryOwner(it->path().filename().string());
+    // kill(pid, 0) probes without sending; EPERM means it runs under another user.
+    if (owner > 0 && owner <= std::numeric_limits<pid_t>::max() &&
+        ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH) {
+      stale.push_back(it->path());
+    }
+  }
+  int removed = 0;
+  for (const fs::path& path : stale) removed += fs::remove(path, ec) ? 1 : 0;
+  return removed;
+}
+
 bool AtomicWriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   if (path.empty() || !path.has_filename()) return Fail(path, "no file name");
   std::error_code ec;
@@ -124,10 +168,7 @@ bool AtomicWriteFile(const std::filesystem::path& path, std::span<const std::uin
     std::filesystem::create_directories(parent, ec);
     if (ec) return Fail(path, ec.message());
   }
-  // Unique within the process and across processes sharing the folder.
-  static std::atomic<unsigned> counter{0};
-  std::filesystem::path temp = path;
-  temp += fmt::format(".tmp{}-{}", ::getpid(), counter.fetch_add(1));
+  const std::filesystem::path temp = TemporaryPathFor(path);
 
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return Fail(path, std::strerror(errno));

@@ -34,6 +34,16 @@ class Paths {
 std::optional<std::filesystem::path> ConfinePath(const std::filesystem::path& root,
                                                  std::string_view outsideName);
 
+// A fresh name beside `path` for a file that becomes `path` by a rename:
+// "<path>.part-<process id>-<n>", unique within and across processes.
+std::filesystem::path TemporaryPathFor(const std::filesystem::path& path);
+// The process id in a file name made by TemporaryPathFor; 0 for any other name.
+long TemporaryOwner(std::string_view fileName);
+// Deletes the temporaries below `root` whose process no longer runs (left by a
+// process killed mid-write); those of running processes may be in use and
+// stay. Returns how many were deleted.
+int RemoveStaleTemporaries(const std::filesystem::path& root);
+
 // Replaces `path` all at once: writes a temporary file beside it, syncs it,
 // then renames it over the target, creating parent folders first. On any
 // failure the temporary is removed, the old file is left as it was, one error

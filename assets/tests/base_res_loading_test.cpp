@@ -122,8 +122,8 @@ TEST_F(BaseResLoadingTest, TenEnterSceneNamesStartEightThenTheNinthWhenOneHasFin
     names.push_back("scene/n" + std::to_string(i));
     AddBundle(names.back());
   }
-  // n0 answers at once, the others later, so that exactly one finishes first.
-  for (int i = 1; i < 10; ++i) primary.SetBehaviour(bundles[names[i]].path, HttpBehaviour::Delay(400ms));
+  // One transfer at a time: n0 finishes alone, and the next starts only in a later frame.
+  WebGLLoadUtility::SetMaxDownloadCount(1);
   auto baseRes = Make({}, names);
   baseRes->Update();  // not switched on yet
   EXPECT_EQ(baseRes->curLoadingEnterSceneResIndex, 0);

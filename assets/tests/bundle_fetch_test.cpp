@@ -29,14 +29,21 @@ FetchRun Fetch(const std::string& url, const fs::path& cache, const fs::path& sc
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(out)};
 }
 
-TEST(BundleFetchTest, SecondRunHitsOnlyTheDisk) {
-  TestSupport::HttpTestServer server;
-  ASSERT_TRUE(server.Start());
+// The packed fixtures, as the update server holds them.
+void Serve(TestSupport::HttpTestServer& server) {
   for (const auto& entry : fs::recursive_directory_iterator(kServer)) {
     if (entry.is_regular_file()) {
       server.SetContent("/" + fs::relative(entry.path(), kServer).generic_string(), ReadFile(entry.path()));
     }
   }
+}
+
+constexpr const char* kManifest = "/AssetBundle.txt_7.txt";
+
+TEST(BundleFetchTest, SecondRunHitsOnlyTheDisk) {
+  TestSupport::HttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  Serve(server);
   ScratchDir scratch;
   const fs::path cache = scratch.path() / "cache";
 
@@ -56,11 +63,68 @@ TEST(BundleFetchTest, SecondRunHitsOnlyTheDisk) {
   EXPECT_NE(second.output.find("already cached: 4, transfers: 0, failed: 0"), std::string::npos)
       << second.output;
   EXPECT_EQ(server.TotalHits(), 5);
+}
 
-  // Without a server and without a cache there is nothing to fetch.
-  server.Stop();
-  const FetchRun none = Fetch("http://127.0.0.1:9", scratch.path() / "empty", scratch.path());
-  EXPECT_EQ(none.status, 1) << none.output;
+TEST(BundleFetchTest, AManifestDamagedInTransitIsFetchedAgainByTheNextRun) {
+  TestSupport::HttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  Serve(server);
+  const std::string good = ReadFile(kServer / "AssetBundle.txt_7.txt");
+  // Bytes lost in the middle of a line: it still parses, but one md5 is cut short.
+  const std::size_t md5At = good.find(' ') + 1;
+  std::string damaged = good;
+  damaged.erase(md5At + 20, 12);
+  server.SetContent(kManifest, damaged);
+  ScratchDir scratch;
+  const fs::path cache = scratch.path() / "cache";
+
+  const FetchRun first = Fetch(server.Url(), cache, scratch.path());
+  EXPECT_EQ(first.status, 1) << first.output;
+  EXPECT_NE(first.output.find("the manifest from " + server.Url() + kManifest + " is damaged"),
+            std::string::npos)
+      << first.output;
+  EXPECT_FALSE(fs::exists(cache / "AssetBundle.txt_7.txt"));
+  EXPECT_EQ(server.TotalHits(), 1);
+
+  server.SetContent(kManifest, good);
+  const FetchRun second = Fetch(server.Url(), cache, scratch.path());
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_NE(second.output.find("already cached: 0, transfers: 4, failed: 0"), std::string::npos)
+      << second.output;
+  EXPECT_EQ(server.Hits(kManifest), 2);
+  EXPECT_EQ(ReadFile(cache / "AssetBundle.txt_7.txt"), good);
+}
+
+TEST(BundleFetchTest, AManifestThatCannotBeFetchedIsNamedWithWhatFailed) {
+  struct Case {
+    const char* name;
+    TestSupport::HttpBehaviour behaviour;
+    std::string error;  // what follows "tries: "; empty: any transport error
+  };
+  const Case cases[] = {{"status", TestSupport::HttpBehaviour::Status(404), "HTTP/1.1 404 Not Found"},
+                        {"transport", TestSupport::HttpBehaviour::Reset(), ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSupport::HttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    Serve(server);
+    server.SetBehaviour(kManifest, c.behaviour);
+    ScratchDir scratch;
+    const FetchRun run = Fetch(server.Url(), scratch.path() / "cache", scratch.path());
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string head =
+        "bundle-fetch: the manifest could not be fetched from " + server.Url() + kManifest + " in 3 tries: ";
+    const std::size_t at = run.output.find(head);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const std::string error =
+        run.output.substr(at + head.size(), run.output.find('\n', at) - at - head.size());
+    if (c.error.empty()) {
+      EXPECT_FALSE(error.empty());
+    } else {
+      EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(server.Hits(kManifest), 3);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The disk cache's write budget, paths and copies, the update-URL switch and
 // the text requests.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <limits>
 
 #include "assets/tests/download_fixture.h"
+#include "testsupport/refusing_port.h"
 
 namespace AssetsTest {
 namespace {
@@ -132,6 +136,24 @@ TEST_F(DiskCacheTest, DownloadsKeptBesideTheCacheAreRenamedByTheWriteOrDeleted) 
   EXPECT_TRUE(fs::is_empty(persistent.path()));
 }
 
+TEST_F(DiskCacheTest, StartUpDeletesTheTemporariesOfProcessesThatAreGone) {
+  // No process ever has the largest id; this one and the first one run.
+  const std::string gone = std::to_string(std::numeric_limits<pid_t>::max());
+  const std::string self = std::to_string(::getpid());
+  const std::vector<std::string> kept = {"ui/main_m.ab", "ui/main_m.ab.part-" + self + "-4",
+                                         "ui/main_m.ab.part-1-2", "notes.part-two-1",
+                                         "LuaAssetBundle/lua/a_m.ab.part-x"};
+  const std::vector<std::string> deleted = {"ui/main_m.ab.part-" + gone + "-3",
+                                            "LuaAssetBundle/lua/a_m.ab.part-" + gone + "-1",
+                                            "AssetBundle.txt_7.txt.part-" + gone + "-12"};
+  for (const auto& name : kept) WriteFile(persistent.path() / name, "k");
+  for (const auto& name : deleted) WriteFile(persistent.path() / name, "d");
+  WebGLLoadCache::Initialize();
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FilesUnder(persistent.path()), expected);
+}
+
 TEST_F(DiskCacheTest, LuaBundlesLiveUnderTheirOwnFolder) {
   EXPECT_EQ(WebGLLoadCache::CacheFileName("lua/login_ab", "m", ".ab", true),
             "LuaAssetBundle/lua/login_ab_m.ab");
@@ -165,6 +187,9 @@ TEST_F(DiskCacheTest, CopiesStayInsideTheCacheAndAreNeverOverwritten) {
   WebGLLoadCache::TryCacheTextToFile("../escaped.txt", "no");
   WebGLLoadCache::TryCacheTextToFile("/etc/escaped.txt", "no");
   WebGLLoadCache::TryCacheTextToFile("http://elsewhere/x.txt", "no");
+  // A bundle fetched as bytes: its md5 was never checked, so it must not pose as a cached bundle.
+  WebGLLoadCache::TryCacheBytesToFile("ui/main_m.ab", bytes);
+  EXPECT_FALSE(fs::exists(persistent.path() / "ui/main_m.ab"));
   EXPECT_FALSE(fs::exists(outside));
   EXPECT_EQ(WebGLLoadCache::TryGetCacheFilePath("../escaped.txt"), "");
   EXPECT_EQ(WebGLLoadCache::TryGetCacheFilePath("missing.txt"), "");
@@ -187,6 +212,28 @@ TEST(UpdateUrlTest, SwitchAlternatesOnlyWithABackup) {
   EXPECT_EQ(cdn.size(), 3u);
   WebGLUpdateUrl::SwitchUpdateUrl();
   EXPECT_EQ(WebGLUpdateUrl::GetUpdateUrl(), "http://a/StreamingAssets");
+  WebGLUpdateUrl::Init("", "", nullptr);
+}
+
+TEST(UpdateUrlTest, SwitchFromAFailedUrlNeverMovesBackToIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> failed;  // the URL each failing request used, in order
+    std::string current;
+  };
+  const Case cases[] = {
+      {"one failure", {"http://a"}, "http://b"},
+      {"two on the primary", {"http://a", "http://a"}, "http://b"},
+      {"primary, then backup", {"http://a", "http://b"}, "http://a"},
+      {"a URL that is not current", {"http://b"}, "http://a"},
+      {"no URL", {""}, "http://a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebGLUpdateUrl::Init("http://a", "http://b", nullptr);
+    for (const std::string& url : c.failed) WebGLUpdateUrl::SwitchUpdateUrlFrom(url);
+    EXPECT_EQ(WebGLUpdateUrl::GetUpdateUrl(), c.current);
+  }
   WebGLUpdateUrl::Init("", "", nullptr);
 }
 
@@ -215,6 +262,45 @@ TEST_F(RequestGetTest, TextIsFetchedStoredAndServedFromTheCopy) {
   EXPECT_EQ(WebGLLoadUtility::textRequestCount(), 0);
 }
 
+TEST_F(RequestGetTest, CopiesAreFoundWhateverTheirNameHolds) {
+  struct Case {
+    const char* url;     // below the update URL
+    const char* served;  // the path the server sees
+  };
+  const Case cases[] = {
+      {"/list.txt?v=3", "/list.txt"}, {"/page.txt#top", "/page.txt"}, {"/100%25.txt", "/100%25.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    primary.SetContent(c.served, c.url);
+    std::vector<std::string> got;
+    for (int i = 0; i < 2; ++i) {
+      WebGLLoadUtility::RequestGet(
+          primary.Url() + c.url,
+          [&](bool ok, const std::string& text) { got.push_back(ok ? text : "failed"); }, 3, 15, true);
+      ASSERT_TRUE(StepUntil([&] { return got.size() == static_cast<std::size_t>(i + 1); }));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{c.url, c.url}));
+    EXPECT_EQ(ReadFile(persistent.path() / (c.url + 1)), c.url);
+    EXPECT_EQ(primary.Hits(c.served), 1);
+  }
+}
+
+TEST_F(RequestGetTest, ARefusedCopyIsDeletedUnderWhicheverUrlStoredIt) {
+  primary.SetContent("/AssetBundle.txt_6.txt", "garbled");
+  bool done = false;
+  WebGLLoadUtility::RequestGet(
+      primary.Url() + "/AssetBundle.txt_6.txt", [&](bool, const std::string&) { done = true; }, 3, 15, true);
+  ASSERT_TRUE(StepUntil([&] { return done; }));
+  ASSERT_TRUE(fs::exists(persistent.path() / "AssetBundle.txt_6.txt"));
+  WriteFile(persistent.path() / "other.txt", "kept");
+
+  WebGLUpdateUrl::SwitchUpdateUrl();
+  WebGLLoadUtility::DeleteLocalCopy(primary.Url() + "/missing.txt");
+  WebGLLoadUtility::DeleteLocalCopy(primary.Url() + "/AssetBundle.txt_6.txt");
+  EXPECT_FALSE(fs::exists(persistent.path() / "AssetBundle.txt_6.txt"));
+  EXPECT_EQ(ReadFile(persistent.path() / "other.txt"), "kept");
+}
+
 TEST_F(RequestGetTest, FailuresRetryWithoutCopiesAndAnswerOnce) {
   primary.SetContent("/missing.txt", "not found here");
   primary.SetBehaviour("/missing.txt", HttpBehaviour::Status(404));
@@ -226,12 +312,10 @@ TEST_F(RequestGetTest, FailuresRetryWithoutCopiesAndAnswerOnce) {
   EXPECT_FALSE(got[0].first);
   EXPECT_EQ(primary.Hits("/missing.txt"), 3);
 
-  // A closed port: three tries, one false.
-  TestSupport::HttpTestServer dead;
-  ASSERT_TRUE(dead.Start());
-  const std::string deadUrl = dead.Url() + "/v.txt";
-  dead.Stop();
-  WebGLLoadUtility::RequestGet(deadUrl, complete, 3, 15);
+  // A dead server: three tries, one false.
+  TestSupport::RefusingPort dead;
+  ASSERT_NE(dead.Port(), 0);
+  WebGLLoadUtility::RequestGet(dead.Url() + "/v.txt", complete, 3, 15);
   ASSERT_TRUE(StepUntil([&] { return WebGLLoadUtility::textRequestCount() == 0; }));
   ASSERT_EQ(got.size(), 2u);
   EXPECT_FALSE(got[1].first);
@@ -239,7 +323,8 @@ TEST_F(RequestGetTest, FailuresRetryWithoutCopiesAndAnswerOnce) {
 
 TEST_F(RequestGetTest, TimeOutCountsAsAFailedTry) {
   primary.SetContent("/slow.txt", "late");
-  primary.SetBehaviours("/slow.txt", {HttpBehaviour::Delay(3000ms), HttpBehaviour::Ok()});
+  // The first answer never comes in time, however late the time-out fires.
+  primary.SetBehaviours("/slow.txt", {HttpBehaviour::Delay(600s), HttpBehaviour::Ok()});
   std::vector<std::pair<bool, std::string>> got;
   WebGLLoadUtility::RequestGet(
       primary.Url() + "/slow.txt", [&](bool ok, const std::string& text) { got.emplace_back(ok, text); }, 2,

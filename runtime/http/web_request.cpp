@@ -1,8 +1,5 @@
 #include "runtime/http/web_request.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +7,7 @@
 #include "runtime/http/http_client.h"
 #include "runtime/http/transfer_private.h"
 #include "runtime/log.h"
+#include "runtime/paths.h"
 
 namespace Runtime {
 
@@ -31,10 +29,23 @@ bool HasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-// Unique beside the target so that the final rename stays on one file system.
-std::string TemporaryPathFor(const std::string& path) {
-  static std::atomic<std::uint64_t> sequence{0};
-  return Format("{0}.part-{1}-{2}", path, static_cast<long>(::getpid()), ++sequence);
+// Appends `text` with every byte but letters, digits and those in `keep` as
+// "%XX" (a blank as "+" when `blankAsPlus`).
+void AppendEscaped(std::string& out, std::string_view text, std::string_view keep, bool blankAsPlus) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.reserve(out.size() + text.size() * 3);
+  for (unsigned char c : text) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (alnum || (c != 0 && keep.find(static_cast<char>(c)) != std::string_view::npos)) {
+      out.push_back(static_cast<char>(c));
+    } else if (c == ' ' && blankAsPlus) {
+      out.push_back('+');
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
 }
 
 }  // namespace
@@ -51,23 +62,15 @@ const char* WebRequestResultName(WebRequestResult result) {
 }
 
 std::string FormUrlEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(text.size() * 3);
-  for (unsigned char c : text) {
-    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
-                c == '-' || c == '.' || c == '_';
-    if (keep) {
-      out.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      out.push_back('+');
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
+  AppendEscaped(out, text, "*-._", true);
   return out;
+}
+
+std::string FileUrl(std::string_view path) {
+  std::string url = "file://";
+  AppendEscaped(url, path, "-._~/", false);
+  return url;
 }
 
 std::unique_ptr<WebRequest> WebRequest::Get(std::string url) {
@@ -214,7 +217,8 @@ bool WebRequest::Send(HttpClient& client) {
       return fail(WebRequestResult::DataProcessingError,
                   Format("Cannot create folder for {0}: {1}", downloadPath_, ec.message()));
     }
-    transfer_->tempPath = TemporaryPathFor(downloadPath_);
+    // Beside the target, so that the final rename stays on one file system.
+    transfer_->tempPath = TemporaryPathFor(downloadPath_).string();
     transfer_->out = std::fopen(transfer_->tempPath.c_str(), "wb");
     if (transfer_->out == nullptr) {
       int error = errno;

@@ -42,6 +42,11 @@ const char* WebRequestResultName(WebRequestResult result);
 // letters, digits and "*-._" kept, space as "+" and every other byte as "%XX".
 std::string FormUrlEncode(std::string_view text);
 
+// The file:// URL of a local path: every byte but letters, digits, "-._~" and
+// "/" is written as "%XX", so that a name holding "?", "#" or "%" reads back
+// as itself rather than as a query, a fragment or an escape.
+std::string FileUrl(std::string_view path);
+
 class WebRequest final : public AsyncOperation {
  public:
   using CompletedCallback = std::function<void(WebRequest&)>;

@@ -4,6 +4,8 @@
 // layer's scheduler, stepping frames and drawing a progress bar. Bundles
 // already cached (and the manifest's own copy) come from the disk, so a
 // second run sends no request. Exit status 0 when every bundle arrived.
+// The manifest's copy is kept only when the manifest was read whole, so a
+// copy damaged in transit is fetched again by the next run.
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
@@ -45,6 +47,22 @@ void Draw(const Progress& p, bool last) {
   if (p.failed > 0) std::printf(", %d failed", p.failed);
   if (last) std::printf("\n");
   std::fflush(stdout);
+}
+
+bool IsMd5(std::string_view text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+// The manifest parsed, names bundles, and every md5 is 32 hex digits: a text
+// cut or garbled in transit fails one of these.
+bool ReadWhole(const std::string& text) {
+  if (!WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(text)) return false;
+  const auto names = WebGLAssetBundleManifest::GetAssetBundleNameList();
+  if (names.empty()) return false;
+  for (const std::string& name : names) {
+    if (!IsMd5(WebGLAssetBundleManifest::Find(name)->md5)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -89,16 +107,27 @@ int main(int argc, char** argv) {
     return true;
   };
 
+  constexpr int kManifestTries = 3;
+  const std::string manifestUrl = updateUrl + "/AssetBundle.txt_" + version + ".txt";
   std::optional<std::pair<bool, std::string>> manifest;
   WebGLLoadUtility::RequestGet(
-      updateUrl + "/AssetBundle.txt_" + version + ".txt",
-      [&](bool ok, const std::string& text) { manifest.emplace(ok, text); }, 3, 15, true);
-  if (!step([&] { return manifest.has_value(); }) || !manifest->first) {
-    std::cerr << "bundle-fetch: the manifest could not be fetched\n";
+      manifestUrl,
+      [&](bool ok, const std::string& text) {
+        manifest.emplace(ok, ok ? text : WebGLLoadUtility::LastGetError());
+      },
+      kManifestTries, 15, true);
+  if (!step([&] { return manifest.has_value(); })) {
+    std::cerr << "bundle-fetch: timed out fetching the manifest " << manifestUrl << "\n";
     return 1;
   }
-  if (!WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(manifest->second)) {
-    std::cerr << "bundle-fetch: the manifest is damaged\n";
+  if (!manifest->first) {
+    std::cerr << "bundle-fetch: the manifest could not be fetched from " << manifestUrl << " in "
+              << kManifestTries << " tries: " << manifest->second << "\n";
+    return 1;
+  }
+  if (!ReadWhole(manifest->second)) {
+    WebGLLoadUtility::DeleteLocalCopy(manifestUrl);
+    std::cerr << "bundle-fetch: the manifest from " << manifestUrl << " is damaged; its copy was deleted\n";
     return 1;
   }
 

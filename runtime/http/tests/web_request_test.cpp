@@ -7,6 +7,7 @@
 
 #include "runtime/http/tests/http_fixture.h"
 #include "runtime/log.h"
+#include "testsupport/refusing_port.h"
 
 namespace Runtime::Tests {
 namespace {
@@ -249,9 +250,9 @@ TEST_F(WebRequestTest, EveryPiecePausedStillGivesWholeBodies) {
 }
 
 TEST_F(WebRequestTest, ConnectionRefusedIsAConnectionError) {
-  const std::string url = UrlOf("/a");
-  server.Stop();
-  auto request = WebRequest::Get(url);
+  TestSupport::RefusingPort dead;
+  ASSERT_NE(dead.Port(), 0);
+  auto request = WebRequest::Get(dead.Url() + "/a");
   request->SetTimeout(5);
   ASSERT_TRUE(Run(*request));
   EXPECT_EQ(request->Result(), WebRequestResult::ConnectionError);
@@ -486,6 +487,16 @@ TEST_F(WebRequestTest, FileUrlsReadLocalFiles) {
   EXPECT_EQ(request->ResponseCode(), 0);
   EXPECT_EQ(request->DownloadedBytes(), content.size());
   EXPECT_TRUE(request->Text() == content);
+
+  // Names that a raw file URL would read as a query, a fragment or an escape.
+  for (const char* name : {"list.txt?v=3", "page.txt#top", "100%25.txt", "a b+c;d.txt"}) {
+    SCOPED_TRACE(name);
+    WriteFile(dir / name, name);
+    auto named = WebRequest::Get(FileUrl((dir / name).string()));
+    ASSERT_TRUE(Run(*named));
+    EXPECT_EQ(named->Result(), WebRequestResult::Success) << named->Error();
+    EXPECT_EQ(named->Text(), name);
+  }
 
   auto missing = WebRequest::Get("file://" + (dir / "missing.bin").string());
   ASSERT_TRUE(Run(*missing));
