@@ -1,0 +1,16 @@
+// The device screen's settings that the host changes. Headless, nothing dims;
+// the value is kept so that callers can be checked.
+#pragma once
+
+namespace Runtime {
+
+class Screen {
+ public:
+  // The screen never dims.
+  static constexpr int NeverSleep = -1;
+  // The system's own setting.
+  static constexpr int SystemSetting = -2;
+  static inline int sleepTimeout = SystemSetting;
+};
+
+}  // namespace Runtime
