@@ -234,6 +234,12 @@ void GameUtil::DelCacheData(std::string_view key) {
   if (auto it = cache.find(key); it != cache.end()) it->second.Dispose();
 }
 
+void GameUtil::ClearCacheData() {
+  auto& cache = S().cacheDataDic;
+  for (auto& [key, value] : cache) value.Dispose();
+  cache.clear();
+}
+
 std::optional<fs::path> GameUtil::ConfineScriptPath(std::string_view path) {
   std::string name(path);
   std::replace(name.begin(), name.end(), '\\', '/');

@@ -88,6 +88,9 @@ class GameUtil {
   static const Runtime::Lua::LuaRef* GetCacheData(std::string_view key);
   // Releases the key's value; the key reads as absent afterwards.
   static void DelCacheData(std::string_view key);
+  // Releases every value; the host calls it at restart, before the Lua
+  // state that the values live in is disposed.
+  static void ClearCacheData();
 
   // --- Files. Script paths are confined to the persistent data folder. ---
   // A script's path as a path under the persistent data folder: "\" is read
