@@ -90,6 +90,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "MD5",
                                        "MD52",
                                        "StringUtil",
+                                       "GameRoot",
                                        "EditorResourceMgr",
                                        "EncryptMgr",
                                        "CameraExtensions",
@@ -124,7 +125,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 35);
+  EXPECT_EQ(counts.ownRegistrations, 36);
   EXPECT_EQ(counts.engineRegistrations, 6);
   EXPECT_EQ(counts.ownFactories, 0);
   EXPECT_EQ(counts.lazyTypes, 0);

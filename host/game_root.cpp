@@ -1,0 +1,526 @@
+#include "host/game_root.h"
+
+#include <lua.hpp>
+
+#include <exception>
+
+#include "assets/asset_settings_types.h"
+#include "assets/webgl_bundle_cache.h"
+#include "assets/webgl_download_all_bundles.h"
+#include "assets/webgl_load_utility.h"
+#include "assets/webgl_update_url.h"
+#include "core/device/system_infos.h"
+#include "core/game_util.h"
+#include "core/srp_executers.h"
+#include "core/srp_resource_engine.h"
+#include "core/vantor_scheduler.h"
+#include "host/game_root_orders.h"
+#include "host/lua_binder.h"
+#include "host/lua_bundle_loader.h"
+#include "host/lua_const.h"
+#include "host/lua_log.h"
+#include "host/lua_looper.h"
+#include "platform/channel_agent.h"
+#include "platform/device_tool.h"
+#include "platform/engine_facts.h"
+#include "platform/report_mgr.h"
+#include "platform/webgl_channel_agent.h"
+#include "platform/webgl_device.h"
+#include "runtime/assets/asset_bundle.h"
+#include "runtime/assets/material.h"
+#include "runtime/assets/shader_variant_collection.h"
+#include "runtime/assets/resources.h"
+#include "runtime/camera.h"
+#include "runtime/crash_report.h"
+#include "runtime/engine.h"
+#include "runtime/game_object.h"
+#include "runtime/log.h"
+#include "runtime/lua/lua_exception.h"
+#include "runtime/lua/lua_state.h"
+#include "runtime/scene.h"
+
+using namespace SrpEngine::WebGL;
+using Runtime::Format;
+using Runtime::Lua::LuaFunction;
+
+GameRoot* GameRoot::instance_ = nullptr;
+
+namespace {
+
+// The Lua functions the host looks up, in lookup order.
+constexpr const char* kLuaFunctionNames[] = {
+    "GameUpdate",          "GameStop",
+    "GameFocus",           "GamePause",
+    "ExecuteGm",           "CheckMemoryLeak",
+    "Collectgarbage",      "GetMainRoleLevel",
+    "OnMemoryStateChange", "GetDebugTrackback",
+    "SendInfoToLuaConsole", "WebGLRuntimeAnalyzeCallback",
+    "GetAbMd5",            "GetAbSize",
+    "GetABExtension",      "OnLuaFileChange",
+    "ApplicationQuit",     "OnPipelineMonitorRenderBegin",
+    "SceneLoadSucc",       "OnBaseResLoadSucc",
+    "PlayAudio",
+};
+static_assert(std::size(kLuaFunctionNames) == 21);
+
+enum LuaFn : int {
+  kGameUpdate = 0,
+  kGameStop,
+  kGameFocus,
+  kGamePause,
+  kExecuteGm,
+  kCheckMemoryLeak,
+  kCollectgarbage,
+  kGetMainRoleLevel,
+  kOnMemoryStateChange,
+  kGetDebugTrackback,
+  kSendInfoToLuaConsole,
+  kWebGLRuntimeAnalyzeCallback,
+  kGetAbMd5,
+  kGetAbSize,
+  kGetABExtension,
+  kOnLuaFileChange,
+  kApplicationQuit,
+  kOnPipelineMonitorRenderBegin,
+  kSceneLoadSucc,
+  kOnBaseResLoadSucc,
+  kPlayAudio,
+};
+
+// "create_cfg_ud"(t): a zero-size userdata with t as its metatable.
+int CreateCfgUd(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_newuserdata(L, 0);
+  lua_pushvalue(L, 1);
+  lua_setmetatable(L, -2);
+  return 1;
+}
+
+void BuildStartupScene() {
+  Runtime::GameObject* root = Runtime::GameObject::Create("GameRoot");
+  Runtime::GameObject* uiLayer = Runtime::GameObject::Create("UILayer");
+  uiLayer->transform()->SetParent(root->transform(), false);
+  Runtime::GameObject* uiCamera = Runtime::GameObject::Create("UICamera");
+  uiCamera->transform()->SetParent(root->transform(), false);
+  uiCamera->AddComponent<Runtime::Camera>();
+  Runtime::GameObject* eventSystem = Runtime::GameObject::Create("EventSystem");
+  eventSystem->transform()->SetParent(root->transform(), false);
+  root->AddComponent<GameRoot>();
+}
+
+}  // namespace
+
+GameRoot::Settings& GameRoot::settings() {
+  static Settings s;
+  return s;
+}
+
+GameRoot::BootObserver& GameRoot::bootObserver() {
+  static BootObserver observer;
+  return observer;
+}
+
+void GameRoot::RegisterScenes() {
+  SrpEngine::WebGL::RegisterAssetSettingsTypes();
+  Runtime::SceneManager::ClearBuild();
+  Runtime::SceneManager::AddToBuild("Startup", BuildStartupScene);
+  Runtime::SceneManager::AddToBuild("Restart", [] {});
+  if (Runtime::Engine* engine = Runtime::Engine::Current()) {
+    SrpEngine::SrpResourceEngine::RegisterRuntimeLoadHook(*engine);
+  }
+}
+
+GameRoot::~GameRoot() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+template <class Fn>
+void GameRoot::Guard(const char* what, Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    ++luaErrorCount_;
+    Runtime::Debug::LogError(Format("[GameRoot] {0}: {1}", what, e.what()));
+  }
+}
+
+const LuaFunction* GameRoot::LuaFn(int index) const {
+  const LuaFunction& fn = luaFunctions_[index];
+  return fn.IsValid() ? &fn : nullptr;
+}
+
+bool GameRoot::HasLuaFunction(std::string_view name) const {
+  for (int i = 0; i < kLuaFunctionCount; ++i) {
+    if (name == kLuaFunctionNames[i]) return LuaFn(i) != nullptr;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void GameRoot::Awake() {
+  instance_ = this;
+  GameRootOrders::Run(*this, GameRootOrders::Creation());
+}
+
+void GameRoot::Start() { GameRootOrders::Run(*this, GameRootOrders::FirstFrame()); }
+
+void GameRoot::Update() { GameRootOrders::Run(*this, GameRootOrders::Frame()); }
+
+void GameRoot::RunLoadingBlock() {
+  const int times = WebGLLoadUtility::IsUseUIHighPriority() ? 2 : 1;
+  for (int i = 0; i < times; ++i) GameRootOrders::Run(*this, GameRootOrders::LoadingBlock());
+}
+
+void GameRoot::LuaFrame() {
+  if (!IsLuaStateOpening()) return;
+  luaState->ReleasePendingRefs();
+  if (LuaLooper* looper = looper_.Get()) Guard("GameUpdate", [looper] { looper->LuaUpdate(); });
+}
+
+void GameRoot::OnApplicationFocus(bool focused) {
+  if (!IsLuaStateOpening()) return;
+  if (const LuaFunction* fn = LuaFn(kGameFocus)) Guard("GameFocus", [fn, focused] { fn->Call(focused); });
+}
+
+void GameRoot::OnApplicationPause(bool paused) {
+  if (!IsLuaStateOpening()) return;
+  if (const LuaFunction* fn = LuaFn(kGamePause)) Guard("GamePause", [fn, paused] { fn->Call(paused); });
+}
+
+void GameRoot::OnDestroy() {
+  if (instance_ == this) instance_ = nullptr;
+}
+
+bool GameRoot::IsLuaStateOpening() const { return luaState && luaState->IsOpen() && luaStateStarted_; }
+
+Runtime::GameObject* GameRoot::actorPoolRoot() const { return actorPoolRoot_.Get(); }
+void GameRoot::SetActorPoolRoot(Runtime::GameObject* root) { actorPoolRoot_.Reset(root); }
+
+void GameRoot::UpdateLogEnable(bool isForceClose) {
+  if (isForceClose) {
+    Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
+  } else if (settings().debugBuild && Vantor::ChannelAgent::GetOutlog()) {
+    Runtime::Debug::SetFilter(Runtime::LogFilter::All);
+  } else {
+    Runtime::Debug::SetFilter(Runtime::LogFilter::ErrorsOnly);
+  }
+}
+
+// ---------------------------------------------------------------- boot
+
+void GameRoot::CreateBootLoader() {
+  webGLLoader_ = std::make_unique<WebGLLoader>();
+  webGLLoader_->loadStepCallback = [](const std::string& step) { ReportMgr::OnWebGLLoadStepCallback(step); };
+  webGLLoader_->saveFallbackUrlCallback = [](const Json::Analysis::JsonArray* urls) {
+    WebGLChannelAgent::SaveFallbackUrl(urls);
+  };
+  webGLLoader_->setDataCDNFunc = [](const std::string& url) { WebGLDevice::SetDataCDN(url); };
+  webGLLoader_->installerOrder = [](const std::string& order) { return Vantor::DeviceTool::UpdateApk(order); };
+  webGLLoader_->appVersion = Platform::EngineFacts::Current().version;
+}
+
+void GameRoot::CreateLuaState() {
+  LuaBundleLoader::Services services;
+  services.releaseAssetBundle = [](const std::string& name) { WebGLBundleCache::ReleaseAssetBundle(name); };
+  services.isLowMem = [] { return WebGLDevice::IsLowMem(); };
+  services.tryGetSuffixLuaBundleName = [](const std::string& luaName) -> std::optional<std::string> {
+    std::string name = WebGLLoader::TryGetSuffixLuaBundleName(luaName);
+    if (name.empty()) return std::nullopt;
+    return name;
+  };
+  luaLoader_ = std::make_unique<LuaBundleLoader>(std::move(services));
+  luaState = std::make_unique<Runtime::Lua::LuaState>();
+  luaLoader_->SetLuaState(luaState.get());
+}
+
+void GameRoot::ConfigureBootLoader() {
+  webGLLoader_->SetIsUseDxt(WebGLDevice::IsUseDXT());
+  webGLLoader_->SetIsMobileWeb(WebGLDevice::IsMobileWeb());
+  webGLLoader_->SetLuaBundleLoader(luaLoader_.get());
+  webGLLoader_->SetSettingLoadCallback([this](Runtime::AssetBundle* bundle) { OnSettingLoaded(bundle); });
+}
+
+bool GameRoot::StartupWebGLLoad() {
+  WebGLLoader::LoadParams params;
+  params.isLoadAssetBundle = SrpEngine::SystemInfos::GetIsAssetBundle();
+  params.queryUrls = WebGLChannelAgent::GetQueryUrls();
+  params.auditQueryUrl = WebGLChannelAgent::GetAuditQueryUrl();
+  params.debugUpdateUrl = settings().debugUpdateUrl;
+  params.auditKey = settings().auditKey;
+
+  auto join = std::make_shared<Join>();
+  join_ = join;
+  Runtime::Ref<GameRoot> self(this);
+  webGLLoader_->StartLoad(
+      std::move(params),
+      [](LoadStepType step, float progress) {
+        if (bootObserver().progress) bootObserver().progress(step, progress);
+      },
+      [self, join](const WebGLLoader::LoadResult& result) {
+        GameRoot* host = self.Get();
+        if (!host) return;
+        host->OnGamePlay(result);
+        if (join->baseResLoaded) host->CallLuaBaseResLoadSucc(result.isSucc);
+      },
+      [self, join](const WebGLLoader::LoadResult& result) {
+        join->baseResLoaded = true;
+        GameRoot* host = self.Get();
+        if (host) host->CallLuaBaseResLoadSucc(result.isSucc);
+        if (!result.isSucc) {
+          Runtime::Debug::LogError(
+              Format("【游戏启动失败】 {0}", result.failedReason.empty() ? std::string(" 资源下载失败")
+                                                                          : result.failedReason));
+        }
+        if (bootObserver().complete) bootObserver().complete(result);
+      });
+  return true;
+}
+
+void GameRoot::CallLuaBaseResLoadSucc(bool ok) {
+  if (const LuaFunction* fn = LuaFn(kOnBaseResLoadSucc)) Guard("OnBaseResLoadSucc", [fn, ok] { fn->Call(ok); });
+}
+
+void GameRoot::OnGamePlay(const WebGLLoader::LoadResult&) { StartGame(); }
+
+void GameRoot::StartGame() {
+  Runtime::Lua::LuaState& L = *luaState;
+  lua_State* l = L.L();
+  // struct and bit are open in every state already; the MIME core sits in
+  // package.preload. cjson goes into the loaded-modules table directly.
+  LuaConst::openLuaSocket = true;
+  L.DoString(
+      "package.loaded['cjson'] = package.preload['cjson']('cjson')\n"
+      "package.loaded['cjson.safe'] = package.preload['cjson.safe']('cjson.safe')",
+      "=GameRoot");
+  LuaLog::OpenLibs(l);
+  L.SetGlobalFunction("create_cfg_ud", CreateCfgUd);
+  lua_settop(l, 0);
+  LuaBinder::Bind(L);
+  GameUtil::SetRoutineHost(this);
+  LuaLooper* looper = gameObject()->AddComponent<LuaLooper>();
+  looper->luaState = luaState.get();
+  looper_.Reset(looper);
+  lua_pushboolean(l, 1);
+  lua_setglobal(l, "GAME_ASSETBUNDLE");
+  lua_pushboolean(l, 1);
+  lua_setglobal(l, "GAME_ANDROID");
+  L.Start();
+  luaStateStarted_ = true;
+  try {
+    L.DoFile("lib/startup.lua");
+    LookUpLuaFunctions();
+  } catch (const std::exception& e) {
+    ++luaErrorCount_;
+    Runtime::Debug::LogError(e.what());
+  }
+  if (bootObserver().luaStarted) bootObserver().luaStarted();
+}
+
+void GameRoot::LookUpLuaFunctions() {
+  for (int i = 0; i < kLuaFunctionCount; ++i) luaFunctions_[i] = luaState->GetFunction(kLuaFunctionNames[i]);
+  if (LuaLooper* looper = looper_.Get()) looper->luaUpdate = luaFunctions_[kGameUpdate].Clone();
+}
+
+void GameRoot::OnSettingLoaded(Runtime::AssetBundle* settingBundle) {
+  // The emoji table and the quality configuration of the settings bundle
+  // belong to services that take them when they are in the build.
+  (void)settingBundle;
+}
+
+// ---------------------------------------------------------------- restart
+
+void GameRoot::Restart() {
+  if (!restartDone_) return;
+  restartDone_ = false;
+  Runtime::SceneManager::LoadScene(1);
+  SrpEngine::Executers::Instance().RemoveExectuter(this);
+  luaLoader_.reset();
+
+  std::shared_ptr<Runtime::Lua::LuaState> oldState;
+  if (IsLuaStateOpening()) {
+    if (const LuaFunction* fn = LuaFn(kGameStop)) Guard("GameStop", [fn] { fn->Call(); });
+    if (StopEvent) StopEvent();
+  }
+  for (LuaFunction& fn : luaFunctions_) fn.Dispose();
+  if (LuaLooper* looper = looper_.Get()) {
+    looper->Destroy();
+  }
+  oldState = std::shared_ptr<Runtime::Lua::LuaState>(luaState.release());
+  luaStateStarted_ = false;
+
+  Runtime::Ref<GameRoot> self(this);
+  Vantor::Scheduler::Delay([self, oldState]() mutable {
+    if (oldState) oldState->Dispose();
+    oldState.reset();
+    if (GameRoot* host = self.Get()) host->RestartSecondHalf();
+  });
+
+  if (webGLLoader_) webGLLoader_->StopLoad();
+  GameRootOrders::Run(*this, GameRootOrders::Stop());
+  SrpEngine::SrpResourceEngine::DisposeEngine();
+  Runtime::AssetBundle::UnloadAllAssetBundles(true);
+  Runtime::Resources::UnloadUnusedAssets();
+  if (LuaLooper* looper = looper_.Get()) Runtime::Object::Destroy(looper);
+  looper_.Reset(nullptr);
+}
+
+void GameRoot::RestartSecondHalf() {
+  webGLLoader_.reset();
+  if (Runtime::GameObject* root = actorPoolRoot_.Get()) Runtime::Object::Destroy(root);
+  actorPoolRoot_.Reset(nullptr);
+  restartDone_ = true;
+  if (instance_ == this) instance_ = nullptr;
+  Runtime::Object::Destroy(gameObject());
+  Runtime::SceneManager::LoadScene(0);
+  SrpEngine::SrpResourceEngine::StartUpEngine();
+}
+
+// ---------------------------------------------------------------- script members
+
+void GameRoot::SetCrashReportUserID(const std::string& userId) { Runtime::CrashReport::SetUserId(userId); }
+void GameRoot::SetCrashReportSceneID(const std::string& sceneId) { Runtime::CrashReport::SetSceneId(sceneId); }
+
+std::string GameRoot::GetAliasResPath(const std::string& path) const {
+  return luaLoader_ ? luaLoader_->GetAliasResPath(path) : path;
+}
+
+void GameRoot::Execute(SrpEngine::ProcessStep, SrpEngine::SrpEnginePipelineContext&) {
+  // The scene culling's render-begin hook joins here when it is in the build.
+}
+
+void GameRoot::PreDownloadXinshouLuaBundles(std::function<void(bool)> complete) {
+  if (webGLLoader_) webGLLoader_->StartDownloadXinshouLuaAssetBundles(std::move(complete));
+}
+void GameRoot::PreDownloadSceneBundles(const std::string& sceneBundleName, std::function<void(bool)> complete) {
+  if (webGLLoader_) webGLLoader_->StartDownloadSceneBundles(sceneBundleName, std::move(complete));
+}
+void GameRoot::PreDownloadBundles(std::vector<std::string> bundleNames, float cacheTime,
+                                  std::function<void(bool)> complete) {
+  if (webGLLoader_) webGLLoader_->PreDownloadBundles(std::move(bundleNames), cacheTime, std::move(complete));
+}
+void GameRoot::PreDownloadGameLuaBundles(std::function<void(float)> progress, std::function<void(bool)> complete) {
+  if (webGLLoader_) webGLLoader_->StartDownloadLuaAssetBundles(std::move(progress), std::move(complete));
+}
+
+std::string GameRoot::GetAssetVersion() const { return webGLLoader_ ? webGLLoader_->GetAssetVersion() : ""; }
+std::string GameRoot::GetUpdateUrl() const { return WebGLUpdateUrl::GetUpdateUrl(); }
+std::string GameRoot::GetQueryContent() const { return webGLLoader_ ? webGLLoader_->GetQueryContent() : ""; }
+
+std::shared_ptr<Json::Analysis::JsonObject> GameRoot::GetQueryContentTab() {
+  GameRoot* host = instance_;
+  return host && host->webGLLoader_ ? host->webGLLoader_->GetQueryContentTab() : nullptr;
+}
+
+void GameRoot::OnEnterGameScene() {
+  if (luaLoader_) luaLoader_->OnEnterGameScene();
+}
+void GameRoot::OnStartRequireXinshouLua() {
+  if (luaLoader_) luaLoader_->OnUseXinshouLua();
+}
+void GameRoot::OnStartRequireGameLua() {
+  if (luaLoader_) luaLoader_->OnStartRequireGameLua();
+}
+
+void GameRoot::ReRequestQueryUrl(std::function<void(bool)> complete) {
+  if (!webGLLoader_) return;
+  std::string url = WebGLChannelAgent::GetAuditQueryUrl();
+  if (url.empty()) {
+    const std::vector<std::string> urls = WebGLChannelAgent::GetQueryUrls();
+    if (urls.empty()) {
+      if (complete) complete(false);
+      return;
+    }
+    url = urls.front();
+  }
+  webGLLoader_->ReRequestQueryUrl(url, std::move(complete));
+}
+
+Runtime::MonoBehaviour* GameRoot::GetFPSSampler() { return nullptr; }
+
+void GameRoot::TestApiTime() { WebGLDownloadAllBundles::Initialize(); }
+
+std::string GameRoot::GetDebugTrackback() {
+  std::string text;
+  if (const LuaFunction* fn = LuaFn(kGetDebugTrackback)) {
+    Guard("GetDebugTrackback", [fn, &text] { text = fn->Invoke<std::string>(); });
+  }
+  return text;
+}
+
+double GameRoot::Collectgarbage(const std::string& param) {
+  double value = 0;
+  if (const LuaFunction* fn = LuaFn(kCollectgarbage)) {
+    Guard("Collectgarbage", [fn, &param, &value] { value = fn->Invoke<double>(param); });
+  }
+  return value;
+}
+
+bool GameRoot::IsReleasableCfg(const std::string& luaName) const {
+  return luaLoader_ && luaLoader_->IsReleasableLua(luaName);
+}
+
+void GameRoot::LuaPlayAudio(const std::string& bundleName, const std::string& assetName) {
+  if (const LuaFunction* fn = LuaFn(kPlayAudio)) {
+    Guard("PlayAudio", [fn, &bundleName, &assetName] { fn->Call(bundleName, assetName); });
+  }
+}
+
+void GameRoot::ExecuteGm(const std::string& gm) {
+  if (const LuaFunction* fn = LuaFn(kExecuteGm)) Guard("ExecuteGm", [fn, &gm] { fn->Call(gm); });
+}
+void GameRoot::LuaConsoleGm(const std::string& text) {
+  if (const LuaFunction* fn = LuaFn(kSendInfoToLuaConsole)) {
+    Guard("SendInfoToLuaConsole", [fn, &text] { fn->Call(text); });
+  }
+}
+void GameRoot::LuaFileChange(const std::string& codePath) {
+  if (const LuaFunction* fn = LuaFn(kOnLuaFileChange)) Guard("OnLuaFileChange", [fn, &codePath] { fn->Call(codePath); });
+}
+void GameRoot::LuaWebGLRuntimeAnalyzeCallback(const std::string& analyzeType, const std::string& param1,
+                                              const std::string& param2) {
+  if (const LuaFunction* fn = LuaFn(kWebGLRuntimeAnalyzeCallback)) {
+    Guard("WebGLRuntimeAnalyzeCallback",
+          [fn, &analyzeType, &param1, &param2] { fn->Call(analyzeType, param1, param2); });
+  }
+}
+
+void GameRoot::WarmShader(Runtime::ShaderVariantCollection* collection, Runtime::Material* material) {
+  Runtime::Shader* shader = material ? material->shader() : nullptr;
+  if (!collection || !material || !shader) {
+    Runtime::Debug::LogError(Format("WarmShader Fail,  {0} {1}", collection == nullptr, material == nullptr));
+    return;
+  }
+  if (!warmupSet_.insert(shader->name()).second) return;
+  Runtime::Debug::LogError(Format("WarmShader Succ {0}", shader->name()));
+  using A = Runtime::VertexAttribute;
+  using F = Runtime::VertexAttributeFormat;
+  // The layout of the game's packed meshes: positions alone in stream 0,
+  // everything else interleaved in stream 1.
+  static constexpr Runtime::VertexAttributeDescriptor kLayout[] = {
+      {A::Position, F::Float16, 4, 0}, {A::TexCoord0, F::Float16, 2, 1}, {A::TexCoord1, F::Float16, 2, 1},
+      {A::Normal, F::SNorm8, 4, 1},    {A::Tangent, F::SNorm8, 4, 1},    {A::Color, F::UNorm8, 4, 1},
+  };
+  collection->WarmUpShader(*shader, kLayout);
+}
+
+// ---------------------------------------------------------------- IWebGLLoad
+
+std::int32_t GameRoot::GetMainRoleLevel() {
+  std::int32_t level = 0;
+  if (const LuaFunction* fn = LuaFn(kGetMainRoleLevel)) {
+    Guard("GetMainRoleLevel", [fn, &level] { level = fn->Invoke<std::int32_t>(); });
+  }
+  return level;
+}
+
+void GameRoot::OnMemoryStateChange(std::int32_t state) {
+  // The scene-mesh loader's crash hook joins here (state 3) when it is in the build.
+  if (const LuaFunction* fn = LuaFn(kOnMemoryStateChange)) {
+    Guard("OnMemoryStateChange", [fn, state] { fn->Call(state); });
+  }
+}
+
+std::string GameRoot::TryLoadBytesInWxCache(std::string_view path) {
+  return WebGLDevice::TryLoadBytesInWxCache(path).value_or(std::string());
+}

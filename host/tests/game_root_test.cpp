@@ -1,0 +1,387 @@
+// The host as one running client: scene 0 brings GameRoot, which boots
+// against loopback update servers serving the packed sample game, starts
+// Lua and drives it; and the restart that brings a fresh host.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assets/webgl_bundle_cache.h"
+#include "assets/webgl_load_utility.h"
+#include "core/digest/md5.h"
+#include "host/game_root.h"
+#include "host/game_root_orders.h"
+#include "host/lua_binder.h"
+#include "platform/webgl_channel_agent.h"
+#include "runtime/assets/asset_bundle.h"
+#include "runtime/clock.h"
+#include "runtime/engine.h"
+#include "runtime/game_object.h"
+#include "runtime/http/http_client.h"
+#include "runtime/log.h"
+#include "runtime/lua/lua_state.h"
+#include "runtime/paths.h"
+#include "runtime/scene.h"
+#include "testsupport/http_test_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using SrpEngine::WebGL::WebGLLoader;
+using Step = WebGLLoader::LoadStepType;
+using TestSupport::HttpBehaviour;
+using TestSupport::HttpTestServer;
+
+const fs::path kSample = GAME_SAMPLE_UPDATE_DIR;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ServeFolder(HttpTestServer& server, const fs::path& root, const std::string& prefix = "") {
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    server.SetContent(prefix + "/" + fs::relative(entry.path(), root).generic_string(), ReadFile(entry.path()));
+  }
+}
+
+std::string VersionText() {
+  std::string text = ReadFile(kSample / "version.txt");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+std::string QueryJson(const std::string& url1, const std::string& url2, const std::string& version) {
+  return "{\"ret\":\"ok\",\"param_list\":{\"update_url\":\"" + url1 + "\",\"update_url2\":\"" + url2 +
+         "\",\"client_ip\":\"127.0.0.1\",\"fallback_url\":[],\"switch_list\":{\"update_package\":false}}," +
+         "\"version_info\":{\"assets_info\":{\"version\":\"" + version + "\"}}}";
+}
+
+// The audit service's scrambling: one digit N, N filler characters, then the
+// payload XORed with the key, all in Base64.
+std::string Scramble(const std::string& payload, const std::string& key) {
+  std::string text = "3abc";
+  for (std::size_t i = 0; i < payload.size(); ++i) text += static_cast<char>(payload[i] ^ key[i % key.size()]);
+  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < text.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(text[i]) << 16) | (static_cast<unsigned char>(text[i + 1]) << 8) |
+                       static_cast<unsigned char>(text[i + 2]);
+    for (int s = 18; s >= 0; s -= 6) out += kAlphabet[(v >> s) & 63];
+  }
+  if (i < text.size()) {
+    unsigned v = static_cast<unsigned char>(text[i]) << 16;
+    if (i + 1 < text.size()) v |= static_cast<unsigned char>(text[i + 1]) << 8;
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < text.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+class GameRootTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kSample / "version.txt")) << kSample;
+    ASSERT_TRUE(update.Start());
+    ASSERT_TRUE(query.Start());
+    ServeFolder(update, kSample);
+    data = fs::temp_directory_path() / ("game-root-test-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    Runtime::Paths::SetPersistentDataPath(data);
+    SetQuery(QueryJson(update.Url(), "", VersionText()));
+
+    GameRoot::Settings& s = GameRoot::settings();
+    s = GameRoot::Settings{};
+    s.startJvm = false;
+    s.debugBuild = true;
+    SetQueryUrl(query.Url() + "/query");
+    GameRoot::bootObserver() = {};
+    GameRoot::bootObserver().complete = [this](const WebGLLoader::LoadResult& r) {
+      results.push_back(r.isSucc);
+      reasons.push_back(r.failedReason);
+    };
+    GameRoot::bootObserver().luaStarted = [this] { ++luaStarts; };
+  }
+
+  void TearDown() override {
+    GameRoot::stepTrace = nullptr;
+    SrpEngine::WebGL::WebGLLoadUtility::SetIsUseUIHighPriority(false);
+    StopServices();
+    engine.reset();
+    GameRoot::bootObserver() = {};
+    Runtime::SceneManager::ClearBuild();
+    update.Stop();
+    query.Stop();
+    backup.Stop();
+    std::error_code ec;
+    fs::remove_all(data, ec);
+  }
+
+  // What a process exit leaves behind is gone with the process; the tests
+  // share one, so the services are stopped as a restart stops them.
+  void StopServices() {
+    if (GameRoot* host = GameRoot::Instance()) {
+      if (host->webGLLoader()) host->webGLLoader()->StopLoad();
+      GameRootOrders::Run(*host, GameRootOrders::Stop());
+    }
+    Runtime::AssetBundle::UnloadAllAssetBundles(true);
+  }
+  void SetQuery(const std::string& json) { query.SetContent("/query", json); }
+  void SetQueryUrl(const std::string& url) {
+    SrpEngine::WebGL::WebGLPlatSetting setting;
+    setting.queryUrl = url;
+    setting.platType = SrpEngine::WebGL::WebGLPlatType::Android;
+    GameRoot::settings().platSetting = setting;
+  }
+
+  void StartEngine() {
+    engine = std::make_unique<Runtime::Engine>(clock);
+    GameRoot::RegisterScenes();
+    engine->Start();
+  }
+
+  bool StepUntil(const std::function<bool()>& done, std::chrono::seconds bound = 30s) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      Runtime::HttpClient::Main().Wait(5);
+      engine->RunFrame();
+    }
+    return true;
+  }
+  bool Boot() {
+    StartEngine();
+    return StepUntil([this] { return !results.empty(); });
+  }
+  std::string Errors() const {
+    std::string all;
+    for (const std::string& line : capture.Texts(Runtime::LogType::Error)) all += line + "\n";
+    return all;
+  }
+  int SampleLines(const std::string& part) const { return capture.CountContaining(Runtime::LogType::Log, part); }
+
+  Runtime::LogCapture capture;
+  HttpTestServer update, query, backup;
+  fs::path data;
+  Runtime::FakeClock clock;
+  std::unique_ptr<Runtime::Engine> engine;
+  std::vector<bool> results;
+  std::vector<std::string> reasons;
+  int luaStarts = 0;
+};
+
+TEST_F(GameRootTest, BootsTheSampleAndRunsItsScripts) {
+  std::vector<std::string> trace;
+  GameRoot::stepTrace = [&](std::string_view step) { trace.emplace_back(step); };
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true}) << (reasons.empty() ? "" : reasons[0]);
+  GameRoot* host = GameRoot::Instance();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(luaStarts, 1);
+  EXPECT_TRUE(host->IsLuaStateOpening());
+  EXPECT_EQ(host->GetAssetVersion(), VersionText().substr(0, VersionText().find('_')));
+  EXPECT_EQ(host->GetUpdateUrl(), update.Url());
+  for (Step step : {Step::QueryUrl, Step::ApkUpdate, Step::VersionTxt, Step::AssetBundleTxt,
+                    Step::LuaAssetBundleMd5List, Step::LoadLoginLuaAssetBundle, Step::Shader, Step::MiscSetting,
+                    Step::PreDownloadRes}) {
+    EXPECT_TRUE(host->webGLLoader()->IsStepComplete(step)) << WebGLLoader::StepName(step);
+  }
+  // "lib/startup.lua" came from the served login bundle and ran.
+  EXPECT_EQ(SampleLines("startup.lua ran"), 1);
+  EXPECT_TRUE(host->HasLuaFunction("GameUpdate"));
+  EXPECT_TRUE(host->HasLuaFunction("OnBaseResLoadSucc"));
+  EXPECT_FALSE(host->HasLuaFunction("ExecuteGm"));
+
+  // The creation and first-frame orders, as they ran.
+  std::vector<std::string> expected;
+  for (const auto& order : {GameRootOrders::Creation(), GameRootOrders::FirstFrame()}) {
+    for (const auto& entry : order) expected.emplace_back(entry.name);
+  }
+  ASSERT_GE(trace.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + expected.size()), expected);
+
+  // Every later frame runs the frame order with the loading block once, or
+  // twice while the UI high-priority flag is set.
+  auto oneFrame = [&] {
+    trace.clear();
+    engine->RunFrame();
+    return trace;
+  };
+  auto frameOrder = [](int blocks) {
+    std::vector<std::string> names;
+    for (const auto& entry : GameRootOrders::Frame()) {
+      names.emplace_back(entry.name);
+      if (std::string_view(entry.name) == "LoadingBlock") {
+        for (int i = 0; i < blocks; ++i) {
+          for (const auto& inner : GameRootOrders::LoadingBlock()) names.emplace_back(inner.name);
+        }
+      }
+    }
+    return names;
+  };
+  EXPECT_EQ(oneFrame(), frameOrder(1));
+  SrpEngine::WebGL::WebGLLoadUtility::SetIsUseUIHighPriority(true);
+  EXPECT_EQ(oneFrame(), frameOrder(2));
+  SrpEngine::WebGL::WebGLLoadUtility::SetIsUseUIHighPriority(false);
+  EXPECT_EQ(oneFrame(), frameOrder(1));
+
+  // The scripts go on: the game Lua batch comes in and the game starts.
+  EXPECT_TRUE(StepUntil([&] { return SampleLines("game started") > 0; })) << "no game start line";
+  EXPECT_EQ(host->luaErrorCount(), 0);
+}
+
+TEST_F(GameRootTest, ABootAfterARestartTakesEveryBundleFromTheDiskCache) {
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true}) << Errors();
+  GameRoot* old = GameRoot::Instance();
+  results.clear();
+  update.ResetHits();
+  old->Restart();
+  ASSERT_TRUE(StepUntil([&] { return !results.empty(); }));
+  ASSERT_EQ(results, std::vector<bool>{true}) << Errors();
+  ASSERT_NE(GameRoot::Instance(), old);
+  int bundles = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kSample)) {
+    const std::string path = "/" + fs::relative(entry.path(), kSample).generic_string();
+    if (!path.ends_with(".ab")) continue;
+    ++bundles;
+    EXPECT_EQ(update.Hits(path), 0) << path;
+  }
+  EXPECT_GT(bundles, 5);
+}
+
+TEST_F(GameRootTest, FailsOverToTheSecondUpdateUrl) {
+  ASSERT_TRUE(backup.Start());
+  ServeFolder(backup, kSample);
+  update.ClearBehaviours();
+  // The first update URL answers nothing at all; the second serves the game.
+  SetQuery(QueryJson(update.Url() + "/nothing-here", backup.Url(), ""));
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true}) << reasons[0];
+  EXPECT_EQ(GameRoot::Instance()->GetUpdateUrl(), backup.Url());
+  EXPECT_GT(backup.Hits("/version.txt"), 0);
+}
+
+TEST_F(GameRootTest, FailsWithItsReasonWhenTheBootCannotGoOn) {
+  struct Case {
+    const char* what;
+    std::function<void(GameRootTest&)> arrange;
+    std::string reason;
+    bool luaStarts;
+  };
+  const std::vector<Case> cases = {
+      {"both update URLs fail",
+       [](GameRootTest& t) { t.SetQuery(QueryJson(t.update.Url() + "/a", t.update.Url() + "/b", "")); }, "", false},
+      {"banned ip",
+       [](GameRootTest& t) { t.SetQuery(R"({"ret":"login block","msg":{"ip":"10.1.2.3"}})"); },
+       "IP已被封禁：10.1.2.3", false},
+      {"banned device",
+       [](GameRootTest& t) { t.SetQuery(R"({"ret":"login block","msg":{"device":"dev-7"}})"); },
+       "您的设备已被封禁,设备为:dev-7", false},
+      {"query server unreachable",
+       [](GameRootTest& t) { t.query.SetBehaviour("/query", HttpBehaviour::Reset()); }, "连接服务器失败", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.arrange(*this);
+    ASSERT_TRUE(Boot());
+    EXPECT_EQ(results, std::vector<bool>{false});
+    EXPECT_EQ(reasons[0], c.reason);
+    EXPECT_EQ(luaStarts, c.luaStarts ? 1 : 0);
+    const std::string line = "【游戏启动失败】 " + (c.reason.empty() ? std::string(" 资源下载失败") : c.reason);
+    EXPECT_TRUE(capture.Has(Runtime::LogType::Error, line)) << line;
+    TearDown();
+    capture.Clear();
+    results.clear();
+    reasons.clear();
+    luaStarts = 0;
+  }
+}
+
+TEST_F(GameRootTest, AuditResponseIsDescrambledWithTheConfiguredKey) {
+  const std::string key = "K3yForTheTestsOnly0123456789abcd";
+  GameRoot::settings().auditKey = key;
+  // A template URL (with '?') is the audit URL.
+  SetQueryUrl(query.Url() + "/audit?os={1}");
+  query.SetContent("/audit", Scramble(QueryJson(update.Url(), "", VersionText()), key));
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true}) << reasons[0];
+  EXPECT_NE(GameRoot::Instance()->GetQueryContent().find("\"update_url\""), std::string::npos);
+}
+
+TEST_F(GameRootTest, ALuaErrorInTheFrameIsLoggedAndTheFrameGoesOn) {
+  ASSERT_TRUE(Boot());
+  GameRoot* host = GameRoot::Instance();
+  host->LuaState()->DoString("function GameUpdate() error('boom') end");
+  // The looper keeps its own handle: look the functions up again as a new
+  // script would make them.
+  host->LuaState()->DoString("UpdateBeat:Add(function() error('beat boom') end)");
+  std::vector<std::string> trace;
+  GameRoot::stepTrace = [&](std::string_view step) { trace.emplace_back(step); };
+  engine->RunFrame();
+  EXPECT_GE(host->luaErrorCount(), 1);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "WebGLLoader.Update"), trace.end());
+  EXPECT_GE(capture.CountContaining(Runtime::LogType::Error, "beat boom"), 1);
+}
+
+TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
+  ASSERT_TRUE(Boot());
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("game started") > 0; }));
+  // The scripts' own delayed work runs out before anything is counted.
+  auto settle = [&] {
+    for (int i = 0; i < 90; ++i) engine->RunFrame();
+  };
+  settle();
+  const int baseObjects = Runtime::LiveObjects<Runtime::Object>();
+  const int baseRefs = GameRoot::Instance()->LuaState()->LiveRefCount();
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    GameRoot* old = GameRoot::Instance();
+    ASSERT_NE(old, nullptr);
+    const int stops = SampleLines("game stops");
+    old->Restart();
+    old->Restart();  // ignored while the first is under way
+    EXPECT_EQ(SampleLines("game stops"), stops + 1);
+    EXPECT_FALSE(old->restartDone());
+    results.clear();
+    ASSERT_TRUE(StepUntil([&] { return GameRoot::Instance() && GameRoot::Instance() != old && !results.empty(); }));
+    ASSERT_EQ(results, std::vector<bool>{true});
+    ASSERT_TRUE(StepUntil([&] { return SampleLines("game started") > round + 1; }));
+  }
+  settle();
+  EXPECT_EQ(GameRoot::Instance()->LuaState()->LiveRefCount(), baseRefs);
+  EXPECT_EQ(Runtime::LiveObjects<Runtime::Object>(), baseObjects);
+}
+
+TEST_F(GameRootTest, RestartBeforeTheLuaStartCallsNoScript) {
+  query.SetBehaviour("/query", HttpBehaviour::Delay(60s));
+  StartEngine();
+  engine->RunFrame();
+  GameRoot* old = GameRoot::Instance();
+  ASSERT_NE(old, nullptr);
+  ASSERT_FALSE(old->luaStateStarted());
+  engine->SendFocus(false);
+  old->Restart();
+  engine->RunFrame();
+  engine->RunFrame();
+  engine->RunFrame();
+  EXPECT_NE(GameRoot::Instance(), old);
+  EXPECT_EQ(SampleLines("game stops"), 0);
+  EXPECT_EQ(SampleLines("focus"), 0);
+  query.Stop();
+}
+
+}  // namespace
