@@ -1,57 +1,221 @@
-// The game client: creates the runtime and runs frames headless.
+// The game client's main job, headless: boots against an update server (its
+// own loopback one on the built-in sample content, or --query-url), shows
+// each boot step as it happens, starts Lua, runs the game for a bounded
+// number of frames and prints a summary. Exit status 0 when the boot
+// succeeded, 1 when it failed.
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <thread>
 
+#include <unistd.h>
+
+#include "app/update_server.h"
+#include "assets/webgl_load_utility.h"
+#include "host/game_root.h"
+#include "platform/engine_facts.h"
+#include "platform/webgl_plat_setting.h"
+#include "runtime/clock.h"
 #include "runtime/engine.h"
+#include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 
 namespace {
 
-bool ParseLogLevel(const std::string& text, Runtime::LogFilter& out) {
-  if (text == "all") out = Runtime::LogFilter::All;
-  else if (text == "errors") out = Runtime::LogFilter::ErrorsOnly;
-  else if (text == "off") out = Runtime::LogFilter::Off;
-  else return false;
-  return true;
+using SrpEngine::WebGL::WebGLLoader;
+using Step = WebGLLoader::LoadStepType;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// What the client shows of the boot while it runs and at the end.
+class BootDisplay {
+ public:
+  explicit BootDisplay(bool interactive) : interactive_(interactive), start_(Clock::now()) {}
+
+  void OnProgress(Step step, float progress) {
+    const int index = static_cast<int>(step);
+    if (progress >= 1.0f) {
+      if (done_.contains(index)) return;
+      EndBar();
+      done_[index] = SecondsSince(start_);
+      std::printf("  %-24s ok   %7.3f s\n", WebGLLoader::StepName(step), done_[index]);
+      std::fflush(stdout);
+      return;
+    }
+    // Partial progress comes from the base-resource pre-download. Without a
+    // terminal only every quarter gets a line.
+    if (!interactive_) {
+      const int quarter = static_cast<int>(progress * 4);
+      if (quarter == lastQuarter_) return;
+      lastQuarter_ = quarter;
+    }
+    constexpr int kWidth = 30;
+    const int filled = static_cast<int>(progress * kWidth);
+    std::printf("%s  %-24s [%s%s] %5.1f%%%s", interactive_ ? "\r" : "", WebGLLoader::StepName(step),
+                std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(), progress * 100.0f,
+                interactive_ ? "" : "\n");
+    barShown_ = interactive_;
+    std::fflush(stdout);
+  }
+  void OnLuaStarted() {
+    EndBar();
+    luaStart_ = SecondsSince(start_);
+    std::printf("  %-24s ok   %7.3f s\n", "Lua start", *luaStart_);
+    std::fflush(stdout);
+  }
+  void OnComplete(const WebGLLoader::LoadResult& result) {
+    EndBar();
+    complete_ = result.isSucc;
+    reason_ = result.failedReason;
+    bootTime_ = SecondsSince(start_);
+  }
+
+  std::optional<bool> complete() const { return complete_; }
+  const std::string& reason() const { return reason_; }
+  double bootTime() const { return bootTime_; }
+  const std::map<int, double>& steps() const { return done_; }
+  std::optional<double> luaStart() const { return luaStart_; }
+
+ private:
+  void EndBar() {
+    if (barShown_) std::printf("\n");
+    barShown_ = false;
+  }
+
+  bool interactive_;
+  Clock::time_point start_;
+  std::map<int, double> done_;
+  std::optional<double> luaStart_;
+  std::optional<bool> complete_;
+  std::string reason_;
+  double bootTime_ = 0;
+  bool barShown_ = false;
+  int lastQuarter_ = -1;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Game client: boots the game headless and runs its frames"};
-  int frames = 300;
+  CLI::App app{"Game client: boots the game headless against an update server and runs its frames"};
+  int frames = 600;
   std::string dataDir = (std::filesystem::temp_directory_path() / "game-client-data").string();
+  std::string queryUrl;
+  std::string sampleDir = GAME_SAMPLE_UPDATE_DIR;
   std::string logLevel = "all";
   bool realtime = false;
-  app.add_option("--frames", frames, "Number of frames to run")->check(CLI::NonNegativeNumber);
-  app.add_option("--data-dir", dataDir, "Persistent data folder");
-  app.add_option("--log-level", logLevel, "all, errors or off")->check(CLI::IsMember({"all", "errors", "off"}));
+  bool noJvm = false;
+  double bootTimeout = 60;
+  app.add_option("--frames", frames, "Frames to run after the boot has started (600)")->check(CLI::NonNegativeNumber);
+  app.add_option("--data-dir", dataDir, "Persistent data folder (the disk cache lives there)");
+  app.add_option("--query-url", queryUrl, "Launch-query URL of an update server; default: the built-in sample server");
+  app.add_option("--sample-dir", sampleDir, "Update-server folder the built-in server serves");
+  app.add_option("--log-level", logLevel, "Engine log: all, errors or off")
+      ->check(CLI::IsMember({"all", "errors", "off"}));
   app.add_flag("--realtime", realtime, "Pace frames at 30 per second");
+  app.add_flag("--no-jvm", noJvm, "Do not start the embedded JVM (the Android bridges give neutral answers)");
+  app.add_option("--boot-timeout", bootTimeout, "Seconds the boot may take before the run gives up");
   CLI11_PARSE(app, argc, argv);
-
-  Runtime::LogFilter filter = Runtime::LogFilter::All;
-  ParseLogLevel(logLevel, filter);
-  Runtime::Debug::SetFilter(filter);
 
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) {
-    Runtime::Debug::LogError(Runtime::Format("client: cannot create data folder {0}: {1}", dataDir, ec.message()));
+    std::fprintf(stderr, "client: cannot create data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
     return 1;
   }
   Runtime::Paths::SetPersistentDataPath(dataDir);
 
+  std::unique_ptr<App::UpdateServer> server;
+  if (queryUrl.empty()) {
+    App::UpdateServerOptions options;
+    options.folder = sampleDir;
+    options.packageVersion = Platform::EngineFacts::Current().version;
+    server = std::make_unique<App::UpdateServer>(options);
+    if (!server->Start()) {
+      std::printf("boot failed: the sample update server could not start (folder %s)\n", sampleDir.c_str());
+      return 1;
+    }
+    queryUrl = server->QueryUrl();
+  }
+
+  SrpEngine::WebGL::WebGLPlatSetting setting;
+  setting.queryUrl = queryUrl;
+  setting.platType = SrpEngine::WebGL::WebGLPlatType::Android;
+  GameRoot::Settings& settings = GameRoot::settings();
+  settings.platSetting = setting;
+  settings.startJvm = !noJvm;
+  // A development client: with every level on, the scripts' own lines show.
+  settings.debugBuild = logLevel == "all";
+
+  const bool interactive = isatty(fileno(stdout));
+  BootDisplay display(interactive);
+  GameRoot::bootObserver().progress = [&](Step step, float p) { display.OnProgress(step, p); };
+  GameRoot::bootObserver().luaStarted = [&] { display.OnLuaStarted(); };
+  GameRoot::bootObserver().complete = [&](const WebGLLoader::LoadResult& r) { display.OnComplete(r); };
+
+  std::printf("client: booting against %s\n", server ? "the built-in sample server" : queryUrl.c_str());
+  std::fflush(stdout);
+
   Runtime::RealClock clock;
   Runtime::Engine engine(clock);
+  GameRoot::RegisterScenes();
   engine.Start();
-  for (int i = 0; i < frames; ++i) {
+  // The host sets its own log filter on creation; "off" silences it.
+  if (logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
+
+  // Frames run until the boot has ended (bounded by the time-out), then
+  // the requested number more.
+  const auto start = Clock::now();
+  int ran = 0;
+  while (!display.complete() && SecondsSince(start) < bootTimeout) {
+    Runtime::HttpClient::Main().Wait(realtime ? 33 : 2);
     engine.RunFrame();
-    if (realtime) std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    ++ran;
   }
-  Runtime::Debug::LogFormat(Runtime::LogType::Log, "client: ran {0} frames in {1:.3f} s", frames,
-                            Runtime::Time::realtimeSinceStartup());
+  const int bootFrames = ran;
+  if (display.complete() && *display.complete()) {
+    for (int i = 0; i < frames; ++i) {
+      if (realtime) std::this_thread::sleep_for(std::chrono::milliseconds(33));
+      else Runtime::HttpClient::Main().Wait(0);
+      engine.RunFrame();
+      ++ran;
+    }
+  }
+
+  GameRoot* host = GameRoot::Instance();
+  if (!display.complete() || !*display.complete()) {
+    std::string reason = display.complete() ? display.reason() : "the boot did not end within the time-out";
+    if (reason.empty()) reason = "资源下载失败";
+    std::printf("boot failed: %s\n", reason.c_str());
+    return 1;
+  }
+
+  namespace W = SrpEngine::WebGL;
+  std::printf("boot ok\n");
+  for (const auto& [index, seconds] : display.steps()) {
+    std::printf("  step %-24s %7.3f s\n", WebGLLoader::StepName(static_cast<Step>(index)), seconds);
+  }
+  if (display.luaStart()) std::printf("  lua start                     %7.3f s\n", *display.luaStart());
+  std::printf("  boot                          %7.3f s in %d frames\n", display.bootTime(), bootFrames);
+  const int transfers = W::WebGLLoadUtility::totaDownloadCount();
+  const int requested = W::WebGLLoadUtility::downloadedAsstetBundleCount() +
+                        (host && host->webGLLoader() ? host->webGLLoader()->LuaBundleRequests() : 0);
+  std::printf("  bundles: %d requested, %d transferred, %d from the disk cache\n", requested, transfers,
+              std::max(0, requested - transfers));
+  if (server) {
+    std::printf("  network: %llu bytes served in %d requests\n",
+                static_cast<unsigned long long>(server->BytesServed()), server->Hits());
+  }
+  std::printf("  frames: %d\n", ran);
+  std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   return 0;
 }
