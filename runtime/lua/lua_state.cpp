@@ -25,9 +25,9 @@ const char detail::Keys::shared = 0;
 const char detail::Keys::staticMeta = 0;
 const char detail::Keys::eventMeta = 0;
 const char detail::Keys::runtime = 0;
-const char detail::Keys::boxMarker = 0;
-const char detail::Keys::int64Marker = 0;
-const char detail::Keys::enumMarker = 0;
+const char detail::Keys::boxTag = 0;
+const char detail::Keys::int64Tag = 0;
+const char detail::Keys::enumTag = 0;
 
 namespace detail {
 
@@ -46,15 +46,6 @@ void PushRegistryTable(lua_State* L, const void* key, const char* mode) {
   lua_pushlightuserdata(L, const_cast<void*>(key));
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-bool HasMarker(lua_State* L, int index, const void* marker) {
-  if (!lua_getmetatable(L, index)) return false;
-  lua_pushlightuserdata(L, const_cast<void*>(marker));
-  lua_rawget(L, -2);
-  bool has = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 2);
-  return has;
 }
 
 namespace {

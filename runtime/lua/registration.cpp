@@ -1,5 +1,6 @@
 // The registration API of LuaState: modules, classes, enums, static
 // libraries, functions, variables and events.
+#include <new>
 #include <stdexcept>
 
 #include "runtime/lua/binding.h"
@@ -27,6 +28,7 @@ int BadArgument(lua_State* L, int index, const char* expected) {
 namespace detail {
 
 struct EnumBox {
+  const void* tag;
   ClassKey key;
   std::int64_t value;
 };
@@ -42,8 +44,7 @@ void PushEnumMeta(lua_State* L, ClassKey key) {
 }
 
 EnumBox* ToEnumBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !HasMarker(L, index, &Keys::enumMarker)) return nullptr;
-  return static_cast<EnumBox*>(lua_touserdata(L, index));
+  return static_cast<EnumBox*>(TaggedUserdata(L, index, Keys::enumTag, sizeof(EnumBox)));
 }
 
 // (enum table, key): the visible values, then the enum's functions.
@@ -185,9 +186,7 @@ void PushEnumValue(lua_State* L, ClassKey key, std::int64_t value) {
     return;
   }
   lua_pop(L, 1);  // meta cache
-  auto* box = static_cast<EnumBox*>(lua_newuserdata(L, sizeof(EnumBox)));
-  box->key = key;
-  box->value = value;
+  new (lua_newuserdata(L, sizeof(EnumBox))) EnumBox{&Keys::enumTag, key, value};
   lua_getfield(L, -3, ".valueMeta");
   lua_setmetatable(L, -2);
   lua_pushnumber(L, static_cast<lua_Number>(value));
@@ -331,10 +330,7 @@ void LuaState::BeginEnum(ClassKey type, const char* name) {
   lua_setfield(L_, meta, ".names");
   lua_newtable(L_);
   lua_setfield(L_, meta, ".cache");
-  lua_createtable(L_, 0, 4);  // value metatable
-  lua_pushlightuserdata(L_, const_cast<char*>(&Keys::enumMarker));
-  lua_pushboolean(L_, 1);
-  lua_rawset(L_, -3);
+  lua_createtable(L_, 0, 3);  // value metatable
   lua_pushcfunction(L_, detail::EnumToString);
   lua_setfield(L_, -2, "__tostring");
   lua_pushcfunction(L_, detail::EnumEq);

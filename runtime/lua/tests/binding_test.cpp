@@ -298,6 +298,32 @@ TEST_F(BindingTest, EnumsWithIntToEnum) {
             "chunk:1: bad argument #1 to 'Loader.Use' (enum expected, got string)");
 }
 
+// A bare proxy wearing the metatable of a plain object or of an enum value
+// is neither: plain-object, enum and callback parameters all refuse it.
+TEST_F(BindingTest, ProxiesWearingAClassMetatableAreRefused) {
+  ASSERT_EQ(Run("account, priority = newproxy(), newproxy()\n"
+                "debug.setmetatable(account, debug.getmetatable(Savings.New()))\n"
+                "debug.setmetatable(priority, debug.getmetatable(Game.LoadPriority.Normal))"),
+            "");
+  struct Case {
+    const char* code;
+    const char* result;
+  } cases[] = {
+      {"Bank.BalanceOf(account)",
+       "error: eval:1: bad argument #1 to 'Bank.BalanceOf' (object expected, got userdata)"},
+      {"account:Deposit(1)",
+       "error: eval:1: bad argument #1 to 'Account.Deposit' (object expected, got userdata)"},
+      {"account.rate", "error: bad argument #1 to 'Savings.rate' (object expected, got userdata)"},
+      {"Game.Loader.Use(priority)",
+       "error: eval:1: bad argument #1 to 'Loader.Use' (enum expected, got userdata)"},
+      {"priority:ToInt()", "error: eval:1: bad argument #1 to 'ToInt' (enum expected, got userdata)"},
+      {"priority == Game.LoadPriority.Normal", "false"},
+      {"Calc.Pick(account)", "error: eval:1: invalid arguments to method: Calc.Pick"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
+  EXPECT_EQ(Run("account, priority = nil, nil\ncollectgarbage()"), "");
+}
+
 TEST_F(BindingTest, EventsAddAndRemove) {
   state->DoString(
       "hits = {}\n"
