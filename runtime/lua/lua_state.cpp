@@ -98,6 +98,32 @@ LuaState::Hook& PostBaseLibsHook() {
 
 enum LoadStatus { kLoaded = 0, kNotFound = 1, kLoadError = 2 };
 
+// Every chunk is compiled from source: bytecode can be crafted to read and
+// write memory the VM never checks, so binary chunks are refused everywhere.
+constexpr const char* kTextOnly = "t";
+
+int LoadText(lua_State* L, const char* data, std::size_t size, const char* chunkName) {
+  return luaL_loadbufferx(L, data, size, chunkName, kTextOnly);
+}
+
+// load and loadstring with the mode forced to text whatever the caller
+// passes; upvalue 1 is the library's own function.
+int TextOnlyLoad(lua_State* L) {
+  lua_settop(L, 4);  // chunk, name, mode, env
+  lua_pushstring(L, kTextOnly);
+  lua_replace(L, 3);
+  lua_pushvalue(L, lua_upvalueindex(1));
+  lua_insert(L, 1);
+  lua_call(L, 4, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+void WrapLoad(lua_State* L, const char* name) {
+  lua_getglobal(L, name);
+  lua_pushcclosure(L, TextOnlyLoad, 1);
+  lua_setglobal(L, name);
+}
+
 // Reads `path` through the file loader and compiles it as "@" + path. Pushes
 // the chunk, or a message. The loader releases its text assets right after
 // the compile when `release` is set; run-files release after running instead.
@@ -116,7 +142,7 @@ LoadStatus LoadThroughLoader(lua_State* L, const char* path, bool release) {
       return kNotFound;
     }
     std::string chunkName = std::string("@") + path;
-    if (luaL_loadbuffer(L, bytes.data, bytes.size, chunkName.c_str()) != 0) return kLoadError;
+    if (LoadText(L, bytes.data, bytes.size, chunkName.c_str()) != 0) return kLoadError;
     if (release) loader->UnloadTextAssets();
   } catch (const std::exception& e) {
     failed = true;
@@ -139,8 +165,18 @@ LoadStatus LoadModule(lua_State* L, const char* name) {
   return status;
 }
 
+// The JIT's own modules (jit.util, jit.profile, the Lua tools) inspect and
+// patch compiled code; they are never handed to scripts.
+bool IsJitModule(std::string_view name) {
+  return name == "jit" || name.starts_with("jit.");
+}
+
 int LoaderSearcher(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
+  if (IsJitModule(name)) {
+    lua_pushfstring(L, "\n\tmodule '%s' is not available to scripts", name);
+    return 1;
+  }
   if (LoadModule(L, name) == kLoadError) return lua_error(L);
   return 1;
 }
@@ -265,9 +301,19 @@ void LuaState::OpenRuntimeLibs() {
   lua_pushcfunction(L, luaopen_mime_core);
   lua_setfield(L, -2, "mime.core");
   // Downloaded scripts get no raw memory access.
-  lua_pushnil(L);
-  lua_setfield(L, -2, "ffi");
+  for (const char* module : {"ffi", "jit.util", "jit.profile"}) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, module);
+  }
   lua_pop(L, 1);
+  lua_getfield(L, -1, "loaded");
+  for (const char* module : {"ffi", "jit.util", "jit.profile"}) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, module);
+  }
+  lua_pop(L, 1);
+  lua_pushnil(L);
+  lua_setfield(L, -2, "loadlib");
 
   // Searchers: package.preload, then the file loader. No C modules from disk.
   lua_getfield(L, -1, "loaders");
@@ -283,13 +329,15 @@ void LuaState::OpenRuntimeLibs() {
   lua_setglobal(L, "dofile");
   lua_pushcfunction(L, LuaLoadFile);
   lua_setglobal(L, "loadfile");
+  WrapLoad(L, "load");
+  WrapLoad(L, "loadstring");
 }
 
 void LuaState::Start() {
   if (!L_) throw LuaException("Lua state is closed");
   RUNTIME_LUA_STACK_CHECK(L_, 0);
   const char* script = detail::StartupScript();
-  if (luaL_loadbuffer(L_, script, std::strlen(script), "@runtime/startup.lua") != 0) {
+  if (LoadText(L_, script, std::strlen(script), "@runtime/startup.lua") != 0) {
     std::string text = lua_tostring(L_, -1);
     lua_pop(L_, 1);
     throw LuaException(text);
@@ -313,7 +361,7 @@ void LuaState::Start() {
 void LuaState::DoString(std::string_view chunk, std::string_view chunkName) {
   if (!L_) throw LuaException("Lua state is closed");
   std::string name(chunkName);
-  if (luaL_loadbuffer(L_, chunk.data(), chunk.size(), name.c_str()) != 0) {
+  if (LoadText(L_, chunk.data(), chunk.size(), name.c_str()) != 0) {
     std::string text = lua_tostring(L_, -1);
     lua_pop(L_, 1);
     throw LuaException(text);

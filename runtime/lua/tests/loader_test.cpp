@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "runtime/lua/file_loader.h"
@@ -126,6 +127,33 @@ TEST_F(LuaFixture, EmptyFileIsAnEmptyModuleAndNoLoaderMeansNotFound) {
   }
   EXPECT_EQ(FileLoader::Current(), nullptr);
   EXPECT_NE(Eval("require('other')").find("no file loader"), std::string::npos);
+}
+
+TEST_F(LuaFixture, BinaryChunksAreRefusedInEveryFilePath) {
+  MapLoader map;
+  map.files["text"] = "return 'text'";
+  map.files["bin"] = Bytes("string.dump(function() ran = true end)");
+  ASSERT_EQ(map.files["bin"].substr(0, 1), "\x1b");
+  EXPECT_EQ(Eval("require('text')"), "text");
+  const char* wrongMode = "attempt to load chunk with wrong mode";
+  for (const char* call : {"require('bin')", "dofile('bin')", "select(2, loadfile('bin'))"}) {
+    std::string result = Eval(call);
+    EXPECT_NE(result.find(wrongMode), std::string::npos) << call << ": " << result;
+  }
+  EXPECT_EQ(Eval("package.loaded.bin"), "nil");
+  // The host's own runs too.
+  const std::string bin = map.files["bin"];
+  std::function<void()> hostRuns[] = {[&] { state->DoFile("bin"); }, [&] { state->Require("bin"); },
+                                      [&] { state->DoString(bin); }};
+  for (const auto& run : hostRuns) {
+    try {
+      run();
+      ADD_FAILURE() << "a binary chunk ran";
+    } catch (const LuaException& e) {
+      EXPECT_NE(e.message().find(wrongMode), std::string::npos) << e.message();
+    }
+  }
+  EXPECT_EQ(Eval("ran"), "nil");
 }
 
 int Answer() {
