@@ -10,17 +10,17 @@ namespace Runtime::Lua::detail {
 
 // Addresses used as light-userdata keys in the registry and in metatables.
 struct Keys {
-  static const char state;        // registry: the owning LuaState*
-  static const char classes;      // registry: ClassKey -> class table (also the instance metatable)
-  static const char enums;        // registry: ClassKey -> enum metatable
-  static const char objects;      // registry, weak values: instance id -> userdata
-  static const char shared;       // registry, weak values: address -> userdata
-  static const char staticMeta;   // registry: metatable of class tables and static libraries
-  static const char eventMeta;    // registry: metatable of event proxies
-  static const char runtime;      // registry: beat tables and routine functions
-  static const char boxTag;       // first word of object userdata
-  static const char int64Tag;     // first word of int64 userdata
-  static const char enumTag;      // first word of enum userdata
+  static const char state;       // registry: the owning LuaState*
+  static const char classes;     // registry: ClassKey -> class table (also the instance metatable)
+  static const char enums;       // registry: ClassKey -> enum metatable
+  static const char objects;     // registry, weak values: instance id -> userdata
+  static const char shared;      // registry, weak values: address -> userdata
+  static const char staticMeta;  // registry: metatable of class tables and static libraries
+  static const char eventMeta;   // registry: metatable of event proxies
+  static const char runtime;     // registry: beat tables and routine functions
+  static const char boxTag;      // first word of object userdata
+  static const char int64Tag;    // first word of int64 userdata
+  static const char enumTag;     // first word of enum userdata
 };
 
 // Pushes the registry table under `key`, creating it (with __mode `mode`).

@@ -50,7 +50,10 @@ TEST_F(LibrariesTest, NoRawMemoryOrNativeModulesForScripts) {
 // Bytecode can be crafted to reach memory the VM never checks: every way a
 // script compiles a string or a reader's pieces takes source text only.
 TEST_F(LibrariesTest, BinaryChunksAreRefusedByLoadAndLoadstring) {
-  ASSERT_EQ(Run("dumped = string.dump(function() return 'ran' end)"), "");
+  ASSERT_EQ(Run("dumped = string.dump(function() ran = true end)\n"
+                "function once(text) local done return function() if not done then done = true return text "
+                "end end end"),
+            "");
   struct Case {
     const char* expr;
     const char* value;
@@ -59,16 +62,15 @@ TEST_F(LibrariesTest, BinaryChunksAreRefusedByLoadAndLoadstring) {
       {"load(dumped)", "nil"},
       {"load(dumped, 'x', 'b')", "nil"},  // asking for binary changes nothing
       {"load(dumped, 'x', 'bt', {})", "nil"},
-      {"load((function() local done return function() if not done then done = true return dumped end end end)())",
-       "nil"},
+      {"load(once(dumped))", "nil"},  // a reader's pieces
       {"select(2, loadstring(dumped))", "attempt to load chunk with wrong mode"},
       {"loadstring('return 1 + 1')()", "2"},
       {"load('return x', 'n', 'b', {x = 5})()", "5"},  // source under any mode, with its environment
-      {"load((function() local done return function() if not done then done = true return 'return 3' end end end)())()",
-       "3"},
+      {"load(once('return 3'))()", "3"},
       {"select(2, loadstring('return ('))", "[string \"return (\"]:1: unexpected symbol near '<eof>'"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.value) << c.expr;
+  EXPECT_EQ(Eval("ran"), "nil");
 }
 
 TEST_F(LibrariesTest, Int64Arithmetic) {
