@@ -276,10 +276,20 @@ TEST_F(GameUtilTest, RequestsNeedALiveRoutineHost) {
   engine->RunFrames(2);
   EXPECT_EQ(Got("dropped"), "");
 
+  // Without a host the refusal still comes at the next frame, never inside
+  // the script's call: a failing callback is the frame's error, not the call's.
   ASSERT_EQ(Lua("GameUtil.RequestGet(base .. '/slow', cb('nohost'))\n"
+                "GameUtil.RequestPost(base .. '/slow', 'a=1', cb('post'))\n"
+                "GameUtil.Download(base .. '/slow', 'in/file.bin', cb('download'))\n"
+                "GameUtil.RequestGet(base .. '/slow', function() error('callback broke') end)\n"
                 "uploaded = GameUtil.Upload(base .. '/slow', 'up.bin', cb('upload'))"),
             "");
-  EXPECT_EQ(Got("nohost"), std::string("false|") + GameUtil::kNoRoutineHost);
+  EXPECT_EQ(Runtime::HttpClient::Main().InFlightCount(), 0u);  // nothing was sent
+  for (const char* name : {"nohost", "post", "download"}) EXPECT_EQ(Got(name), "") << name;
+  engine->RunFrame();
+  for (const char* name : {"nohost", "post", "download"})
+    EXPECT_EQ(Got(name), std::string("false|") + GameUtil::kNoRoutineHost) << name;
+  EXPECT_EQ(log.CountContaining(LogType::Exception, "callback broke"), 1);
   EXPECT_EQ(Lua("assert(uploaded == false)"), "");
   EXPECT_EQ(Got("upload"), "");
 }
@@ -303,6 +313,12 @@ TEST_F(GameUtilTest, CacheKeepsLuaValuesAliveUntilRemoved) {
                 "collectgarbage('collect')\n"
                 "assert(weak.t == nil and GameUtil.GetCacheData('t').n == 2)"),
             "");
+  EXPECT_EQ(state->LiveRefCount(), baseRefs + 3);
+
+  // A key must be a string: nil is refused rather than stored under "".
+  EXPECT_EQ(Lua("GameUtil.CacheData(nil, 'v')"),
+            "chunk:1: bad argument #1 to 'GameUtil.CacheData' (string expected, got nil)");
+  EXPECT_EQ(GameUtil::GetCacheData(""), nullptr);
   EXPECT_EQ(state->LiveRefCount(), baseRefs + 3);
 
   for (const char* key : {"t", "f", "s"}) GameUtil::DelCacheData(key);
