@@ -216,18 +216,32 @@ void GameUtil::RequestPost(std::string url, std::string postData, Callback compl
   Start(std::move(request), std::move(complete), RequestKind::Text);
 }
 
-void GameUtil::Download(std::string url, std::string path, Callback complete) {
-  std::optional<fs::path> target = ConfineScriptPath(path);
+namespace {
+
+// The body of `request` into the script's file at `path`, through a temporary
+// file renamed over it only when whole.
+void StartDownload(std::unique_ptr<WebRequest> request, const std::string& path,
+                   GameUtil::Callback complete) {
+  std::optional<fs::path> target = GameUtil::ConfineScriptPath(path);
   if (!target) {
     Debug::LogError(Format("DownloadHelper Exception:Refused path \"{0}\"", path));
-    Callback keep = complete;
+    GameUtil::Callback keep = complete;
     if (!StartOnHost(ReportLater(std::move(complete), "Exception")))
-      ReportNextFrame(std::move(keep), kNoRoutineHost);
+      ReportNextFrame(std::move(keep), GameUtil::kNoRoutineHost);
     return;
   }
-  auto request = WebRequest::Get(std::move(url));
   request->SetDownloadFile(target->string());
   Start(std::move(request), std::move(complete), RequestKind::Download);
+}
+
+}  // namespace
+
+void GameUtil::Download(std::string url, std::string path, Callback complete) {
+  StartDownload(WebRequest::Get(std::move(url)), path, std::move(complete));
+}
+
+void GameUtil::DownloadPost(std::string url, std::string postData, std::string path, Callback complete) {
+  StartDownload(WebRequest::PostForm(std::move(url), postData), path, std::move(complete));
 }
 
 bool GameUtil::Upload(std::string url, std::string path, Callback complete) {

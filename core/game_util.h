@@ -77,6 +77,10 @@ class GameUtil {
   // (false, "Exception") with the error "DownloadHelper Exception:<message>"
   // when the path is refused or the file cannot be stored.
   static void Download(std::string url, std::string path, Callback complete);
+  // Download's twin that POSTs postData (form-urlencoded, as RequestPost) and
+  // writes the answer to `path` under the same rules. Not bound for the
+  // scripts.
+  static void DownloadPost(std::string url, std::string postData, std::string path, Callback complete);
   // Reads the file at `path` (see ConfineScriptPath) now, then PUTs its bytes
   // without a time-out. False, with the error "Upload Exception:<message>"
   // and no callback, when the file cannot be read or the path is refused.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -110,20 +111,23 @@ class GameUtilTest : public ::testing::Test {
     return value;
   }
 
-  // Runs frames until every named callback ran; false when 10 s pass first.
-  bool FramesUntilGot(std::initializer_list<const char*> names) {
+  // Runs frames until `done` holds; false when 10 s pass first.
+  bool FramesUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    auto all = [&] {
-      for (const char* n : names)
-        if (Got(n).empty()) return false;
-      return true;
-    };
-    while (!all()) {
+    while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       Runtime::HttpClient::Main().Wait(20);
       engine->RunFrame();
     }
     return true;
+  }
+  // Runs frames until every named callback ran.
+  bool FramesUntilGot(std::initializer_list<const char*> names) {
+    return FramesUntil([&] {
+      for (const char* n : names)
+        if (Got(n).empty()) return false;
+      return true;
+    });
   }
 
   fs::path Data() const { return dir / "data"; }
@@ -230,6 +234,39 @@ TEST_F(GameUtilTest, DownloadStoresTheBodyOnlyWhenItArrivedWhole) {
   EXPECT_FALSE(fs::exists(dir / "escape.bin"));
   EXPECT_EQ(log.CountContaining(LogType::Error, "DownloadHelper Exception:"), 2);
   EXPECT_EQ(server.Hits("/file.bin"), 2);
+}
+
+// The posting twin of Download, for the engine's own callers.
+TEST_F(GameUtilTest, DownloadPostWritesTheAnswerOnlyWhenItArrivedWhole) {
+  server.SetContent("/answer", "0123456789");
+  server.SetContent("/short", "0123456789");
+  server.SetBehaviour("/short", HttpBehaviour::Truncated(4));
+  WriteFile(Data() / "kept.bin", "old");
+  std::map<std::string, std::string> got;
+  auto into = [&got](std::string name) {
+    return [&got, name](bool ok, std::string text) { got[name] = (ok ? "true|" : "false|") + text; };
+  };
+  GameUtil::DownloadPost(server.Url() + "/answer", "q=a b", "posted\\out.bin", into("whole"));
+  GameUtil::DownloadPost(server.Url() + "/short", "q", "kept.bin", into("short"));
+  GameUtil::DownloadPost(server.Url() + "/missing", "q", "missing.bin", into("404"));
+  EXPECT_TRUE(got.empty());
+  ASSERT_TRUE(FramesUntil([&] { return got.size() == 3; }));
+
+  EXPECT_EQ(got["whole"], "true|");
+  EXPECT_EQ(ReadFile(Data() / "posted" / "out.bin"), "0123456789");
+  auto received = server.LastReceived("/answer");
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->method, "POST");
+  EXPECT_EQ(received->contentType, "application/x-www-form-urlencoded");
+  EXPECT_EQ(received->body, "q%3Da+b");
+  EXPECT_TRUE(got["short"].starts_with("false|")) << got["short"];
+  EXPECT_EQ(ReadFile(Data() / "kept.bin"), "old");
+  EXPECT_EQ(got["404"], "false|HTTP/1.1 404 Not Found");
+  EXPECT_FALSE(fs::exists(Data() / "missing.bin"));
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(Data(), ec))
+    EXPECT_TRUE(e.is_directory() || e.path().filename() == "out.bin" || e.path().filename() == "kept.bin")
+        << "left behind: " << e.path();
 }
 
 TEST_F(GameUtilTest, UploadPutsTheFileAndRefusesWhatItCannotRead) {
