@@ -110,6 +110,17 @@ FileBytes LuaBundleLoader::Miss() const {
   return hasRead_ ? FileBytes{&kEmpty, 0} : FileBytes{};
 }
 
+std::string_view LuaBundleLoader::FullPathOf(const AssetBundleItem& item, const std::string& luaName) {
+  // The asset LoadAsset found by file name: the first in table order.
+  for (const std::string& name : item.ab->GetAllAssetNames()) {
+    if (FileNameOf(name) == luaName) {
+      lastFullPath_ = item.abName + "/" + name;
+      return lastFullPath_;
+    }
+  }
+  return {};
+}
+
 FileBytes LuaBundleLoader::ReadFile(std::string_view fileName) {
   if (!isReadLuaInAssetBundle || luabDic.empty()) return ReadWithDefaultReader(fileName);
   if (!loginAbLuaNameSet) {
@@ -143,6 +154,7 @@ FileBytes LuaBundleLoader::ReadFile(std::string_view fileName) {
   // file, which is an empty chunk, not a missing one.
   static const char kEmpty = 0;
   FileBytes bytes{text->dataSize() ? reinterpret_cast<const char*>(text->data()) : &kEmpty, text->dataSize()};
+  if (fullPathChunkNames) bytes.fullPath = FullPathOf(*item, luaName);
   hasRead_ = true;
   if (services_.isLowMem && services_.isLowMem()) waitUnloadTextAssets.emplace_back(text);
 

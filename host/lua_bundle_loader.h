@@ -136,7 +136,10 @@ class LuaBundleLoader final : public Runtime::Lua::FileLoader {
   // What a read the bundles cannot serve gives: an empty chunk once any file
   // was served, else not found.
   Runtime::Lua::FileBytes Miss() const;
+  // "<bundle>/<asset path>" of the file, for chunk names under a debugger.
+  std::string_view FullPathOf(const AssetBundleItem& item, const std::string& luaName);
 
   Services services_;
   bool hasRead_ = false;
+  std::string lastFullPath_;
 };

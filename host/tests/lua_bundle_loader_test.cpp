@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/srp_time.h"
+#include "host/lua_const.h"
 #include "host/tests/host_lua_test.h"
 #include "runtime/assets/bundle_file.h"
 #include "runtime/assets/text_asset.h"
@@ -67,6 +68,21 @@ class LuaBundleLoaderTest : public HostLuaTest {
   std::shared_ptr<Item> Add(const std::string& folder, int assetCount = -1) {
     std::shared_ptr<Item> item = OpenLuaBundle(folder, assetCount);
     loader->TryAddLuaBundle(item->abName, item);
+    return item;
+  }
+  // A bundle made here from (asset name, bytes) pairs.
+  std::shared_ptr<Item> AddMade(const std::string& bundleName,
+                                const std::vector<std::pair<std::string, std::string>>& files) {
+    Runtime::BundleFile::Contents contents;
+    contents.bundleName = bundleName;
+    for (const auto& [name, bytes] : files)
+      contents.entries.push_back(
+          {name, "TextAsset", "", std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    auto item = std::make_shared<Item>();
+    item->abName = bundleName;
+    item->ab = Runtime::AssetBundle::LoadFromMemory(Runtime::BundleFile::Encode(contents));
+    item->assetCount = static_cast<int>(files.size());
+    loader->TryAddLuaBundle(bundleName, item);
     return item;
   }
   // require(name) as the scripts write it; "error: <message>" on failure.
@@ -171,19 +187,22 @@ TEST_F(LuaBundleLoaderTest, MissBeforeAnyFileWasServedIsNotFound) {
 // Bytes in a bundle are compiled as source only: a dumped function is refused.
 TEST_F(LuaBundleLoaderTest, BinaryChunkInABundleIsRefused) {
   Add("login_ab");
-  Runtime::BundleFile::Contents contents;
-  contents.bundleName = "lua/b";
-  std::string dumped = Bytes("string.dump(function() ran = true end)");
-  contents.entries.push_back(
-      {"bin.lua.bytes", "TextAsset", "", std::vector<std::uint8_t>(dumped.begin(), dumped.end())});
-  auto item = std::make_shared<Item>();
-  item->abName = contents.bundleName;
-  item->ab = Runtime::AssetBundle::LoadFromMemory(Runtime::BundleFile::Encode(contents));
-  item->assetCount = 1;
-  loader->TryAddLuaBundle(item->abName, item);
+  AddMade("lua/b", {{"bin.lua.bytes", Bytes("string.dump(function() ran = true end)")}});
   std::string result = Require("bin");
   EXPECT_NE(result.find("attempt to load chunk with wrong mode"), std::string::npos) << result;
   EXPECT_EQ(Eval("ran"), "nil");
+}
+
+TEST_F(LuaBundleLoaderTest, DebuggerNamesChunksByBundleAndAssetPath) {
+  Add("login_ab");
+  const char* source = "return debug.getinfo(1, 'S').source";
+  AddMade("lua/d", {{"ui/deep/dbg.lua.bytes", source}, {"dbg2.lua.bytes", source}});
+  LuaConst::openLuaDebugger = true;
+  std::string deep = Require("ui.deep.Dbg");
+  LuaConst::openLuaDebugger = false;
+  std::string plain = Require("dbg2");
+  EXPECT_EQ(deep, "@lua/d/ui/deep/dbg.lua.bytes");
+  EXPECT_EQ(plain, "@dbg2");  // off: the name asked for
 }
 
 TEST_F(LuaBundleLoaderTest, BytesAreHandedOverInPlaceAndUnloadedAfterCompileOnLowMemory) {

@@ -124,7 +124,8 @@ void WrapLoad(lua_State* L, const char* name) {
   lua_setglobal(L, name);
 }
 
-// Reads `path` through the file loader and compiles it as "@" + path. Pushes
+// Reads `path` through the file loader and compiles it as "@" + path (or
+// "@" + the file's full path, see FileLoader::fullPathChunkNames). Pushes
 // the chunk, or a message. The loader releases its text assets right after
 // the compile when `release` is set; run-files release after running instead.
 // Raises nothing itself: the callers raise once the strings here are gone.
@@ -141,7 +142,8 @@ LoadStatus LoadThroughLoader(lua_State* L, const char* path, bool release) {
       lua_pushfstring(L, "\n\tno file '%s' in the file loader", path);
       return kNotFound;
     }
-    std::string chunkName = std::string("@") + path;
+    std::string chunkName = "@";
+    chunkName += FileLoader::fullPathChunkNames && !bytes.fullPath.empty() ? bytes.fullPath : path;
     if (LoadText(L, bytes.data, bytes.size, chunkName.c_str()) != 0) return kLoadError;
     if (release) loader->UnloadTextAssets();
   } catch (const std::exception& e) {

@@ -26,6 +26,17 @@ class CountingLoader : public FileLoader {
   int releases = 0;
 };
 
+// A loader serving fixed texts; an empty text is an existing, empty file.
+class MapLoader : public FileLoader {
+ public:
+  FileBytes ReadFile(std::string_view name) override {
+    auto it = files.find(std::string(name));
+    if (it == files.end()) return {};
+    return {it->second.data(), it->second.size()};
+  }
+  std::map<std::string, std::string> files;
+};
+
 class LoaderTest : public LuaFixture {
  protected:
   void SetUp() override {
@@ -60,6 +71,22 @@ TEST_F(LoaderTest, RequireMapsDotsToFoldersAndNamesTheChunk) {
   EXPECT_EQ(loader.reads, (std::vector<std::string>{"a", "sub/b", "chain"}));
   // Released after every compile; a cached module is not read again.
   EXPECT_EQ(loader.releases, 3);
+}
+
+TEST_F(LoaderTest, ChunksNamedByFullPathForADebugger) {
+  FileLoader::fullPathChunkNames = true;
+  std::string a = Eval("require('a').source");
+  std::string b = Eval("require('sub.b').source");
+  FileLoader::fullPathChunkNames = false;
+  EXPECT_EQ(a, "@" + (folder / "a.lua").string());
+  EXPECT_EQ(b, "@" + (folder / "sub" / "b.lua").string());
+  // A loader that gives no full path keeps the name asked for.
+  MapLoader map;
+  map.files["m"] = "return debug.getinfo(1, 'S').source";
+  FileLoader::fullPathChunkNames = true;
+  std::string m = Eval("require('m')");
+  FileLoader::fullPathChunkNames = false;
+  EXPECT_EQ(m, "@m");
 }
 
 TEST_F(LoaderTest, MissingOrBrokenFileIsAnError) {
@@ -107,17 +134,6 @@ TEST_F(LoaderTest, NamesAreArgumentsNeverSource) {
   EXPECT_GE(log.CountContaining(Runtime::LogType::Error, "[FileLoader] refused script name ../escape"), 1);
   fs::remove(folder.parent_path() / "escape.lua");
 }
-
-// A loader serving fixed texts; an empty text is an existing, empty file.
-class MapLoader : public FileLoader {
- public:
-  FileBytes ReadFile(std::string_view name) override {
-    auto it = files.find(std::string(name));
-    if (it == files.end()) return {};
-    return {it->second.data(), it->second.size()};
-  }
-  std::map<std::string, std::string> files;
-};
 
 TEST_F(LuaFixture, EmptyFileIsAnEmptyModuleAndNoLoaderMeansNotFound) {
   {
