@@ -3,6 +3,8 @@
 #include <new>
 #include <string_view>
 
+#include "runtime/component.h"
+#include "runtime/game_object.h"
 #include "runtime/lua/internal.h"
 #include "runtime/lua/lua_state.h"
 
@@ -213,6 +215,15 @@ int BoxGc(lua_State* L) {
   return 0;
 }
 
+// A component goes by its scene object's name, as the engine shows it.
+const std::string& DisplayName(const Runtime::Object& object) {
+  if (object.IsA<Runtime::Component>()) {
+    if (const Runtime::GameObject* go = static_cast<const Runtime::Component&>(object).gameObject())
+      return go->name();
+  }
+  return object.name();
+}
+
 int BoxToString(lua_State* L) {
   Box* box = ToBox(L, 1);
   if (!box) {
@@ -223,7 +234,7 @@ int BoxToString(lua_State* L) {
   } else {
     Runtime::Object* object = box->kind == BoxKind::Object ? box->object.GetObject() : nullptr;
     if (object) {
-      lua_pushfstring(L, "%s (%s)", object->name().c_str(), object->GetType().Name());
+      lua_pushfstring(L, "%s (%s)", DisplayName(*object).c_str(), object->GetType().Name());
     } else {
       lua_pushliteral(L, "null");
     }

@@ -5,7 +5,8 @@
 // gives the same userdata. Once the object is destroyed its userdata reads
 // as null: IsNil(obj) is true, it converts to nullptr for C++, member access
 // raises "attempt to use a destroyed <Type> (member '<name>')", and it equals
-// every other destroyed object.
+// every other destroyed object. tostring gives "<name> (<Type>)", where a
+// component's name is its scene object's.
 //
 // Plain C++ objects are boxed with a shared_ptr (the userdata co-owns the
 // object) and cached in a weak table keyed by address.

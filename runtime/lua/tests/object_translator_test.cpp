@@ -1,4 +1,6 @@
+#include "runtime/game_object.h"
 #include "runtime/lua/tests/lua_test.h"
+#include "runtime/transform.h"
 
 namespace LuaTest {
 namespace {
@@ -175,6 +177,16 @@ TEST_F(ObjectTest, ForgedAndForeignUserdataAreRefused) {
             "eval:4: int64 operand expected, got userdata");
   // Their finalizer is the class's; it must leave their bytes alone.
   EXPECT_EQ(Run("forged, big = nil, nil\ncollectgarbage()\ncollectgarbage()"), "");
+}
+
+TEST_F(ObjectTest, ComponentsPrintWithTheirSceneObjectsName) {
+  Runtime::GameObject* go = Runtime::GameObject::Create("hero");
+  SetGlobal("go", go);
+  SetGlobal("t", go->transform());
+  EXPECT_EQ(Eval("tostring(go)"), "hero (GameObject)");
+  EXPECT_EQ(Eval("tostring(t)"), "hero (Transform)");
+  go->SetName("renamed");
+  EXPECT_EQ(Eval("tostring(t)"), "renamed (Transform)");
 }
 
 TEST_F(ObjectTest, CollectedUserdataLeavesTheObjectAlone) {
