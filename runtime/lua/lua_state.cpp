@@ -106,22 +106,49 @@ int LoadText(lua_State* L, const char* data, std::size_t size, const char* chunk
   return luaL_loadbufferx(L, data, size, chunkName, kTextOnly);
 }
 
-// load and loadstring with the mode forced to text whatever the caller
-// passes; upvalue 1 is the library's own function.
-int TextOnlyLoad(lua_State* L) {
-  lua_settop(L, 4);  // chunk, name, mode, env
-  lua_pushstring(L, kTextOnly);
-  lua_replace(L, 3);
-  lua_pushvalue(L, lua_upvalueindex(1));
-  lua_insert(L, 1);
-  lua_call(L, 4, LUA_MULTRET);
-  return lua_gettop(L);
+// The reader of load(fn): each call of fn gives the next piece; nil or ""
+// ends the chunk. Slot 5 keeps the piece alive while the parser reads it.
+const char* ReadPiece(lua_State* L, void*, std::size_t* size) {
+  luaL_checkstack(L, 2, "too many nested functions");
+  lua_pushvalue(L, 1);
+  lua_call(L, 0, 1);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    *size = 0;
+    return nullptr;
+  }
+  if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+  lua_replace(L, 5);
+  return lua_tolstring(L, 5, size);
 }
 
-void WrapLoad(lua_State* L, const char* name) {
-  lua_getglobal(L, name);
-  lua_pushcclosure(L, TextOnlyLoad, 1);
-  lua_setglobal(L, name);
+// load(chunk [, chunkname [, mode [, env]]]) and loadstring(text [,
+// chunkname]), compiling source text whatever mode is asked for. Written
+// here rather than wrapped, so no library function that takes a mode is
+// left reachable (debug.getupvalue would hand it out).
+int LoadSource(lua_State* L) {
+  const char* name = luaL_optstring(L, 2, nullptr);
+  int status = 0;
+  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, 1, &size);
+    lua_settop(L, 4);
+    status = LoadText(L, text, size, name ? name : text);
+  } else {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 5);
+    status = lua_loadx(L, ReadPiece, nullptr, name ? name : "=(load)", kTextOnly);
+  }
+  if (status != 0) {
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+  }
+  if (lua_istable(L, 4)) {
+    lua_pushvalue(L, 4);
+    lua_setfenv(L, -2);
+  }
+  return 1;
 }
 
 // Reads `path` through the file loader and compiles it as "@" + path (or
@@ -331,8 +358,10 @@ void LuaState::OpenRuntimeLibs() {
   lua_setglobal(L, "dofile");
   lua_pushcfunction(L, LuaLoadFile);
   lua_setglobal(L, "loadfile");
-  WrapLoad(L, "load");
-  WrapLoad(L, "loadstring");
+  lua_pushcfunction(L, LoadSource);
+  lua_setglobal(L, "load");
+  lua_pushcfunction(L, LoadSource);
+  lua_setglobal(L, "loadstring");
 }
 
 void LuaState::Start() {

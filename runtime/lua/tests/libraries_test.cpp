@@ -68,6 +68,12 @@ TEST_F(LibrariesTest, BinaryChunksAreRefusedByLoadAndLoadstring) {
       {"load('return x', 'n', 'b', {x = 5})()", "5"},  // source under any mode, with its environment
       {"load(once('return 3'))()", "3"},
       {"select(2, loadstring('return ('))", "[string \"return (\"]:1: unexpected symbol near '<eof>'"},
+      // Nothing behind them that a script could call with its own mode.
+      {"select('#', debug.getupvalue(load, 1))", "0"},
+      {"select('#', debug.getupvalue(loadstring, 1))", "0"},
+      {"select(2, load(function() error('reader broke') end)):match('^[^\\n]*')", "eval:1: reader broke"},
+      {"select(2, load(function() return {} end)):match('^[^\\n]*')",
+       "eval:1: reader function must return a string"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.value) << c.expr;
   EXPECT_EQ(Eval("ran"), "nil");
