@@ -129,7 +129,13 @@ int ToNumber(lua_State* L) {
 void PushInt64(lua_State* L, std::int64_t value) {
   new (lua_newuserdata(L, sizeof(Int64Box))) Int64Box{&Keys::int64Tag, value};
   luaL_getmetatable(L, "int64");
-  lua_setmetatable(L, -2);
+  // Scripts can reach the registry (debug.getregistry): only a table is
+  // ever a metatable.
+  if (lua_istable(L, -1)) {
+    lua_setmetatable(L, -2);
+  } else {
+    lua_pop(L, 1);
+  }
 }
 
 bool IsInt64(lua_State* L, int index) {

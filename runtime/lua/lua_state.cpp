@@ -91,6 +91,13 @@ CallResult TryCall(lua_State* L, int nargs, int nresults) {
 
 namespace {
 
+// Every open state. From answers only with one of these, whatever the
+// registry holds: scripts can rewrite the registry (debug.getregistry).
+std::vector<const LuaState*>& OpenStates() {
+  static std::vector<const LuaState*> states;
+  return states;
+}
+
 LuaState::Hook& PostBaseLibsHook() {
   static LuaState::Hook hook;
   return hook;
@@ -266,6 +273,7 @@ LuaState::LuaState() {
   lua_pushlightuserdata(L_, const_cast<char*>(&detail::Keys::state));
   lua_pushlightuserdata(L_, this);
   lua_rawset(L_, LUA_REGISTRYINDEX);
+  OpenStates().push_back(this);
   try {
     luaL_openlibs(L_);
     OpenRuntimeLibs();
@@ -292,6 +300,7 @@ void LuaState::Dispose() {
   link_->L = nullptr;
   link_->state = nullptr;
   L_ = nullptr;
+  std::erase(OpenStates(), this);
   lua_close(L);
   pendingRelease_.clear();
   liveRefs_ = 0;
@@ -302,9 +311,12 @@ LuaState* LuaState::From(lua_State* L) {
   if (!L) return nullptr;
   lua_pushlightuserdata(L, const_cast<char*>(&detail::Keys::state));
   lua_rawget(L, LUA_REGISTRYINDEX);
-  auto* state = static_cast<LuaState*>(lua_touserdata(L, -1));
+  void* found = lua_touserdata(L, -1);
   lua_pop(L, 1);
-  return state;
+  for (const LuaState* state : OpenStates()) {
+    if (state == found) return const_cast<LuaState*>(state);
+  }
+  return nullptr;
 }
 
 void LuaState::OpenRuntimeLibs() {
