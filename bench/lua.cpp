@@ -2,6 +2,9 @@
 // doing the same work, in one binary:
 //   - a call from Lua into a bound C++ function (argument checks, the
 //     exception guard) against a hand-written lua_CFunction;
+//   - a method call on an engine object and on a plain shared object (member
+//     lookup through the class table, the check of the userdata as ours and
+//     of the class), against the bare C function;
 //   - a call from C++ into a Lua function through a LuaFunction handle (the
 //     traceback handler, typed pushes) against lua_rawgeti + lua_pcall;
 //   - require of 2,000 modules through the bundle loader (in-place reads,
@@ -64,10 +67,8 @@ void PushCallLoop(lua_State* L, lua_CFunction fn, const char* name) {
   lua_call(L, 1, 1);
 }
 
-void LuaToBound(benchmark::State& s) {
-  LuaState state;
-  lua_State* L = state.L();
-  PushCallLoop(L, Function<&Add>, "Calc.Add");
+// Runs the loop at the top of the stack kCallsPerRun times per iteration.
+void RunLoop(benchmark::State& s, lua_State* L) {
   for (auto _ : s) {
     lua_pushvalue(L, -1);
     lua_pushinteger(L, kCallsPerRun);
@@ -76,6 +77,13 @@ void LuaToBound(benchmark::State& s) {
     lua_pop(L, 1);
   }
   s.SetItemsProcessed(s.iterations() * kCallsPerRun);
+}
+
+void LuaToBound(benchmark::State& s) {
+  LuaState state;
+  lua_State* L = state.L();
+  PushCallLoop(L, Function<&Add>, "Calc.Add");
+  RunLoop(s, L);
 }
 BENCHMARK(LuaToBound);
 
@@ -83,17 +91,84 @@ void LuaToBareCFunction(benchmark::State& s) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
   PushCallLoop(L, BareAdd, "Calc.Add");
-  for (auto _ : s) {
-    lua_pushvalue(L, -1);
-    lua_pushinteger(L, kCallsPerRun);
-    lua_call(L, 1, 1);
-    benchmark::DoNotOptimize(lua_tonumber(L, -1));
-    lua_pop(L, 1);
-  }
-  s.SetItemsProcessed(s.iterations() * kCallsPerRun);
+  RunLoop(s, L);
   lua_close(L);
 }
 BENCHMARK(LuaToBareCFunction);
+
+// ---- methods on objects ----
+
+class Counter : public Runtime::Object {
+  RUNTIME_OBJECT(Counter, Runtime::Object)
+ public:
+  Counter() : Object("counter") {}
+  double Add(double a, double b) { return a + b; }
+};
+
+struct Tally {
+  double Add(double a, double b) { return a + b; }
+};
+
+constexpr const char* kMethodLoop =
+    "local o = ... return function(n) local s = 0 for i = 1, n do s = o:Add(s, 1) end return s end";
+
+// Leaves the loop over `self:Add` on the stack; `pushSelf` pushes the object.
+template <class PushSelf>
+void PushMethodLoop(lua_State* L, PushSelf pushSelf) {
+  luaL_loadstring(L, kMethodLoop);
+  pushSelf();
+  lua_call(L, 1, 1);
+}
+
+void LuaToEngineObjectMethod(benchmark::State& s) {
+  LuaState state;
+  state.BeginModule(nullptr);
+  state.BeginClass<Runtime::Object>("Object");
+  state.EndClass();
+  state.BeginClass<Counter, Runtime::Object>("Counter");
+  state.RegFunction("Add", Function<&Counter::Add>);
+  state.EndClass();
+  state.EndModule();
+  Counter* counter = Runtime::New<Counter>();
+  lua_State* L = state.L();
+  PushMethodLoop(L, [&] { PushObject(L, counter); });
+  RunLoop(s, L);
+  lua_settop(L, 0);
+  Runtime::Object::DestroyImmediate(counter);
+}
+BENCHMARK(LuaToEngineObjectMethod);
+
+void LuaToSharedObjectMethod(benchmark::State& s) {
+  LuaState state;
+  state.BeginModule(nullptr);
+  state.BeginClass<Tally>("Tally");
+  state.RegFunction("Add", Function<&Tally::Add>);
+  state.EndClass();
+  state.EndModule();
+  auto tally = std::make_shared<Tally>();
+  lua_State* L = state.L();
+  PushMethodLoop(L, [&] { PushShared(L, tally); });
+  RunLoop(s, L);
+  lua_settop(L, 0);
+}
+BENCHMARK(LuaToSharedObjectMethod);
+
+// The same loop over a table whose Add is the bare C function.
+void LuaToBareMethod(benchmark::State& s) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  PushMethodLoop(L, [&] {
+    lua_newtable(L);
+    lua_pushcfunction(L, [](lua_State* S) {
+      lua_pushnumber(S, luaL_checknumber(S, 2) + luaL_checknumber(S, 3));
+      return 1;
+    });
+    lua_setfield(L, -2, "Add");
+  });
+  RunLoop(s, L);
+  lua_close(L);
+}
+BENCHMARK(LuaToBareMethod);
 
 void CppToLuaFunction(benchmark::State& s) {
   LuaState state;

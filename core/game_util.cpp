@@ -14,6 +14,7 @@
 #include "core/list_pool.h"
 #include "runtime/camera.h"
 #include "runtime/component.h"
+#include "runtime/engine.h"
 #include "runtime/game_object.h"
 #include "runtime/http/web_request.h"
 #include "runtime/lua/lua_state.h"
@@ -35,6 +36,10 @@ struct State {
   GameUtil::Hooks hooks;
   // Ordered so that a string_view finds its key without a copy.
   std::map<std::string, Runtime::Lua::LuaRef, std::less<>> cacheDataDic;
+  // Refusals made while no routine host was alive, answered at the next frame.
+  std::vector<std::pair<GameUtil::Callback, std::string>> refusals;
+  // Alive while the engine that answers them holds its before-frame hook.
+  std::weak_ptr<void> refusalHook;
 };
 
 // Never destroyed: cached references must not outlive the process's states
@@ -72,6 +77,35 @@ Runtime::Routine ReportLater(GameUtil::Callback complete, std::string text) {
   Report(complete, false, std::move(text));
 }
 
+void AnswerRefusals() {
+  auto refusals = std::move(S().refusals);
+  S().refusals.clear();
+  for (auto& [complete, text] : refusals) {
+    try {
+      Report(complete, false, std::move(text));
+    } catch (const std::exception& e) {
+      Debug::LogException("Exception", e.what(), "GameUtil");
+    }
+  }
+}
+
+// The same without a host to run a routine: the answer comes from the
+// current engine's next frame. Without an engine no frame comes, and the
+// refusal stays the logged line.
+void ReportNextFrame(GameUtil::Callback complete, std::string text) {
+  Runtime::Engine* engine = Runtime::Engine::Current();
+  if (!complete || !engine) return;
+  State& state = S();
+  if (state.refusalHook.expired()) {
+    // The hook's token dies with the engine that holds it, so a later
+    // engine gets a hook of its own.
+    auto token = std::make_shared<int>(0);
+    state.refusalHook = token;
+    engine->AddBeforeFrameHook([token] { AnswerRefusals(); });
+  }
+  state.refusals.emplace_back(std::move(complete), std::move(text));
+}
+
 Runtime::Routine RunRequest(std::unique_ptr<WebRequest> request, GameUtil::Callback complete,
                             RequestKind kind) {
   request->Send();
@@ -100,7 +134,7 @@ bool StartOnHost(Runtime::Routine routine) {
 }
 
 // Starts the request's routine. When no host takes it, reports
-// (false, kNoRoutineHost) at once if asked to and returns false.
+// (false, kNoRoutineHost) at the next frame if asked to and returns false.
 bool Start(std::unique_ptr<WebRequest> request, GameUtil::Callback complete, RequestKind kind,
            bool reportRefusal = true) {
   GameUtil::Callback keep = complete;
@@ -111,7 +145,7 @@ bool Start(std::unique_ptr<WebRequest> request, GameUtil::Callback complete, Req
     Debug::LogError(GameUtil::kRefusedUrl);
     started = StartOnHost(ReportLater(std::move(complete), GameUtil::kRefusedUrl));
   }
-  if (!started && reportRefusal) Report(keep, false, GameUtil::kNoRoutineHost);
+  if (!started && reportRefusal) ReportNextFrame(std::move(keep), GameUtil::kNoRoutineHost);
   return started;
 }
 
@@ -182,17 +216,32 @@ void GameUtil::RequestPost(std::string url, std::string postData, Callback compl
   Start(std::move(request), std::move(complete), RequestKind::Text);
 }
 
-void GameUtil::Download(std::string url, std::string path, Callback complete) {
-  std::optional<fs::path> target = ConfineScriptPath(path);
+namespace {
+
+// The body of `request` into the script's file at `path`, through a temporary
+// file renamed over it only when whole.
+void StartDownload(std::unique_ptr<WebRequest> request, const std::string& path,
+                   GameUtil::Callback complete) {
+  std::optional<fs::path> target = GameUtil::ConfineScriptPath(path);
   if (!target) {
     Debug::LogError(Format("DownloadHelper Exception:Refused path \"{0}\"", path));
-    Callback keep = complete;
-    if (!StartOnHost(ReportLater(std::move(complete), "Exception"))) Report(keep, false, kNoRoutineHost);
+    GameUtil::Callback keep = complete;
+    if (!StartOnHost(ReportLater(std::move(complete), "Exception")))
+      ReportNextFrame(std::move(keep), GameUtil::kNoRoutineHost);
     return;
   }
-  auto request = WebRequest::Get(std::move(url));
   request->SetDownloadFile(target->string());
   Start(std::move(request), std::move(complete), RequestKind::Download);
+}
+
+}  // namespace
+
+void GameUtil::Download(std::string url, std::string path, Callback complete) {
+  StartDownload(WebRequest::Get(std::move(url)), path, std::move(complete));
+}
+
+void GameUtil::DownloadPost(std::string url, std::string postData, std::string path, Callback complete) {
+  StartDownload(WebRequest::PostForm(std::move(url), postData), path, std::move(complete));
 }
 
 bool GameUtil::Upload(std::string url, std::string path, Callback complete) {

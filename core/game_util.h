@@ -3,10 +3,12 @@
 // confined to the persistent data folder, layer setting, and hooks to the
 // web view and the sound players. Main thread only.
 //
-// Request operations return at once. Each runs as one routine of the routine
-// host; its callback runs in the routine phase of the frame in which the
-// request completes, and the request is released after it returns. A
-// request whose host goes away is dropped without a callback.
+// Request operations return at once and never call back inside the call.
+// Each runs as one routine of the routine host; its callback runs in the
+// routine phase of the frame in which the request completes, and the request
+// is released after it returns. A request whose host goes away is dropped
+// without a callback. Without a live host nothing is sent, and the callback
+// gets (false, kNoRoutineHost) at the current engine's next frame.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +40,8 @@ class GameUtil {
   static inline int http_time_out = 8;
   static void SetTimeOut(int timeout) { http_time_out = timeout; }
 
-  // Reported when no routine host is alive; the request is not sent.
+  // Reported at the next frame when no routine host is alive; the request
+  // is not sent.
   static constexpr const char* kNoRoutineHost = "No routine host";
   // Reported for a URL that is not http:// or https://; nothing is sent.
   static constexpr const char* kRefusedUrl = "Refused URL: only http and https are allowed";
@@ -74,6 +77,10 @@ class GameUtil {
   // (false, "Exception") with the error "DownloadHelper Exception:<message>"
   // when the path is refused or the file cannot be stored.
   static void Download(std::string url, std::string path, Callback complete);
+  // Download's twin that POSTs postData (form-urlencoded, as RequestPost) and
+  // writes the answer to `path` under the same rules. Not bound for the
+  // scripts.
+  static void DownloadPost(std::string url, std::string postData, std::string path, Callback complete);
   // Reads the file at `path` (see ConfineScriptPath) now, then PUTs its bytes
   // without a time-out. False, with the error "Upload Exception:<message>"
   // and no callback, when the file cannot be read or the path is refused.

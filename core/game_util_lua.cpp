@@ -18,10 +18,11 @@ using Runtime::Lua::LuaState;
 using Runtime::Lua::Overloads;
 using Runtime::Lua::Stack;
 
-// CacheData(key, value): any Lua value, held by reference.
+// CacheData(key, value): any Lua value, held by reference. The key must be
+// a string: nil would otherwise read as "" and store there.
 int CacheData(lua_State* L) {
   if (lua_gettop(L) != 2) return InvalidArguments(L);
-  if (!Stack<std::string>::Is(L, 1)) return BadArgument(L, 1, "string");
+  if (lua_type(L, 1) != LUA_TSTRING) return BadArgument(L, 1, "string");
   return Guarded(L, [L] {
     GameUtil::CacheData(Stack<std::string>::Get(L, 1), LuaRef(L, 2));
     return 0;

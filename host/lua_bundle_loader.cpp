@@ -98,41 +98,64 @@ std::string LuaBundleLoader::GetAbName(const std::string& luaName) {
   return "lua/" + luaName.substr(0, 1);
 }
 
+FileBytes LuaBundleLoader::ReadWithDefaultReader(std::string_view fileName) {
+  FileBytes bytes = FileLoader::ReadFile(fileName);
+  if (bytes) hasRead_ = true;
+  return bytes;
+}
+
+FileBytes LuaBundleLoader::Miss() const {
+  // An empty chunk, never the previous file's bytes: those may be unloaded.
+  static const char kEmpty = 0;
+  return hasRead_ ? FileBytes{&kEmpty, 0} : FileBytes{};
+}
+
+std::string_view LuaBundleLoader::FullPathOf(const AssetBundleItem& item, const std::string& luaName) {
+  // The asset LoadAsset found by file name: the first in table order.
+  for (const std::string& name : item.ab->GetAllAssetNames()) {
+    if (FileNameOf(name) == luaName) {
+      lastFullPath_ = item.abName + "/" + name;
+      return lastFullPath_;
+    }
+  }
+  return {};
+}
+
 FileBytes LuaBundleLoader::ReadFile(std::string_view fileName) {
-  if (!isReadLuaInAssetBundle || luabDic.empty()) return FileLoader::ReadFile(fileName);
+  if (!isReadLuaInAssetBundle || luabDic.empty()) return ReadWithDefaultReader(fileName);
   if (!loginAbLuaNameSet) {
     Debug::LogFormat(LogType::Error, "[LuaBundleLoader] BigBug,  loginAB还没有初始完毕？不符合预期， {0}",
                      fileName);
-    return FileLoader::ReadFile(fileName);
+    return ReadWithDefaultReader(fileName);
   }
   std::string luaName = ToLuaName(fileName);
   std::string abName = GetAbName(luaName);
   if (luaName.find("auto_new") != std::string::npos) Debug::LogError(luaName);
 
-  // A file no bundle serves is "not found" for the runtime, so `require`
-  // fails loudly rather than returning an empty module.
   auto it = luabDic.find(abName);
   if (it == luabDic.end()) {
     Debug::LogFormat(LogType::Error, "[LuaBundleLoader] ReadFile, 不存在luaAbItem {0} , {1}, {2}", fileName,
                      abName, luaName);
-    return {};
+    return Miss();
   }
   std::shared_ptr<AssetBundleItem> item = it->second;
   if (!item->ab) {
     Debug::LogFormat(LogType::Error, "[LuaBundleLoader] ReadFile, AB已被释放，无法再请求加载 {0} , {1},  {2}",
                      fileName, abName, luaName);
-    return {};
+    return Miss();
   }
   Runtime::TextAsset* text = item->ab->LoadAsset<Runtime::TextAsset>(luaName);
   if (!text) {
     Debug::LogFormat(LogType::Error, "[LuaBundleLoader] ReadFile, 不存在textAsset {0} , {1}, {2} ", fileName,
                      abName, luaName);
-    return {};
+    return Miss();
   }
   // The asset's own bytes, in place. A non-null pointer even for an empty
   // file, which is an empty chunk, not a missing one.
   static const char kEmpty = 0;
   FileBytes bytes{text->dataSize() ? reinterpret_cast<const char*>(text->data()) : &kEmpty, text->dataSize()};
+  if (fullPathChunkNames) bytes.fullPath = FullPathOf(*item, luaName);
+  hasRead_ = true;
   if (services_.isLowMem && services_.isLowMem()) waitUnloadTextAssets.emplace_back(text);
 
   --item->assetCount;

@@ -3,6 +3,12 @@
 // place (never copied), each file is served from its bundle once, and a
 // bundle is released right after its last file has been compiled.
 //
+// A file the bundles cannot serve (no bundle of that name, a bundle already
+// released, no such asset) is logged as an error and read as an empty chunk,
+// so `require` gives an empty module: the game's scripts rely on that soft
+// miss, for instance when they read a file again after its bundle went away.
+// Only before the loader has served any file is a miss reported as not found.
+//
 // Creating one makes it the binding runtime's process-wide file loader;
 // destroying it leaves none. The bundles are not released by it (the host's
 // restart unloads every bundle). Main thread only.
@@ -59,8 +65,8 @@ class LuaBundleLoader final : public Runtime::Lua::FileLoader {
 
   // Called by the runtime for every script file. Returns the text asset's
   // bytes in place; they stay valid until the release pass after the compile.
-  // A file no bundle serves is reported as not found (with its error line),
-  // so `require` fails instead of yielding an empty module.
+  // A file no bundle serves is an empty chunk after its error line (see the
+  // top of this file).
   Runtime::Lua::FileBytes ReadFile(std::string_view fileName) override;
   // The release pass: unloads the queued text assets, then releases the
   // queued bundles that are still loaded. Never throws.
@@ -126,6 +132,14 @@ class LuaBundleLoader final : public Runtime::Lua::FileLoader {
   void ReleaseBundle(AssetBundleItem& item);
   void CheckReleased(const char* bundleName, const char* message,
                      const std::optional<std::set<std::string>>& names);
+  Runtime::Lua::FileBytes ReadWithDefaultReader(std::string_view fileName);
+  // What a read the bundles cannot serve gives: an empty chunk once any file
+  // was served, else not found.
+  Runtime::Lua::FileBytes Miss() const;
+  // "<bundle>/<asset path>" of the file, for chunk names under a debugger.
+  std::string_view FullPathOf(const AssetBundleItem& item, const std::string& luaName);
 
   Services services_;
+  bool hasRead_ = false;
+  std::string lastFullPath_;
 };

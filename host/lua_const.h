@@ -4,12 +4,16 @@
 
 #include <string>
 
+#include "runtime/lua/file_loader.h"
+
 class LuaConst {
  public:
   // Set by the host when it preloads the socket MIME core.
   static inline bool openLuaSocket = false;
-  // Kept for the scripts' tools; chunks are always named "@" + the name asked for.
-  static inline bool openLuaDebugger = false;
+  // Off: chunks are named "@" + the name asked for. On (for a debugger):
+  // "@" + the file's full path, "<folder>/<file>" from the search paths or
+  // "<bundle>/<asset path>" from the Lua bundles. The runtime's own switch.
+  static inline bool& openLuaDebugger = Runtime::Lua::FileLoader::fullPathChunkNames;
   // The platform folder name.
   static inline std::string osDir = "Android";
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -110,20 +111,23 @@ class GameUtilTest : public ::testing::Test {
     return value;
   }
 
-  // Runs frames until every named callback ran; false when 10 s pass first.
-  bool FramesUntilGot(std::initializer_list<const char*> names) {
+  // Runs frames until `done` holds; false when 10 s pass first.
+  bool FramesUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    auto all = [&] {
-      for (const char* n : names)
-        if (Got(n).empty()) return false;
-      return true;
-    };
-    while (!all()) {
+    while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       Runtime::HttpClient::Main().Wait(20);
       engine->RunFrame();
     }
     return true;
+  }
+  // Runs frames until every named callback ran.
+  bool FramesUntilGot(std::initializer_list<const char*> names) {
+    return FramesUntil([&] {
+      for (const char* n : names)
+        if (Got(n).empty()) return false;
+      return true;
+    });
   }
 
   fs::path Data() const { return dir / "data"; }
@@ -232,6 +236,39 @@ TEST_F(GameUtilTest, DownloadStoresTheBodyOnlyWhenItArrivedWhole) {
   EXPECT_EQ(server.Hits("/file.bin"), 2);
 }
 
+// The posting twin of Download, for the engine's own callers.
+TEST_F(GameUtilTest, DownloadPostWritesTheAnswerOnlyWhenItArrivedWhole) {
+  server.SetContent("/answer", "0123456789");
+  server.SetContent("/short", "0123456789");
+  server.SetBehaviour("/short", HttpBehaviour::Truncated(4));
+  WriteFile(Data() / "kept.bin", "old");
+  std::map<std::string, std::string> got;
+  auto into = [&got](std::string name) {
+    return [&got, name](bool ok, std::string text) { got[name] = (ok ? "true|" : "false|") + text; };
+  };
+  GameUtil::DownloadPost(server.Url() + "/answer", "q=a b", "posted\\out.bin", into("whole"));
+  GameUtil::DownloadPost(server.Url() + "/short", "q", "kept.bin", into("short"));
+  GameUtil::DownloadPost(server.Url() + "/missing", "q", "missing.bin", into("404"));
+  EXPECT_TRUE(got.empty());
+  ASSERT_TRUE(FramesUntil([&] { return got.size() == 3; }));
+
+  EXPECT_EQ(got["whole"], "true|");
+  EXPECT_EQ(ReadFile(Data() / "posted" / "out.bin"), "0123456789");
+  auto received = server.LastReceived("/answer");
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(received->method, "POST");
+  EXPECT_EQ(received->contentType, "application/x-www-form-urlencoded");
+  EXPECT_EQ(received->body, "q%3Da+b");
+  EXPECT_TRUE(got["short"].starts_with("false|")) << got["short"];
+  EXPECT_EQ(ReadFile(Data() / "kept.bin"), "old");
+  EXPECT_EQ(got["404"], "false|HTTP/1.1 404 Not Found");
+  EXPECT_FALSE(fs::exists(Data() / "missing.bin"));
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(Data(), ec))
+    EXPECT_TRUE(e.is_directory() || e.path().filename() == "out.bin" || e.path().filename() == "kept.bin")
+        << "left behind: " << e.path();
+}
+
 TEST_F(GameUtilTest, UploadPutsTheFileAndRefusesWhatItCannotRead) {
   server.SetContent("/up", "ok");
   const std::string bytes("bin\0ary", 7);
@@ -276,10 +313,20 @@ TEST_F(GameUtilTest, RequestsNeedALiveRoutineHost) {
   engine->RunFrames(2);
   EXPECT_EQ(Got("dropped"), "");
 
+  // Without a host the refusal still comes at the next frame, never inside
+  // the script's call: a failing callback is the frame's error, not the call's.
   ASSERT_EQ(Lua("GameUtil.RequestGet(base .. '/slow', cb('nohost'))\n"
+                "GameUtil.RequestPost(base .. '/slow', 'a=1', cb('post'))\n"
+                "GameUtil.Download(base .. '/slow', 'in/file.bin', cb('download'))\n"
+                "GameUtil.RequestGet(base .. '/slow', function() error('callback broke') end)\n"
                 "uploaded = GameUtil.Upload(base .. '/slow', 'up.bin', cb('upload'))"),
             "");
-  EXPECT_EQ(Got("nohost"), std::string("false|") + GameUtil::kNoRoutineHost);
+  EXPECT_EQ(Runtime::HttpClient::Main().InFlightCount(), 0u);  // nothing was sent
+  for (const char* name : {"nohost", "post", "download"}) EXPECT_EQ(Got(name), "") << name;
+  engine->RunFrame();
+  for (const char* name : {"nohost", "post", "download"})
+    EXPECT_EQ(Got(name), std::string("false|") + GameUtil::kNoRoutineHost) << name;
+  EXPECT_EQ(log.CountContaining(LogType::Exception, "callback broke"), 1);
   EXPECT_EQ(Lua("assert(uploaded == false)"), "");
   EXPECT_EQ(Got("upload"), "");
 }
@@ -303,6 +350,12 @@ TEST_F(GameUtilTest, CacheKeepsLuaValuesAliveUntilRemoved) {
                 "collectgarbage('collect')\n"
                 "assert(weak.t == nil and GameUtil.GetCacheData('t').n == 2)"),
             "");
+  EXPECT_EQ(state->LiveRefCount(), baseRefs + 3);
+
+  // A key must be a string: nil is refused rather than stored under "".
+  EXPECT_EQ(Lua("GameUtil.CacheData(nil, 'v')"),
+            "chunk:1: bad argument #1 to 'GameUtil.CacheData' (string expected, got nil)");
+  EXPECT_EQ(GameUtil::GetCacheData(""), nullptr);
   EXPECT_EQ(state->LiveRefCount(), baseRefs + 3);
 
   for (const char* key : {"t", "f", "s"}) GameUtil::DelCacheData(key);

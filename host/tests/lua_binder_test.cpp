@@ -189,6 +189,28 @@ TEST_F(LuaBinderTest, SchedulerDelayQueuesLuaFunctions) {
   Vantor::Scheduler::Clear();
 }
 
+// A delay that never comes due would hold its function until Clear.
+TEST_F(LuaBinderTest, SchedulerDelayRefusesDelaysThatAreNotFinite) {
+  Vantor::Scheduler::Clear();
+  Bind();
+  struct Case {
+    const char* seconds;
+    const char* shown;
+  } cases[] = {{"0/0", "nan"}, {"1/0", "inf"}, {"-1/0", "-inf"}, {"1e300", "1e+300"}};  // 1e300 is no float
+  for (const Case& c : cases) {
+    int refs = state->LiveRefCount();
+    EXPECT_EQ(Run(std::string("Scheduler.Delay(function() end, ") + c.seconds + ")"), "") << c.seconds;
+    EXPECT_EQ(state->LiveRefCount(), refs) << c.seconds;
+    EXPECT_TRUE(log.Has(Runtime::LogType::Error, std::string("Vantor.Scheduler.Delay: refused a delay of ") +
+                                                     c.shown + " seconds (not a finite number)"))
+        << c.seconds;
+  }
+  int refs = state->LiveRefCount();
+  EXPECT_EQ(Run("Scheduler.Delay(function() end, 3.4e38)"), "");  // far, but it comes
+  EXPECT_EQ(state->LiveRefCount(), refs + 1);
+  Vantor::Scheduler::Clear();
+}
+
 TEST_F(LuaBinderTest, TransformExtensionsWithOverloadsAndResults) {
   engine->Start();
   Bind();

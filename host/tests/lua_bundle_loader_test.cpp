@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/srp_time.h"
+#include "host/lua_const.h"
 #include "host/tests/host_lua_test.h"
 #include "runtime/assets/bundle_file.h"
 #include "runtime/assets/text_asset.h"
@@ -69,6 +70,21 @@ class LuaBundleLoaderTest : public HostLuaTest {
     loader->TryAddLuaBundle(item->abName, item);
     return item;
   }
+  // A bundle made here from (asset name, bytes) pairs.
+  std::shared_ptr<Item> AddMade(const std::string& bundleName,
+                                const std::vector<std::pair<std::string, std::string>>& files) {
+    Runtime::BundleFile::Contents contents;
+    contents.bundleName = bundleName;
+    for (const auto& [name, bytes] : files)
+      contents.entries.push_back(
+          {name, "TextAsset", "", std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    auto item = std::make_shared<Item>();
+    item->abName = bundleName;
+    item->ab = Runtime::AssetBundle::LoadFromMemory(Runtime::BundleFile::Encode(contents));
+    item->assetCount = static_cast<int>(files.size());
+    loader->TryAddLuaBundle(bundleName, item);
+    return item;
+  }
   // require(name) as the scripts write it; "error: <message>" on failure.
   std::string Require(const std::string& name) {
     return Eval("(function() package.loaded['" + name + "'] = nil return require('" + name + "') end)()");
@@ -110,10 +126,9 @@ TEST_F(LuaBundleLoaderTest, EachNameIsServedOnceFromItsBundleThenFurtherDown) {
   Add("xinshou_ab");
   EXPECT_EQ(Require("shared"), "game");
   EXPECT_EQ(Require("shared"), "xinshou");
-  // No set holds it any more and there is no "lua/s": a missing file is an
-  // error for require, not an empty module.
-  std::string third = Require("shared");
-  EXPECT_NE(third.find("module 'shared' not found"), std::string::npos) << third;
+  // No set holds it any more and there is no "lua/s": an error line, then an
+  // empty module.
+  EXPECT_EQ(Require("shared"), "true");
   EXPECT_TRUE(log.Has(Runtime::LogType::Error,
                       "[LuaBundleLoader] ReadFile, 不存在luaAbItem shared , lua/s, shared.lua.bytes"));
 }
@@ -138,23 +153,56 @@ TEST_F(LuaBundleLoaderTest, BundleIsReleasedRightAfterItsLastFileIsCompiled) {
   EXPECT_EQ(Runtime::AssetBundle::FindOpen("lua/game_ab"), nullptr);
   EXPECT_TRUE(loader->gameAbLuaNameSet->empty());
 
-  // A second read of one of them goes down the order, then to "lua/g".
-  std::string again = Require("g1");
-  EXPECT_NE(again.find("module 'g1' not found"), std::string::npos) << again;
+  // A second read of one of them goes down the order, then to "lua/g",
+  // which is not there: an empty module after the error line.
+  EXPECT_EQ(Require("g1"), "true");
   EXPECT_TRUE(log.Has(Runtime::LogType::Error,
                       "[LuaBundleLoader] ReadFile, 不存在luaAbItem g1 , lua/g, g1.lua.bytes"));
 }
 
-TEST_F(LuaBundleLoaderTest, LoginFileAfterEnterGameSceneIsRefused) {
+TEST_F(LuaBundleLoaderTest, LoginFileAfterEnterGameSceneIsAnEmptyModule) {
   std::shared_ptr<Item> login = Add("login_ab");
   EXPECT_EQ(Require("entry"), "entry");
   loader->OnEnterGameScene();
   EXPECT_FALSE(login->ab);
-  std::string result = Require("unread");
-  EXPECT_NE(result.find("module 'unread' not found"), std::string::npos) << result;
+  EXPECT_EQ(Require("unread"), "true");
+  EXPECT_EQ(Run("dofile('unread.lua')"), "");
   EXPECT_TRUE(log.Has(Runtime::LogType::Error,
                       "[LuaBundleLoader] ReadFile, AB已被释放，无法再请求加载 unread , lua/login_ab,  "
                       "unread.lua.bytes"));
+}
+
+// Before the loader has served any file there is nothing to stand for an
+// empty chunk: a miss is a missing file for the runtime.
+TEST_F(LuaBundleLoaderTest, MissBeforeAnyFileWasServedIsNotFound) {
+  Add("login_ab");
+  std::string first = Require("nowhere");
+  EXPECT_NE(first.find("module 'nowhere' not found"), std::string::npos) << first;
+  EXPECT_TRUE(log.Has(Runtime::LogType::Error,
+                      "[LuaBundleLoader] ReadFile, 不存在luaAbItem nowhere , lua/n, nowhere.lua.bytes"));
+  EXPECT_EQ(Require("entry"), "entry");
+  EXPECT_EQ(Require("nowhere"), "true");
+}
+
+// Bytes in a bundle are compiled as source only: a dumped function is refused.
+TEST_F(LuaBundleLoaderTest, BinaryChunkInABundleIsRefused) {
+  Add("login_ab");
+  AddMade("lua/b", {{"bin.lua.bytes", Bytes("string.dump(function() ran = true end)")}});
+  std::string result = Require("bin");
+  EXPECT_NE(result.find("attempt to load chunk with wrong mode"), std::string::npos) << result;
+  EXPECT_EQ(Eval("ran"), "nil");
+}
+
+TEST_F(LuaBundleLoaderTest, DebuggerNamesChunksByBundleAndAssetPath) {
+  Add("login_ab");
+  const char* source = "return debug.getinfo(1, 'S').source";
+  AddMade("lua/d", {{"ui/deep/dbg.lua.bytes", source}, {"dbg2.lua.bytes", source}});
+  LuaConst::openLuaDebugger = true;
+  std::string deep = Require("ui.deep.Dbg");
+  LuaConst::openLuaDebugger = false;
+  std::string plain = Require("dbg2");
+  EXPECT_EQ(deep, "@lua/d/ui/deep/dbg.lua.bytes");
+  EXPECT_EQ(plain, "@dbg2");  // off: the name asked for
 }
 
 TEST_F(LuaBundleLoaderTest, BytesAreHandedOverInPlaceAndUnloadedAfterCompileOnLowMemory) {
@@ -205,14 +253,9 @@ TEST_F(LuaBundleLoaderTest, RequireLuaFilePassesTheNameAsAnArgument) {
   Add("login_ab");
   EXPECT_NO_THROW(loader->RequireLuaFile("login"));
   EXPECT_EQ(Eval("package.loaded.login"), "login");
-  // A quote in the name stays part of the name.
-  try {
-    loader->RequireLuaFile("x\") injected = true --");
-    ADD_FAILURE() << "no error";
-  } catch (const LuaException& e) {
-    EXPECT_NE(e.message().find("module 'x\") injected = true --' not found"), std::string::npos)
-        << e.message();
-  }
+  // A quote in the name stays part of the name (a miss, so an empty module).
+  EXPECT_NO_THROW(loader->RequireLuaFile("x\") injected = true --"));
+  EXPECT_EQ(Eval("package.loaded['x\") injected = true --']"), "true");
   EXPECT_EQ(Eval("injected"), "nil");
 }
 

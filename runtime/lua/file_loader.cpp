@@ -77,7 +77,11 @@ FileBytes FileLoader::ReadFromSearchPaths(std::string_view name) {
   std::string relative(name);
   if (relative.size() < 4 || relative.compare(relative.size() - 4, 4, ".lua") != 0) relative += ".lua";
   for (const std::string& folder : searchPaths_) {
-    if (ReadWholeFile(folder + "/" + relative, buffer_)) return {buffer_.data(), buffer_.size()};
+    std::string path = folder + "/" + relative;
+    if (ReadWholeFile(path, buffer_)) {
+      bufferPath_ = std::move(path);
+      return {buffer_.data(), buffer_.size(), bufferPath_};
+    }
   }
   return {};
 }

@@ -14,10 +14,13 @@
 namespace Runtime::Lua {
 
 // Bytes of one script file, or none (data == nullptr) when it was not found.
-// A non-null pointer with size 0 is an empty file.
+// A non-null pointer with size 0 is an empty file. `fullPath` says where the
+// bytes came from (empty when the loader cannot tell); it stays valid as
+// long as the bytes.
 struct FileBytes {
   const char* data = nullptr;
   std::size_t size = 0;
+  std::string_view fullPath = {};
   explicit operator bool() const { return data != nullptr; }
 };
 
@@ -30,6 +33,10 @@ class FileLoader {
 
   // The current loader, or null.
   static FileLoader* Current();
+
+  // Chunks are named "@" + the name asked for; with this set (for a
+  // debugger), "@" + the file's full path when the loader gives one.
+  static inline bool fullPathChunkNames = false;
 
   // Reads one file. `name` is the module name with "." turned into "/" for
   // `require`, or the path as passed for a run-file. The bytes must stay
@@ -51,12 +58,14 @@ class FileLoader {
 
  protected:
   // Looks for "<folder>/<name>" (".lua" appended unless present) in every
-  // search path; the bytes live in this loader until the next read.
+  // search path; the bytes and their full path live in this loader until
+  // the next read.
   FileBytes ReadFromSearchPaths(std::string_view name);
 
  private:
   std::vector<std::string> searchPaths_;
   std::string buffer_;
+  std::string bufferPath_;
 };
 
 }  // namespace Runtime::Lua

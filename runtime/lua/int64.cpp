@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "runtime/lua/internal.h"
 
@@ -16,12 +17,12 @@ using detail::Keys;
 namespace {
 
 struct Int64Box {
+  const void* tag;
   std::int64_t value;
 };
 
 Int64Box* ToBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !detail::HasMarker(L, index, &Keys::int64Marker)) return nullptr;
-  return static_cast<Int64Box*>(lua_touserdata(L, index));
+  return static_cast<Int64Box*>(detail::TaggedUserdata(L, index, Keys::int64Tag, sizeof(Int64Box)));
 }
 
 // An operand: an int64, or a number that is an integer in int64's range.
@@ -126,10 +127,15 @@ int ToNumber(lua_State* L) {
 }  // namespace
 
 void PushInt64(lua_State* L, std::int64_t value) {
-  auto* box = static_cast<Int64Box*>(lua_newuserdata(L, sizeof(Int64Box)));
-  box->value = value;
+  new (lua_newuserdata(L, sizeof(Int64Box))) Int64Box{&Keys::int64Tag, value};
   luaL_getmetatable(L, "int64");
-  lua_setmetatable(L, -2);
+  // Scripts can reach the registry (debug.getregistry): only a table is
+  // ever a metatable.
+  if (lua_istable(L, -1)) {
+    lua_setmetatable(L, -2);
+  } else {
+    lua_pop(L, 1);
+  }
 }
 
 bool IsInt64(lua_State* L, int index) {
@@ -161,9 +167,6 @@ void OpenInt64(lua_State* L) {
                            {"__mod", Mod}, {"__unm", Unm},           {"__eq", Eq},      {"__lt", Lt},
                            {"__le", Le},   {"__tostring", ToString}, {nullptr, nullptr}};
   luaL_setfuncs(L, meta, 0);
-  lua_pushlightuserdata(L, const_cast<char*>(&Keys::int64Marker));
-  lua_pushboolean(L, 1);
-  lua_rawset(L, -3);
   lua_pop(L, 1);
   lua_createtable(L, 0, 3);
   const luaL_Reg lib[] = {{"new", New}, {"tonumber", ToNumber}, {"tostring", ToString}, {nullptr, nullptr}};

@@ -25,9 +25,9 @@ const char detail::Keys::shared = 0;
 const char detail::Keys::staticMeta = 0;
 const char detail::Keys::eventMeta = 0;
 const char detail::Keys::runtime = 0;
-const char detail::Keys::boxMarker = 0;
-const char detail::Keys::int64Marker = 0;
-const char detail::Keys::enumMarker = 0;
+const char detail::Keys::boxTag = 0;
+const char detail::Keys::int64Tag = 0;
+const char detail::Keys::enumTag = 0;
 
 namespace detail {
 
@@ -46,15 +46,6 @@ void PushRegistryTable(lua_State* L, const void* key, const char* mode) {
   lua_pushlightuserdata(L, const_cast<void*>(key));
   lua_pushvalue(L, -2);
   lua_rawset(L, LUA_REGISTRYINDEX);
-}
-
-bool HasMarker(lua_State* L, int index, const void* marker) {
-  if (!lua_getmetatable(L, index)) return false;
-  lua_pushlightuserdata(L, const_cast<void*>(marker));
-  lua_rawget(L, -2);
-  bool has = lua_toboolean(L, -1) != 0;
-  lua_pop(L, 2);
-  return has;
 }
 
 namespace {
@@ -100,6 +91,13 @@ CallResult TryCall(lua_State* L, int nargs, int nresults) {
 
 namespace {
 
+// Every open state. From answers only with one of these, whatever the
+// registry holds: scripts can rewrite the registry (debug.getregistry).
+std::vector<const LuaState*>& OpenStates() {
+  static std::vector<const LuaState*> states;
+  return states;
+}
+
 LuaState::Hook& PostBaseLibsHook() {
   static LuaState::Hook hook;
   return hook;
@@ -107,7 +105,61 @@ LuaState::Hook& PostBaseLibsHook() {
 
 enum LoadStatus { kLoaded = 0, kNotFound = 1, kLoadError = 2 };
 
-// Reads `path` through the file loader and compiles it as "@" + path. Pushes
+// Every chunk is compiled from source: bytecode can be crafted to read and
+// write memory the VM never checks, so binary chunks are refused everywhere.
+constexpr const char* kTextOnly = "t";
+
+int LoadText(lua_State* L, const char* data, std::size_t size, const char* chunkName) {
+  return luaL_loadbufferx(L, data, size, chunkName, kTextOnly);
+}
+
+// The reader of load(fn): each call of fn gives the next piece; nil or ""
+// ends the chunk. Slot 5 keeps the piece alive while the parser reads it.
+const char* ReadPiece(lua_State* L, void*, std::size_t* size) {
+  luaL_checkstack(L, 2, "too many nested functions");
+  lua_pushvalue(L, 1);
+  lua_call(L, 0, 1);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    *size = 0;
+    return nullptr;
+  }
+  if (!lua_isstring(L, -1)) luaL_error(L, "reader function must return a string");
+  lua_replace(L, 5);
+  return lua_tolstring(L, 5, size);
+}
+
+// load(chunk [, chunkname [, mode [, env]]]) and loadstring(text [,
+// chunkname]), compiling source text whatever mode is asked for. Written
+// here rather than wrapped, so no library function that takes a mode is
+// left reachable (debug.getupvalue would hand it out).
+int LoadSource(lua_State* L) {
+  const char* name = luaL_optstring(L, 2, nullptr);
+  int status = 0;
+  if (lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER) {
+    std::size_t size = 0;
+    const char* text = lua_tolstring(L, 1, &size);
+    lua_settop(L, 4);
+    status = LoadText(L, text, size, name ? name : text);
+  } else {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_settop(L, 5);
+    status = lua_loadx(L, ReadPiece, nullptr, name ? name : "=(load)", kTextOnly);
+  }
+  if (status != 0) {
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+  }
+  if (lua_istable(L, 4)) {
+    lua_pushvalue(L, 4);
+    lua_setfenv(L, -2);
+  }
+  return 1;
+}
+
+// Reads `path` through the file loader and compiles it as "@" + path (or
+// "@" + the file's full path, see FileLoader::fullPathChunkNames). Pushes
 // the chunk, or a message. The loader releases its text assets right after
 // the compile when `release` is set; run-files release after running instead.
 // Raises nothing itself: the callers raise once the strings here are gone.
@@ -124,8 +176,9 @@ LoadStatus LoadThroughLoader(lua_State* L, const char* path, bool release) {
       lua_pushfstring(L, "\n\tno file '%s' in the file loader", path);
       return kNotFound;
     }
-    std::string chunkName = std::string("@") + path;
-    if (luaL_loadbuffer(L, bytes.data, bytes.size, chunkName.c_str()) != 0) return kLoadError;
+    std::string chunkName = "@";
+    chunkName += FileLoader::fullPathChunkNames && !bytes.fullPath.empty() ? bytes.fullPath : path;
+    if (LoadText(L, bytes.data, bytes.size, chunkName.c_str()) != 0) return kLoadError;
     if (release) loader->UnloadTextAssets();
   } catch (const std::exception& e) {
     failed = true;
@@ -148,8 +201,18 @@ LoadStatus LoadModule(lua_State* L, const char* name) {
   return status;
 }
 
+// The JIT's own modules (jit.util, jit.profile, the Lua tools) inspect and
+// patch compiled code; they are never handed to scripts.
+bool IsJitModule(std::string_view name) {
+  return name == "jit" || name.starts_with("jit.");
+}
+
 int LoaderSearcher(lua_State* L) {
   const char* name = luaL_checkstring(L, 1);
+  if (IsJitModule(name)) {
+    lua_pushfstring(L, "\n\tmodule '%s' is not available to scripts", name);
+    return 1;
+  }
   if (LoadModule(L, name) == kLoadError) return lua_error(L);
   return 1;
 }
@@ -210,6 +273,7 @@ LuaState::LuaState() {
   lua_pushlightuserdata(L_, const_cast<char*>(&detail::Keys::state));
   lua_pushlightuserdata(L_, this);
   lua_rawset(L_, LUA_REGISTRYINDEX);
+  OpenStates().push_back(this);
   try {
     luaL_openlibs(L_);
     OpenRuntimeLibs();
@@ -236,6 +300,7 @@ void LuaState::Dispose() {
   link_->L = nullptr;
   link_->state = nullptr;
   L_ = nullptr;
+  std::erase(OpenStates(), this);
   lua_close(L);
   pendingRelease_.clear();
   liveRefs_ = 0;
@@ -246,9 +311,12 @@ LuaState* LuaState::From(lua_State* L) {
   if (!L) return nullptr;
   lua_pushlightuserdata(L, const_cast<char*>(&detail::Keys::state));
   lua_rawget(L, LUA_REGISTRYINDEX);
-  auto* state = static_cast<LuaState*>(lua_touserdata(L, -1));
+  void* found = lua_touserdata(L, -1);
   lua_pop(L, 1);
-  return state;
+  for (const LuaState* state : OpenStates()) {
+    if (state == found) return const_cast<LuaState*>(state);
+  }
+  return nullptr;
 }
 
 void LuaState::OpenRuntimeLibs() {
@@ -274,9 +342,19 @@ void LuaState::OpenRuntimeLibs() {
   lua_pushcfunction(L, luaopen_mime_core);
   lua_setfield(L, -2, "mime.core");
   // Downloaded scripts get no raw memory access.
-  lua_pushnil(L);
-  lua_setfield(L, -2, "ffi");
+  for (const char* module : {"ffi", "jit.util", "jit.profile"}) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, module);
+  }
   lua_pop(L, 1);
+  lua_getfield(L, -1, "loaded");
+  for (const char* module : {"ffi", "jit.util", "jit.profile"}) {
+    lua_pushnil(L);
+    lua_setfield(L, -2, module);
+  }
+  lua_pop(L, 1);
+  lua_pushnil(L);
+  lua_setfield(L, -2, "loadlib");
 
   // Searchers: package.preload, then the file loader. No C modules from disk.
   lua_getfield(L, -1, "loaders");
@@ -292,13 +370,17 @@ void LuaState::OpenRuntimeLibs() {
   lua_setglobal(L, "dofile");
   lua_pushcfunction(L, LuaLoadFile);
   lua_setglobal(L, "loadfile");
+  lua_pushcfunction(L, LoadSource);
+  lua_setglobal(L, "load");
+  lua_pushcfunction(L, LoadSource);
+  lua_setglobal(L, "loadstring");
 }
 
 void LuaState::Start() {
   if (!L_) throw LuaException("Lua state is closed");
   RUNTIME_LUA_STACK_CHECK(L_, 0);
   const char* script = detail::StartupScript();
-  if (luaL_loadbuffer(L_, script, std::strlen(script), "@runtime/startup.lua") != 0) {
+  if (LoadText(L_, script, std::strlen(script), "@runtime/startup.lua") != 0) {
     std::string text = lua_tostring(L_, -1);
     lua_pop(L_, 1);
     throw LuaException(text);
@@ -322,7 +404,7 @@ void LuaState::Start() {
 void LuaState::DoString(std::string_view chunk, std::string_view chunkName) {
   if (!L_) throw LuaException("Lua state is closed");
   std::string name(chunkName);
-  if (luaL_loadbuffer(L_, chunk.data(), chunk.size(), name.c_str()) != 0) {
+  if (LoadText(L_, chunk.data(), chunk.size(), name.c_str()) != 0) {
     std::string text = lua_tostring(L_, -1);
     lua_pop(L_, 1);
     throw LuaException(text);

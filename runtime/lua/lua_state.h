@@ -4,7 +4,10 @@
 // and int64 as globals, bit built in; "cjson", "cjson.safe" and "mime.core"
 // in package.preload), installs the file loader as `require`'s searcher and
 // as dofile/loadfile, runs the post-base-libraries hook, resets the stack
-// and logs the start-up time. Start() then runs the runtime's start-up
+// and logs the start-up time. Scripts get no raw memory: no ffi, no
+// package.loadlib or C searchers, no jit.* modules through `require`, and
+// every compile (load, loadstring, the file loader, the host's own runs)
+// takes source text only, never a binary chunk. Start() then runs the runtime's start-up
 // script (events, beats, routines). Main thread only.
 //
 // Host calls into Lua (DoString, DoFile, Require, Call) throw LuaException

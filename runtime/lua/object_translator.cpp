@@ -3,6 +3,8 @@
 #include <new>
 #include <string_view>
 
+#include "runtime/component.h"
+#include "runtime/game_object.h"
 #include "runtime/lua/internal.h"
 #include "runtime/lua/lua_state.h"
 
@@ -15,8 +17,7 @@ using detail::Keys;
 namespace detail {
 
 Box* ToBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !HasMarker(L, index, &Keys::boxMarker)) return nullptr;
-  return static_cast<Box*>(lua_touserdata(L, index));
+  return static_cast<Box*>(TaggedUserdata(L, index, Keys::boxTag, sizeof(Box)));
 }
 
 void* CastShared(lua_State* L, const Box* box, ClassKey target) {
@@ -214,6 +215,15 @@ int BoxGc(lua_State* L) {
   return 0;
 }
 
+// A component goes by its scene object's name, as the engine shows it.
+const std::string& DisplayName(const Runtime::Object& object) {
+  if (object.IsA<Runtime::Component>()) {
+    if (const Runtime::GameObject* go = static_cast<const Runtime::Component&>(object).gameObject())
+      return go->name();
+  }
+  return object.name();
+}
+
 int BoxToString(lua_State* L) {
   Box* box = ToBox(L, 1);
   if (!box) {
@@ -224,7 +234,7 @@ int BoxToString(lua_State* L) {
   } else {
     Runtime::Object* object = box->kind == BoxKind::Object ? box->object.GetObject() : nullptr;
     if (object) {
-      lua_pushfstring(L, "%s (%s)", object->name().c_str(), object->GetType().Name());
+      lua_pushfstring(L, "%s (%s)", DisplayName(*object).c_str(), object->GetType().Name());
     } else {
       lua_pushliteral(L, "null");
     }
@@ -286,9 +296,6 @@ void PushClassTable(lua_State* L, const void* key) {
     lua_pushcfunction(L, r->func);
     lua_setfield(L, cls, r->name);
   }
-  lua_pushlightuserdata(L, const_cast<char*>(&Keys::boxMarker));
-  lua_pushboolean(L, 1);
-  lua_rawset(L, cls);
   lua_newtable(L);
   lua_setfield(L, cls, ".get");
   lua_newtable(L);
@@ -331,7 +338,7 @@ void PushObject(lua_State* L, Runtime::Object* object) {
   }
   lua_pop(L, 1);
   void* memory = lua_newuserdata(L, sizeof(Box));
-  new (memory) Box{BoxKind::Object, nullptr, Runtime::RefBase(object), {}, nullptr};
+  new (memory) Box{&Keys::boxTag, BoxKind::Object, nullptr, Runtime::RefBase(object), {}, nullptr};
   detail::PushClassTableForType(L, object->GetType());
   lua_setmetatable(L, -2);
   lua_pushvalue(L, -1);
@@ -364,7 +371,7 @@ void PushShared(lua_State* L, std::shared_ptr<void> owner, void* ptr, ClassKey k
   }
   lua_pop(L, 1);
   void* memory = lua_newuserdata(L, sizeof(Box));
-  new (memory) Box{BoxKind::Shared, key, {}, std::move(owner), ptr};
+  new (memory) Box{&Keys::boxTag, BoxKind::Shared, key, {}, std::move(owner), ptr};
   LuaState* state = LuaState::From(L);
   detail::PushClassTable(L, state && state->FindClass(key) ? key : static_cast<const void*>(&Keys::shared));
   lua_setmetatable(L, -2);

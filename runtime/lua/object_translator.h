@@ -5,7 +5,8 @@
 // gives the same userdata. Once the object is destroyed its userdata reads
 // as null: IsNil(obj) is true, it converts to nullptr for C++, member access
 // raises "attempt to use a destroyed <Type> (member '<name>')", and it equals
-// every other destroyed object.
+// every other destroyed object. tostring gives "<name> (<Type>)", where a
+// component's name is its scene object's.
 //
 // Plain C++ objects are boxed with a shared_ptr (the userdata co-owns the
 // object) and cached in a weak table keyed by address.
@@ -53,8 +54,10 @@ namespace detail {
 enum class BoxKind : std::uint8_t { Object, Shared, Collected };
 
 // The payload of an object userdata. Its __gc releases the members and marks
-// it Collected (a collected engine box reads as a destroyed object).
+// it Collected (a collected engine box reads as a destroyed object). `tag`
+// comes first and proves the userdata ours (see ToBox).
 struct Box {
+  const void* tag;
   BoxKind kind;
   ClassKey key;                 // Shared: the type pushed; Object: unused
   Runtime::RefBase object;      // Object
@@ -62,7 +65,8 @@ struct Box {
   void* ptr = nullptr;          // Shared: the object as `key`
 };
 
-// The box at `index`, or null for any other value.
+// The box at `index`, or null for any other value: a light userdata, a
+// userdata of another kind, or one that only wears a class's metatable.
 Box* ToBox(lua_State* L, int index);
 // `box` as a pointer to class `target` (following registered bases), or null.
 void* CastShared(lua_State* L, const Box* box, ClassKey target);

@@ -1,5 +1,6 @@
 // The registration API of LuaState: modules, classes, enums, static
 // libraries, functions, variables and events.
+#include <new>
 #include <stdexcept>
 
 #include "runtime/lua/binding.h"
@@ -27,6 +28,7 @@ int BadArgument(lua_State* L, int index, const char* expected) {
 namespace detail {
 
 struct EnumBox {
+  const void* tag;
   ClassKey key;
   std::int64_t value;
 };
@@ -41,19 +43,33 @@ void PushEnumMeta(lua_State* L, ClassKey key) {
   lua_remove(L, -2);
 }
 
+// Pushes table[field] and returns true when `table` (an absolute or pseudo
+// index) and that field are both tables; pushes nothing otherwise. Scripts
+// reach an enum's tables through debug.getmetatable and debug.getregistry,
+// so their shape is checked before any raw access.
+bool PushTableField(lua_State* L, int table, const char* field) {
+  if (!lua_istable(L, table)) return false;
+  lua_pushstring(L, field);
+  lua_rawget(L, table);
+  if (lua_istable(L, -1)) return true;
+  lua_pop(L, 1);
+  return false;
+}
+
 EnumBox* ToEnumBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !HasMarker(L, index, &Keys::enumMarker)) return nullptr;
-  return static_cast<EnumBox*>(lua_touserdata(L, index));
+  return static_cast<EnumBox*>(TaggedUserdata(L, index, Keys::enumTag, sizeof(EnumBox)));
 }
 
 // (enum table, key): the visible values, then the enum's functions.
 int EnumIndex(lua_State* L) {
   lua_settop(L, 2);
-  lua_getfield(L, lua_upvalueindex(1), ".values");
-  lua_pushvalue(L, 2);
-  lua_rawget(L, -2);
-  if (!lua_isnil(L, -1)) return 1;
-  lua_pop(L, 2);
+  if (!lua_istable(L, lua_upvalueindex(1))) return 0;
+  if (PushTableField(L, lua_upvalueindex(1), ".values")) {
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) return 1;
+    lua_pop(L, 2);
+  }
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
   return 1;
@@ -68,10 +84,11 @@ int EnumToString(lua_State* L) {
   EnumBox* box = ToEnumBox(L, 1);
   if (!box) return 0;
   PushEnumMeta(L, box->key);
-  lua_getfield(L, -1, ".names");
-  lua_pushnumber(L, static_cast<lua_Number>(box->value));
-  lua_rawget(L, -2);
-  if (lua_isstring(L, -1)) return 1;
+  if (PushTableField(L, lua_gettop(L), ".names")) {
+    lua_pushnumber(L, static_cast<lua_Number>(box->value));
+    lua_rawget(L, -2);
+    if (lua_type(L, -1) == LUA_TSTRING) return 1;
+  }
   lua_pushfstring(L, "%d", static_cast<int>(box->value));
   return 1;
 }
@@ -171,30 +188,25 @@ int EventRemoveMethod(lua_State* L) {
 
 void PushEnumValue(lua_State* L, ClassKey key, std::int64_t value) {
   PushEnumMeta(L, key);
-  if (!lua_istable(L, -1)) {
-    lua_pop(L, 1);
+  const int meta = lua_gettop(L);
+  if (!PushTableField(L, meta, ".cache")) {
+    lua_settop(L, meta - 1);
     lua_pushnumber(L, static_cast<lua_Number>(value));
     return;
   }
-  lua_getfield(L, -1, ".cache");
+  const int cache = meta + 1;
   lua_pushnumber(L, static_cast<lua_Number>(value));
-  lua_rawget(L, -2);
-  if (!lua_isnil(L, -1)) {
-    lua_replace(L, -3);
+  lua_rawget(L, cache);
+  if (lua_isnil(L, -1)) {
     lua_pop(L, 1);
-    return;
+    new (lua_newuserdata(L, sizeof(EnumBox))) EnumBox{&Keys::enumTag, key, value};
+    if (PushTableField(L, meta, ".valueMeta")) lua_setmetatable(L, -2);
+    lua_pushnumber(L, static_cast<lua_Number>(value));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, cache);  // cache[value] = box
   }
-  lua_pop(L, 1);  // meta cache
-  auto* box = static_cast<EnumBox*>(lua_newuserdata(L, sizeof(EnumBox)));
-  box->key = key;
-  box->value = value;
-  lua_getfield(L, -3, ".valueMeta");
-  lua_setmetatable(L, -2);
-  lua_pushnumber(L, static_cast<lua_Number>(value));
-  lua_pushvalue(L, -2);
-  lua_rawset(L, -4);  // cache[value] = box
-  lua_replace(L, -3);
-  lua_pop(L, 1);
+  lua_replace(L, meta);
+  lua_settop(L, meta);
 }
 
 bool IsEnumValue(lua_State* L, int index, ClassKey key) {
@@ -331,10 +343,7 @@ void LuaState::BeginEnum(ClassKey type, const char* name) {
   lua_setfield(L_, meta, ".names");
   lua_newtable(L_);
   lua_setfield(L_, meta, ".cache");
-  lua_createtable(L_, 0, 4);  // value metatable
-  lua_pushlightuserdata(L_, const_cast<char*>(&Keys::enumMarker));
-  lua_pushboolean(L_, 1);
-  lua_rawset(L_, -3);
+  lua_createtable(L_, 0, 3);  // value metatable
   lua_pushcfunction(L_, detail::EnumToString);
   lua_setfield(L_, -2, "__tostring");
   lua_pushcfunction(L_, detail::EnumEq);

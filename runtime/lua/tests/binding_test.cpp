@@ -298,6 +298,65 @@ TEST_F(BindingTest, EnumsWithIntToEnum) {
             "chunk:1: bad argument #1 to 'Loader.Use' (enum expected, got string)");
 }
 
+// A bare proxy wearing the metatable of a plain object or of an enum value
+// is neither: plain-object, enum and callback parameters all refuse it.
+TEST_F(BindingTest, ProxiesWearingAClassMetatableAreRefused) {
+  ASSERT_EQ(Run("account, priority = newproxy(), newproxy()\n"
+                "debug.setmetatable(account, debug.getmetatable(Savings.New()))\n"
+                "debug.setmetatable(priority, debug.getmetatable(Game.LoadPriority.Normal))"),
+            "");
+  struct Case {
+    const char* code;
+    const char* result;
+  } cases[] = {
+      {"Bank.BalanceOf(account)",
+       "error: eval:1: bad argument #1 to 'Bank.BalanceOf' (object expected, got userdata)"},
+      {"account:Deposit(1)",
+       "error: eval:1: bad argument #1 to 'Account.Deposit' (object expected, got userdata)"},
+      {"account.rate", "error: bad argument #1 to 'Savings.rate' (object expected, got userdata)"},
+      {"Game.Loader.Use(priority)",
+       "error: eval:1: bad argument #1 to 'Loader.Use' (enum expected, got userdata)"},
+      {"priority:ToInt()", "error: eval:1: bad argument #1 to 'ToInt' (enum expected, got userdata)"},
+      {"priority == Game.LoadPriority.Normal", "false"},
+      {"Calc.Pick(account)", "error: eval:1: invalid arguments to method: Calc.Pick"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
+  EXPECT_EQ(Run("account, priority = nil, nil\ncollectgarbage()"), "");
+}
+
+// The debug library reaches the registry and the enums' metatables. What a
+// script writes there may break its own calls, never the runtime's memory.
+TEST_F(BindingTest, RegistryAndEnumTablesRewrittenByAScriptAreCheckedBeforeUse) {
+  ASSERT_EQ(Run("normal = Game.LoadPriority.Normal\n"
+                "local mt = debug.getmetatable(Game.LoadPriority)\n"
+                "for _, k in ipairs({'.values', '.names', '.cache', '.valueMeta'}) do mt[k] = 1 end\n"
+                "debug.getregistry().int64 = 1\n"
+                "for k, v in pairs(debug.getregistry()) do\n"
+                "  if type(v) == 'userdata' and getmetatable(v) == nil then debug.getregistry()[k] = "
+                "newproxy() end\n"
+                "end"),
+            "");
+  struct Case {
+    const char* code;
+    const char* result;
+  } cases[] = {
+      {"Game.LoadPriority.IntToEnum(9)", "9"},  // a plain number once the value cache is gone
+      {"Game.LoadPriority.Steal", "nil"},
+      {"tostring(normal)", "6"},
+      {"type(int64.new(5))", "userdata"},
+      // Without its state the runtime knows no classes: refused, not read.
+      {"Bank.BalanceOf(Savings.New())",
+       "error: eval:1: bad argument #1 to 'Bank.BalanceOf' (object expected, got object)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
+  // The upvalue of an enum's index function replaced by a number.
+  EXPECT_EQ(Eval("(function()\n"
+                 "  debug.setupvalue(debug.getmetatable(Game.LoadPriority).__index, 1, 5)\n"
+                 "  return Game.LoadPriority.Normal\n"
+                 "end)()"),
+            "nil");
+}
+
 TEST_F(BindingTest, EventsAddAndRemove) {
   state->DoString(
       "hits = {}\n"

@@ -29,8 +29,54 @@ TEST_F(LibrariesTest, BundledModulesAreReachable) {
 }
 
 TEST_F(LibrariesTest, NoRawMemoryOrNativeModulesForScripts) {
-  EXPECT_EQ(Eval("pcall(require, 'ffi')"), "false");
-  EXPECT_EQ(Eval("#package.loaders"), "2");
+  struct Case {
+    const char* expr;
+    const char* value;
+  } cases[] = {
+      {"pcall(require, 'ffi')", "false"},
+      {"package.loadlib", "nil"},
+      {"#package.loaders", "2"},  // preload, then the file loader: no C searchers
+      {"pcall(require, 'jit.util')", "false"},
+      {"pcall(require, 'jit.profile')", "false"},
+      {"pcall(require, 'jit.bcsave')", "false"},
+      {"require('jit') == jit", "true"},
+      {"type(io.open) .. type(os.time)", "functionfunction"},  // the game's scripts use them
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.value) << c.expr;
+  std::string util = Eval("select(2, pcall(require, 'jit.util'))");
+  EXPECT_NE(util.find("module 'jit.util' is not available to scripts"), std::string::npos) << util;
+}
+
+// Bytecode can be crafted to reach memory the VM never checks: every way a
+// script compiles a string or a reader's pieces takes source text only.
+TEST_F(LibrariesTest, BinaryChunksAreRefusedByLoadAndLoadstring) {
+  ASSERT_EQ(Run("dumped = string.dump(function() ran = true end)\n"
+                "function once(text) local done return function() if not done then done = true return text "
+                "end end end"),
+            "");
+  struct Case {
+    const char* expr;
+    const char* value;
+  } cases[] = {
+      {"loadstring(dumped)", "nil"},
+      {"load(dumped)", "nil"},
+      {"load(dumped, 'x', 'b')", "nil"},  // asking for binary changes nothing
+      {"load(dumped, 'x', 'bt', {})", "nil"},
+      {"load(once(dumped))", "nil"},  // a reader's pieces
+      {"select(2, loadstring(dumped))", "attempt to load chunk with wrong mode"},
+      {"loadstring('return 1 + 1')()", "2"},
+      {"load('return x', 'n', 'b', {x = 5})()", "5"},  // source under any mode, with its environment
+      {"load(once('return 3'))()", "3"},
+      {"select(2, loadstring('return ('))", "[string \"return (\"]:1: unexpected symbol near '<eof>'"},
+      // Nothing behind them that a script could call with its own mode.
+      {"select('#', debug.getupvalue(load, 1))", "0"},
+      {"select('#', debug.getupvalue(loadstring, 1))", "0"},
+      {"select(2, load(function() error('reader broke') end)):match('^[^\\n]*')", "eval:1: reader broke"},
+      {"select(2, load(function() return {} end)):match('^[^\\n]*')",
+       "eval:1: reader function must return a string"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.value) << c.expr;
+  EXPECT_EQ(Eval("ran"), "nil");
 }
 
 TEST_F(LibrariesTest, Int64Arithmetic) {

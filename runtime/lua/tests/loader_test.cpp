@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "runtime/lua/file_loader.h"
@@ -23,6 +24,17 @@ class CountingLoader : public FileLoader {
   }
   std::vector<std::string> reads;
   int releases = 0;
+};
+
+// A loader serving fixed texts; an empty text is an existing, empty file.
+class MapLoader : public FileLoader {
+ public:
+  FileBytes ReadFile(std::string_view name) override {
+    auto it = files.find(std::string(name));
+    if (it == files.end()) return {};
+    return {it->second.data(), it->second.size()};
+  }
+  std::map<std::string, std::string> files;
 };
 
 class LoaderTest : public LuaFixture {
@@ -59,6 +71,22 @@ TEST_F(LoaderTest, RequireMapsDotsToFoldersAndNamesTheChunk) {
   EXPECT_EQ(loader.reads, (std::vector<std::string>{"a", "sub/b", "chain"}));
   // Released after every compile; a cached module is not read again.
   EXPECT_EQ(loader.releases, 3);
+}
+
+TEST_F(LoaderTest, ChunksNamedByFullPathForADebugger) {
+  FileLoader::fullPathChunkNames = true;
+  std::string a = Eval("require('a').source");
+  std::string b = Eval("require('sub.b').source");
+  FileLoader::fullPathChunkNames = false;
+  EXPECT_EQ(a, "@" + (folder / "a.lua").string());
+  EXPECT_EQ(b, "@" + (folder / "sub" / "b.lua").string());
+  // A loader that gives no full path keeps the name asked for.
+  MapLoader map;
+  map.files["m"] = "return debug.getinfo(1, 'S').source";
+  FileLoader::fullPathChunkNames = true;
+  std::string m = Eval("require('m')");
+  FileLoader::fullPathChunkNames = false;
+  EXPECT_EQ(m, "@m");
 }
 
 TEST_F(LoaderTest, MissingOrBrokenFileIsAnError) {
@@ -107,17 +135,6 @@ TEST_F(LoaderTest, NamesAreArgumentsNeverSource) {
   fs::remove(folder.parent_path() / "escape.lua");
 }
 
-// A loader serving fixed texts; an empty text is an existing, empty file.
-class MapLoader : public FileLoader {
- public:
-  FileBytes ReadFile(std::string_view name) override {
-    auto it = files.find(std::string(name));
-    if (it == files.end()) return {};
-    return {it->second.data(), it->second.size()};
-  }
-  std::map<std::string, std::string> files;
-};
-
 TEST_F(LuaFixture, EmptyFileIsAnEmptyModuleAndNoLoaderMeansNotFound) {
   {
     MapLoader map;
@@ -126,6 +143,33 @@ TEST_F(LuaFixture, EmptyFileIsAnEmptyModuleAndNoLoaderMeansNotFound) {
   }
   EXPECT_EQ(FileLoader::Current(), nullptr);
   EXPECT_NE(Eval("require('other')").find("no file loader"), std::string::npos);
+}
+
+TEST_F(LuaFixture, BinaryChunksAreRefusedInEveryFilePath) {
+  MapLoader map;
+  map.files["text"] = "return 'text'";
+  map.files["bin"] = Bytes("string.dump(function() ran = true end)");
+  ASSERT_EQ(map.files["bin"].substr(0, 1), "\x1b");
+  EXPECT_EQ(Eval("require('text')"), "text");
+  const char* wrongMode = "attempt to load chunk with wrong mode";
+  for (const char* call : {"require('bin')", "dofile('bin')", "select(2, loadfile('bin'))"}) {
+    std::string result = Eval(call);
+    EXPECT_NE(result.find(wrongMode), std::string::npos) << call << ": " << result;
+  }
+  EXPECT_EQ(Eval("package.loaded.bin"), "nil");
+  // The host's own runs too.
+  const std::string bin = map.files["bin"];
+  std::function<void()> hostRuns[] = {[&] { state->DoFile("bin"); }, [&] { state->Require("bin"); },
+                                      [&] { state->DoString(bin); }};
+  for (const auto& run : hostRuns) {
+    try {
+      run();
+      ADD_FAILURE() << "a binary chunk ran";
+    } catch (const LuaException& e) {
+      EXPECT_NE(e.message().find(wrongMode), std::string::npos) << e.message();
+    }
+  }
+  EXPECT_EQ(Eval("ran"), "nil");
 }
 
 int Answer() {

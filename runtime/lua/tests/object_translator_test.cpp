@@ -1,4 +1,6 @@
+#include "runtime/game_object.h"
 #include "runtime/lua/tests/lua_test.h"
+#include "runtime/transform.h"
 
 namespace LuaTest {
 namespace {
@@ -30,6 +32,12 @@ void Take(Probe* p) {
   seen = p;
   sawNull = p == nullptr;
 }
+std::string DescribeProbe(Probe* p) {
+  return p ? p->name() : "none";
+}
+std::string DescribeNumber(double) {
+  return "number";
+}
 
 class ObjectTest : public LuaFixture {
  protected:
@@ -43,6 +51,7 @@ class ObjectTest : public LuaFixture {
     state->RegFunction("SetValue", Function<&Probe::SetValue>);
     state->RegVar("value", FieldGet<&Probe::value>, FieldSet<&Probe::value>);
     state->RegFunction("Take", Function<&Take>);
+    state->RegFunction("Describe", Overloads<&DescribeProbe, &DescribeNumber>);
     state->RegFunction("New", Construct<Probe, std::string>);
     state->EndClass();
     state->EndModule();
@@ -116,6 +125,68 @@ TEST_F(ObjectTest, WrongObjectTypesAreRefused) {
             "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got Other)");
   EXPECT_EQ(Eval("tostring(o)"), "other (Other)");  // registered base class
   EXPECT_EQ(Eval("o.GetValue"), "nil");
+}
+
+// Any userdata can be given a class's metatable with debug.setmetatable: a
+// bare proxy, another class's object, an int64, a light userdata. Bound
+// calls, the metamethods and the collector must read none of them as a
+// Probe.
+TEST_F(ObjectTest, ForgedAndForeignUserdataAreRefused) {
+  SetGlobal("p", Runtime::New<Probe>("real"));
+  SetGlobal("o", Runtime::New<Other>());
+  ASSERT_EQ(Run("local mt = debug.getmetatable(p)\n"
+                "forged = newproxy()\n"
+                "debug.setmetatable(forged, mt)\n"
+                "debug.setmetatable(o, mt)\n"
+                "big = int64.new(5)\n"
+                "debug.setmetatable(big, mt)\n"
+                "light = require('cjson').null\n"),
+            "");
+  struct Case {
+    const char* value;
+    const char* got;
+  } cases[] = {{"forged", "userdata"}, {"o", "Other"}, {"big", "userdata"}, {"light", "userdata"}};
+  for (const Case& c : cases) {
+    std::string v = c.value;
+    std::string bad = std::string("(Probe expected, got ") + c.got + ")";
+    EXPECT_EQ(Eval("Probe.Describe(" + v + ")"), "error: eval:1: invalid arguments to method: Probe.Describe")
+        << v;
+    EXPECT_EQ(Eval("Probe.GetValue(" + v + ")"), "error: eval:1: bad argument #1 to 'Probe.GetValue' " + bad)
+        << v;
+    EXPECT_EQ(Eval("Probe.Take(" + v + ")"), "error: eval:1: bad argument #1 to 'Probe.Take' " + bad) << v;
+    EXPECT_EQ(Eval("IsNil(" + v + ")"), "false") << v;
+    EXPECT_EQ(Eval(v + " == p"), "false") << v;
+  }
+  // Through the metatable they wear: the members refuse them as self.
+  EXPECT_EQ(Eval("forged:GetValue()"),
+            "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got userdata)");
+  EXPECT_EQ(Eval("forged.value"), "error: bad argument #1 to 'Probe.value' (Probe expected, got userdata)");
+  EXPECT_EQ(Eval("tostring(forged)"), "userdata");
+  EXPECT_EQ(Eval("o:GetValue()"),
+            "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got Other)");
+  EXPECT_EQ(Eval("tostring(big)"), "userdata");
+  // The other way round: a real object dressed as an int64 (its own
+  // metatable goes back, or its finalizer would never run).
+  EXPECT_EQ(Eval("(function()\n"
+                 "  local mt = debug.getmetatable(p)\n"
+                 "  debug.setmetatable(p, debug.getmetatable(int64.new(1)))\n"
+                 "  local ok, err = pcall(function() return p + 1 end)\n"
+                 "  debug.setmetatable(p, mt)\n"
+                 "  return err\n"
+                 "end)()"),
+            "eval:4: int64 operand expected, got userdata");
+  // Their finalizer is the class's; it must leave their bytes alone.
+  EXPECT_EQ(Run("forged, big = nil, nil\ncollectgarbage()\ncollectgarbage()"), "");
+}
+
+TEST_F(ObjectTest, ComponentsPrintWithTheirSceneObjectsName) {
+  Runtime::GameObject* go = Runtime::GameObject::Create("hero");
+  SetGlobal("go", go);
+  SetGlobal("t", go->transform());
+  EXPECT_EQ(Eval("tostring(go)"), "hero (GameObject)");
+  EXPECT_EQ(Eval("tostring(t)"), "hero (Transform)");
+  go->SetName("renamed");
+  EXPECT_EQ(Eval("tostring(t)"), "renamed (Transform)");
 }
 
 TEST_F(ObjectTest, CollectedUserdataLeavesTheObjectAlone) {
