@@ -146,8 +146,14 @@ void Engine::Render() {
   frameCameras_.clear();
   for (Camera* c : cameras_)
     if (c && c->isActiveAndEnabled()) frameCameras_.push_back(c);
-  std::stable_sort(frameCameras_.begin(), frameCameras_.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+  // Insertion sort: stable like std::stable_sort, without its temporary
+  // buffer (a frame allocates nothing), and quick for a handful of cameras.
+  for (std::size_t i = 1; i < frameCameras_.size(); ++i) {
+    Camera* c = frameCameras_[i];
+    std::size_t j = i;
+    for (; j > 0 && c->depth() < frameCameras_[j - 1]->depth(); --j) frameCameras_[j] = frameCameras_[j - 1];
+    frameCameras_[j] = c;
+  }
   if (renderHook_) Guarded("render", [this] { renderHook_(std::span<Camera* const>(frameCameras_)); });
 }
 
