@@ -120,6 +120,14 @@ GameRoot::BootObserver& GameRoot::bootObserver() {
   return observer;
 }
 
+void GameRoot::StopServices() {
+  if (GameRoot* host = Instance()) {
+    if (host->webGLLoader()) host->webGLLoader()->StopLoad();
+    GameRootOrders::Run(*host, GameRootOrders::Stop());
+  }
+  Runtime::AssetBundle::UnloadAllAssetBundles(true);
+}
+
 void GameRoot::RegisterScenes() {
   SrpEngine::WebGL::RegisterAssetSettingsTypes();
   Runtime::SceneManager::ClearBuild();

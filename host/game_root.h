@@ -83,6 +83,11 @@ class GameRoot final : public Runtime::MonoBehaviour,
   // scene 1, shown while a restart tears down. Replaces the build list.
   static void RegisterScenes();
 
+  // What a process exit leaves behind, for processes that make and destroy
+  // several engines (tests, benches): stops the boot loader, runs the
+  // restart's stop order and unloads every bundle.
+  static void StopServices();
+
   GameRoot() = default;
   ~GameRoot() override;
 

@@ -118,7 +118,7 @@ class GameRootTest : public ::testing::Test {
   void TearDown() override {
     GameRoot::stepTrace = nullptr;
     SrpEngine::WebGL::WebGLLoadUtility::SetIsUseUIHighPriority(false);
-    StopServices();
+    GameRoot::StopServices();
     engine.reset();
     GameRoot::bootObserver() = {};
     Runtime::SceneManager::ClearBuild();
@@ -129,15 +129,6 @@ class GameRootTest : public ::testing::Test {
     fs::remove_all(data, ec);
   }
 
-  // What a process exit leaves behind is gone with the process; the tests
-  // share one, so the services are stopped as a restart stops them.
-  void StopServices() {
-    if (GameRoot* host = GameRoot::Instance()) {
-      if (host->webGLLoader()) host->webGLLoader()->StopLoad();
-      GameRootOrders::Run(*host, GameRootOrders::Stop());
-    }
-    Runtime::AssetBundle::UnloadAllAssetBundles(true);
-  }
   void SetQuery(const std::string& json) { query.SetContent("/query", json); }
   void SetQueryUrl(const std::string& url) {
     SrpEngine::WebGL::WebGLPlatSetting setting;
@@ -340,9 +331,14 @@ TEST_F(GameRootTest, ALuaErrorInTheFrameIsLoggedAndTheFrameGoesOn) {
 TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
   ASSERT_TRUE(Boot());
   ASSERT_TRUE(StepUntil([&] { return SampleLines("game started") > 0; }));
-  // The scripts' own delayed work runs out before anything is counted.
+  // Counts are taken past the sample's timed flow (its novice guide ends
+  // by frame 160, fetching the level-gated bundles in the background) and
+  // once the scripts' requests have run out (a loaded machine answers late).
   auto settle = [&] {
-    for (int i = 0; i < 90; ++i) engine->RunFrame();
+    for (int i = 0; i < 300; ++i) engine->RunFrame();
+    const Runtime::HttpClient& http = Runtime::HttpClient::Main();
+    ASSERT_TRUE(StepUntil([&] { return http.InFlightCount() == 0 && http.QueuedCallbackCount() == 0; }));
+    for (int i = 0; i < 3; ++i) engine->RunFrame();
   };
   settle();
   const int baseObjects = Runtime::LiveObjects<Runtime::Object>();
