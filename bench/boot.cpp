@@ -8,47 +8,41 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string_view>
 
+#include "app/update_server.h"
 #include "bench/counting_allocator.h"
 #include "host/game_root.h"
+#include "platform/engine_facts.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/scene.h"
-#include "testsupport/http_test_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using SrpEngine::WebGL::WebGLLoader;
 
-const fs::path kSample = GAME_SAMPLE_UPDATE_DIR;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// One loopback update server with the sample and the launch query.
+// The sample's update server, pointed at by the launch query.
 struct Servers {
-  TestSupport::HttpTestServer update;
+  App::UpdateServer update{Options()};
+  static App::UpdateServerOptions Options() {
+    App::UpdateServerOptions options;
+    options.folder = GAME_SAMPLE_UPDATE_DIR;
+    // The app's own version, so that the query asks for no upgrade.
+    options.packageVersion = Platform::EngineFacts::Current().version;
+    return options;
+  }
   Servers() {
-    update.Start();
-    for (const auto& entry : fs::recursive_directory_iterator(kSample)) {
-      if (entry.is_regular_file()) {
-        update.SetContent("/" + fs::relative(entry.path(), kSample).generic_string(), ReadFile(entry.path()));
-      }
-    }
-    update.SetContent("/query", "{\"param_list\":{\"update_url\":\"" + update.Url() +
-                                    "\",\"client_ip\":\"127.0.0.1\"},\"version_info\":{\"assets_info\":{\"version\":\"\"}}}");
+    if (!update.Start()) std::abort();
     SrpEngine::WebGL::WebGLPlatSetting setting;
-    setting.queryUrl = update.Url() + "/query";
+    setting.queryUrl = update.QueryUrl();
     setting.platType = SrpEngine::WebGL::WebGLPlatType::Android;
     GameRoot::settings().platSetting = setting;
     GameRoot::settings().startJvm = false;
@@ -62,12 +56,14 @@ Servers& TheServers() {
 
 fs::path DataDir() { return fs::temp_directory_path() / ("bench-boot-" + std::to_string(::getpid())); }
 
-// Boots a fresh engine; returns the frames the boot took, or -1.
-int BootOnce(Runtime::FakeClock& clock, std::unique_ptr<Runtime::Engine>& engine) {
+// Boots a fresh engine; returns the frames the boot took, or -1 with the
+// reason in `failed`.
+int BootOnce(Runtime::FakeClock& clock, std::unique_ptr<Runtime::Engine>& engine, std::string* failed = nullptr) {
   bool done = false, ok = false;
   GameRoot::bootObserver().complete = [&](const WebGLLoader::LoadResult& r) {
     done = true;
     ok = r.isSucc;
+    if (failed) *failed = r.failedReason;
   };
   engine = std::make_unique<Runtime::Engine>(clock);
   GameRoot::RegisterScenes();
@@ -92,6 +88,7 @@ void RunBoot(benchmark::State& state, bool warm) {
     fs::remove_all(DataDir());
     fs::create_directories(DataDir());
     BootOnce(clock, engine);
+    GameRoot::StopServices();
     engine.reset();
   }
   double frames = 0;
@@ -102,10 +99,15 @@ void RunBoot(benchmark::State& state, bool warm) {
       fs::create_directories(DataDir());
       state.ResumeTiming();
     }
-    const int taken = BootOnce(clock, engine);
-    if (taken < 0) state.SkipWithError("the boot failed");
+    std::string failed;
+    const int taken = BootOnce(clock, engine, &failed);
+    if (taken < 0) {
+      state.SkipWithError(("the boot failed: " + failed).c_str());
+      break;
+    }
     frames += taken;
     state.PauseTiming();
+    GameRoot::StopServices();
     engine.reset();
     state.ResumeTiming();
   }
@@ -135,6 +137,7 @@ struct IdleHost {
     }
   }
   ~IdleHost() {
+    GameRoot::StopServices();
     engine.reset();
     fs::remove_all(DataDir());
   }
