@@ -332,12 +332,17 @@ TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
   ASSERT_TRUE(Boot());
   ASSERT_TRUE(StepUntil([&] { return SampleLines("game started") > 0; }));
   // Counts are taken past the sample's timed flow (its novice guide ends
-  // by frame 160, fetching the level-gated bundles in the background) and
-  // once the scripts' requests have run out (a loaded machine answers late).
+  // by frame 160) once the scripts' requests have run out (a loaded machine
+  // answers late), and after an hour of frames, so that what the services
+  // keep for a while (bundles fetched in the background, idle assets) has
+  // gone on both sides.
   auto settle = [&] {
     for (int i = 0; i < 300; ++i) engine->RunFrame();
     const Runtime::HttpClient& http = Runtime::HttpClient::Main();
     ASSERT_TRUE(StepUntil([&] { return http.InFlightCount() == 0 && http.QueuedCallbackCount() == 0; }));
+    clock.SetFrameDelta(60.0);
+    for (int i = 0; i < 60; ++i) engine->RunFrame();
+    clock.SetFrameDelta(1.0 / 30.0);
     for (int i = 0; i < 3; ++i) engine->RunFrame();
   };
   settle();
