@@ -237,12 +237,14 @@ TEST_F(GameRootTest, ABootAfterARestartTakesEveryBundleFromTheDiskCache) {
   ASSERT_TRUE(Boot());
   ASSERT_EQ(results, std::vector<bool>{true}) << Errors();
   GameRoot* old = GameRoot::Instance();
+  const Runtime::InstanceId oldId = old->GetInstanceID();
   results.clear();
   update.ResetHits();
   old->Restart();
   ASSERT_TRUE(StepUntil([&] { return !results.empty(); }));
   ASSERT_EQ(results, std::vector<bool>{true}) << Errors();
-  ASSERT_NE(GameRoot::Instance(), old);
+  ASSERT_NE(GameRoot::Instance(), nullptr);
+  ASSERT_NE(GameRoot::Instance()->GetInstanceID(), oldId);
   int bundles = 0;
   for (const auto& entry : fs::recursive_directory_iterator(kSample)) {
     const std::string path = "/" + fs::relative(entry.path(), kSample).generic_string();
@@ -352,13 +354,17 @@ TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
     SCOPED_TRACE(round);
     GameRoot* old = GameRoot::Instance();
     ASSERT_NE(old, nullptr);
+    const Runtime::InstanceId oldId = old->GetInstanceID();
     const int stops = SampleLines("game stops");
     old->Restart();
     old->Restart();  // ignored while the first is under way
     EXPECT_EQ(SampleLines("game stops"), stops + 1);
     EXPECT_FALSE(old->restartDone());
     results.clear();
-    ASSERT_TRUE(StepUntil([&] { return GameRoot::Instance() && GameRoot::Instance() != old && !results.empty(); }));
+    // Compared by id: the new host may take the old one's address.
+    ASSERT_TRUE(StepUntil([&] {
+      return GameRoot::Instance() && GameRoot::Instance()->GetInstanceID() != oldId && !results.empty();
+    }));
     ASSERT_EQ(results, std::vector<bool>{true});
     ASSERT_TRUE(StepUntil([&] { return SampleLines("game started") > round + 1; }));
   }
@@ -373,13 +379,15 @@ TEST_F(GameRootTest, RestartBeforeTheLuaStartCallsNoScript) {
   engine->RunFrame();
   GameRoot* old = GameRoot::Instance();
   ASSERT_NE(old, nullptr);
+  const Runtime::InstanceId oldId = old->GetInstanceID();
   ASSERT_FALSE(old->luaStateStarted());
   engine->SendFocus(false);
   old->Restart();
   engine->RunFrame();
   engine->RunFrame();
   engine->RunFrame();
-  EXPECT_NE(GameRoot::Instance(), old);
+  ASSERT_NE(GameRoot::Instance(), nullptr);
+  EXPECT_NE(GameRoot::Instance()->GetInstanceID(), oldId);
   EXPECT_EQ(SampleLines("game stops"), 0);
   EXPECT_EQ(SampleLines("focus"), 0);
   query.Stop();
