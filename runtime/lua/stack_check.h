@@ -33,11 +33,23 @@ class StackCheck {
 
 }  // namespace Runtime::Lua
 
+// The check is a developer's aid (it reports, it does not repair), so
+// release builds leave it out; the raise macro works the same in both.
 #ifndef NDEBUG
 #define RUNTIME_LUA_STACK_CHECK(L, diff) \
   ::Runtime::Lua::StackCheck runtimeLuaStackCheck_((L), (diff), __FILE__, __LINE__)
 #define RUNTIME_LUA_STACK_ERROR(...) return runtimeLuaStackCheck_.Error(__VA_ARGS__)
 #else
-#define RUNTIME_LUA_STACK_CHECK(L, diff) ((void)0)
-#define RUNTIME_LUA_STACK_ERROR(...) return luaL_error(L, __VA_ARGS__)
+#define RUNTIME_LUA_STACK_CHECK(L, diff) [[maybe_unused]] lua_State* const runtimeLuaStackState_ = (L)
+#define RUNTIME_LUA_STACK_ERROR(...) \
+  return (lua_pushfstring(runtimeLuaStackState_, __VA_ARGS__), lua_error(runtimeLuaStackState_))
 #endif
+
+namespace Runtime::Lua {
+// Whether RUNTIME_LUA_STACK_CHECK checks anything in this build.
+#ifndef NDEBUG
+inline constexpr bool kStackChecksCompiledIn = true;
+#else
+inline constexpr bool kStackChecksCompiledIn = false;
+#endif
+}  // namespace Runtime::Lua

@@ -460,7 +460,8 @@ int RaiseChecked(lua_State* L) {
   RUNTIME_LUA_STACK_ERROR("checked failure %d", 7);
 }
 
-TEST(StackGuard, ReportsFileAndLineAndStaysQuietWhenRaising) {
+TEST(StackGuard, ReportsFileAndLine) {
+  if (!kStackChecksCompiledIn) GTEST_SKIP() << "stack checks are left out of release builds";
   Runtime::LogCapture log;
   LuaState state;
   int before = StackCheck::FailureCount();
@@ -468,10 +469,19 @@ TEST(StackGuard, ReportsFileAndLineAndStaysQuietWhenRaising) {
   EXPECT_TRUE(state.TryCall(0, 0));
   EXPECT_EQ(StackCheck::FailureCount(), before + 1);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "binding_test.cpp:"), 1);
+}
+
+// In every build: the raise macro gives the Lua error, and an armed check
+// does not report the stack the error unwinds.
+TEST(StackGuard, StaysQuietWhenRaising) {
+  Runtime::LogCapture log;
+  LuaState state;
+  int before = StackCheck::FailureCount();
   lua_pushcfunction(state.L(), RaiseChecked);
   CallResult r = state.TryCall(0, 0);
   EXPECT_NE(r.error.find("checked failure 7"), std::string::npos);
-  EXPECT_EQ(StackCheck::FailureCount(), before + 1);
+  EXPECT_EQ(StackCheck::FailureCount(), before);
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "stack check failed"), 0);
   EXPECT_EQ(lua_gettop(state.L()), 0);
 }
 
