@@ -45,10 +45,36 @@ class FakeClock final : public Clock {
   double frameDelta_;
 };
 
+// The values the frame driver samples each frame.
+struct FrameTime {
+  float deltaTime = 0.0f;
+  float unscaledDeltaTime = 0.0f;
+  float fixedDeltaTime = 0.02f;
+  float maximumDeltaTime = 1.0f / 3.0f;
+  float timeScale = 1.0f;
+  double time = 0.0;
+  double unscaledTime = 0.0;
+  double fixedTime = 0.0;
+  double frameStartReal = 0.0;
+  int frameCount = 0;
+  bool inFixedStep = false;
+  std::uint64_t phase = 0;
+};
+
+namespace detail {
+// The running engine's frame time, else defaults. Read inline: components
+// ask for the delta in every callback.
+extern FrameTime* currentFrameTime;
+}  // namespace detail
+
 // The frame's time, as the scripts and services see it.
 class Time {
  public:
-  static float deltaTime();            // scaled, capped by maximumDeltaTime; fixedDeltaTime inside FixedUpdate
+  // scaled, capped by maximumDeltaTime; fixedDeltaTime inside FixedUpdate
+  static float deltaTime() {
+    const FrameTime& t = *detail::currentFrameTime;
+    return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
+  }
   static float unscaledDeltaTime();
   static float fixedDeltaTime();
   static void SetFixedDeltaTime(float seconds);

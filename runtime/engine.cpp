@@ -16,6 +16,9 @@ Engine* Engine::current_ = nullptr;
 
 namespace {
 
+// What Time reads while no engine runs.
+FrameTime noEngineTime;
+
 // Every callback into components is guarded: one failure is logged and the
 // rest of the frame runs.
 template <class F>
@@ -31,9 +34,12 @@ void Guarded(const char* where, F&& f) {
 
 }  // namespace
 
+FrameTime* detail::currentFrameTime = &noEngineTime;
+
 Engine::Engine(Clock& clock) : clock_(clock) {
   if (current_) Debug::LogError("Engine: another engine is already running; this one replaces it");
   current_ = this;
+  detail::currentFrameTime = &time_;
   startReal_ = clock_.Now();
   time_.frameStartReal = startReal_;
 }
@@ -46,6 +52,7 @@ Engine::~Engine() {
   ObjectRegistry::DestroyAll();
   SceneManager::Reset();
   if (current_ == this) current_ = nullptr;
+  if (detail::currentFrameTime == &time_) detail::currentFrameTime = &noEngineTime;
 }
 
 void Engine::Start() {
@@ -382,14 +389,9 @@ bool StartChild(Routine::Handle parent, Routine child) {
 // ---- time ----
 
 namespace {
-Engine::TimeState& T() {
-  static Engine::TimeState fallback;
-  Engine* e = Engine::Current();
-  return e ? e->time() : fallback;
-}
+FrameTime& T() { return *detail::currentFrameTime; }
 }  // namespace
 
-float Time::deltaTime() { return T().inFixedStep ? T().fixedDeltaTime : T().deltaTime; }
 float Time::unscaledDeltaTime() { return T().unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return T().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float seconds) { T().fixedDeltaTime = seconds; }

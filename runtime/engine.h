@@ -81,20 +81,7 @@ class Engine {
   void UnregisterCamera(Camera* camera);
 
   // Frame time, read through Time.
-  struct TimeState {
-    float deltaTime = 0.0f;
-    float unscaledDeltaTime = 0.0f;
-    float fixedDeltaTime = 0.02f;
-    float maximumDeltaTime = 1.0f / 3.0f;
-    float timeScale = 1.0f;
-    double time = 0.0;
-    double unscaledTime = 0.0;
-    double fixedTime = 0.0;
-    double frameStartReal = 0.0;
-    int frameCount = 0;
-    bool inFixedStep = false;
-    std::uint64_t phase = 0;
-  };
+  using TimeState = FrameTime;
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
 
