@@ -10,6 +10,11 @@ bool Component::isActiveAndEnabled() const {
   return gameObject_ && gameObject_->activeInHierarchy() && IsEnabledSelf();
 }
 
+void Component::ActiveOrEnabledChanged() {
+  if (!inFramePasses_) return;
+  if (Engine* engine = Engine::Current()) engine->BehaviourStateChanged(static_cast<MonoBehaviour*>(this));
+}
+
 void Component::OnObjectDestroy() {
   Ref<Component> self(this);
   if (enableCalled_) {
@@ -23,6 +28,7 @@ void Component::OnObjectDestroy() {
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  ActiveOrEnabledChanged();
   GameObject* go = gameObject();
   if (!go || !go->activeInHierarchy()) return;
   if (enabled) {

@@ -1,6 +1,9 @@
 // Components: the parts of a scene object, with the engine's callbacks.
 #pragma once
 
+#include <concepts>
+#include <cstdint>
+
 #include "runtime/object.h"
 
 namespace Runtime {
@@ -45,9 +48,13 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class Behaviour;
+  // Tells the frame driver that isActiveAndEnabled() may have changed.
+  void ActiveOrEnabledChanged();
   GameObject* gameObject_ = nullptr;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool inFramePasses_ = false;  // a behaviour held by the engine's pass lists
 };
 
 // A component that can be switched on and off.
@@ -57,7 +64,8 @@ class Behaviour : public Component {
   bool enabled() const { return enabled_; }
   // Runs OnEnable/OnDisable at once when the object is active.
   void SetEnabled(bool enabled);
-  bool IsEnabledSelf() const override { return enabled_; }
+  // Final: the frame driver mirrors this flag beside its pass entries.
+  bool IsEnabledSelf() const final { return enabled_; }
 
  protected:
   Behaviour() = default;
@@ -81,6 +89,27 @@ class MonoBehaviour : public Behaviour {
   virtual void Update() {}
   virtual void LateUpdate() {}
 
+  // The per-frame callbacks a class may define. A pass visits only the
+  // behaviours whose class defines its callback.
+  enum FrameCallback : std::uint32_t {
+    kFixedUpdate = 1u << 0,
+    kUpdate = 1u << 1,
+    kLateUpdate = 1u << 2,
+    kAllFrameCallbacks = kFixedUpdate | kUpdate | kLateUpdate,
+  };
+  // Which of them T defines, itself or through a class between it and
+  // MonoBehaviour. A callback T cannot name plainly (hidden, overloaded)
+  // counts as defined.
+  template <class T>
+  static constexpr std::uint32_t DefinedFrameCallbacks() {
+    using Inherited = void (MonoBehaviour::*)();
+    std::uint32_t bits = 0;
+    if constexpr (!requires { { &T::FixedUpdate } -> std::same_as<Inherited>; }) bits |= kFixedUpdate;
+    if constexpr (!requires { { &T::Update } -> std::same_as<Inherited>; }) bits |= kUpdate;
+    if constexpr (!requires { { &T::LateUpdate } -> std::same_as<Inherited>; }) bits |= kLateUpdate;
+    return bits;
+  }
+
   // Runs the routine at once up to its first wait; it then resumes in the
   // routine phase of later frames. Refused (invalid handle, error logged)
   // while the object is inactive. Routines die with this component and stop
@@ -98,7 +127,7 @@ class MonoBehaviour : public Behaviour {
  private:
   friend class Engine;
   bool started_ = false;
-  int updateSlot_ = -1;  // index in the engine's behaviour list
+  int passSlots_[3] = {-1, -1, -1};  // index in each of the engine's pass lists
 };
 
 }  // namespace Runtime

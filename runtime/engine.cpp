@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <type_traits>
+#include <typeinfo>
 
 #include "runtime/camera.h"
 #include "runtime/component.h"
@@ -82,18 +84,14 @@ void Engine::RunFrame() {
   }
   RunStarts();
   RunFixedSteps();
-  RunUpdates(false);
+  RunPass(kUpdatePass, "Update", [](MonoBehaviour* b) { b->Update(); });
   ResumeRoutines(false);
-  RunUpdates(true);
+  RunPass(kLatePass, "LateUpdate", [](MonoBehaviour* b) { b->LateUpdate(); });
   Render();
   ResumeRoutines(true);
   ObjectRegistry::FlushPendingDestroys();
   CompactRoutines();
-  if (behavioursDirty_) {
-    behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->updateSlot_ = static_cast<int>(i);
-    behavioursDirty_ = false;
-  }
+  CompactPasses();
 }
 
 void Engine::SampleTime() {
@@ -116,6 +114,7 @@ void Engine::RunStarts() {
     if (!b || !b->isActiveAndEnabled()) continue;
     pendingStart_[i] = nullptr;
     b->started_ = true;
+    BehaviourStateChanged(b);
     Guarded("Start", [b] { b->Start(); });
   }
   pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), nullptr), pendingStart_.end());
@@ -127,25 +126,21 @@ void Engine::RunFixedSteps() {
   time_.inFixedStep = true;
   while (time_.fixedTime + step <= time_.time + 1e-7) {
     time_.fixedTime += step;
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      MonoBehaviour* b = behaviours_[i];
-      if (b && b->started_ && b->isActiveAndEnabled()) Guarded("FixedUpdate", [b] { b->FixedUpdate(); });
-    }
+    RunPass(kFixedPass, "FixedUpdate", [](MonoBehaviour* b) { b->FixedUpdate(); });
   }
   time_.inFixedStep = false;
 }
 
-void Engine::RunUpdates(bool late) {
-  const std::size_t count = behaviours_.size();
+// Behaviours added during the pass wait for the next one (they have not
+// started); one disabled, deactivated or destroyed before its turn is skipped.
+template <class Call>
+void Engine::RunPass(Pass pass, const char* where, Call call) {
+  const std::vector<PassEntry>& entries = passes_[pass].entries;
+  const std::size_t count = entries.size();
   for (std::size_t i = 0; i < count; ++i) {
-    MonoBehaviour* b = behaviours_[i];
-    if (!b || !b->started_ || !b->isActiveAndEnabled()) continue;
-    if (late) {
-      Guarded("LateUpdate", [b] { b->LateUpdate(); });
-    } else {
-      Guarded("Update", [b] { b->Update(); });
-    }
+    // Read the entry afresh each time: a callback may grow the list.
+    const PassEntry entry = entries[i];
+    if (entry.ready()) Guarded(where, [&] { call(entry.behaviour()); });
   }
 }
 
@@ -220,19 +215,70 @@ void Engine::RemoveLowMemoryListener(int id) {
 }
 
 void Engine::RegisterBehaviour(MonoBehaviour* behaviour) {
-  behaviour->updateSlot_ = static_cast<int>(behaviours_.size());
-  behaviours_.push_back(behaviour);
+  static_assert(std::extent_v<decltype(MonoBehaviour::passSlots_)> == kPassCount);
+  // A class that did not declare its own runtime type may define any callback.
+  const Type& type = behaviour->GetType();
+  const bool declared = type.declaredBy() && *type.declaredBy() == typeid(*behaviour);
+  const std::uint32_t callbacks = declared ? type.frameCallbacks() : MonoBehaviour::kAllFrameCallbacks;
+  behaviour->inFramePasses_ = true;
   pendingStart_.push_back(behaviour);
+  // Entries wait, not ready, until the behaviour has started.
+  if (callbacks & MonoBehaviour::kFixedUpdate) AddToPass(kFixedPass, behaviour);
+  if (callbacks & MonoBehaviour::kUpdate) AddToPass(kUpdatePass, behaviour);
+  if (callbacks & MonoBehaviour::kLateUpdate) AddToPass(kLatePass, behaviour);
 }
 
 void Engine::UnregisterBehaviour(MonoBehaviour* behaviour) {
-  int slot = behaviour->updateSlot_;
-  if (slot >= 0 && slot < static_cast<int>(behaviours_.size()) && behaviours_[slot] == behaviour) {
-    behaviours_[slot] = nullptr;
-    behavioursDirty_ = true;
-  }
-  behaviour->updateSlot_ = -1;
+  for (int pass = 0; pass < kPassCount; ++pass) RemoveFromPass(static_cast<Pass>(pass), behaviour);
+  behaviour->inFramePasses_ = false;
   if (!behaviour->started_) std::replace(pendingStart_.begin(), pendingStart_.end(), behaviour, (MonoBehaviour*)nullptr);
+}
+
+void Engine::BehaviourStateChanged(MonoBehaviour* behaviour) {
+  if (!behaviour->started_) return;  // the start pass reads the state itself
+  const bool ready = behaviour->isActiveAndEnabled();
+  for (int pass = 0; pass < kPassCount; ++pass)
+    if (PassEntry* e = FindEntry(static_cast<Pass>(pass), behaviour)) e->SetReady(ready);
+}
+
+void Engine::AddToPass(Pass pass, MonoBehaviour* behaviour) {
+  std::vector<PassEntry>& entries = passes_[pass].entries;
+  behaviour->passSlots_[pass] = static_cast<int>(entries.size());
+  entries.push_back({behaviour, false});
+}
+
+// The slot is checked against the list, so a behaviour of another engine
+// (or one already removed) finds nothing.
+Engine::PassEntry* Engine::FindEntry(Pass pass, const MonoBehaviour* behaviour) {
+  std::vector<PassEntry>& entries = passes_[pass].entries;
+  const int slot = behaviour->passSlots_[pass];
+  if (slot < 0 || slot >= static_cast<int>(entries.size())) return nullptr;
+  return entries[slot].behaviour() == behaviour ? &entries[slot] : nullptr;
+}
+
+void Engine::RemoveFromPass(Pass pass, MonoBehaviour* behaviour) {
+  if (PassEntry* e = FindEntry(pass, behaviour)) {
+    *e = {nullptr, false};
+    ++passes_[pass].holes;
+  }
+  behaviour->passSlots_[pass] = -1;
+}
+
+// Closing holes renumbers every later behaviour, so it waits until holes are
+// a quarter of a list: removal then costs a constant amount on average.
+void Engine::CompactPasses() {
+  for (int pass = 0; pass < kPassCount; ++pass) {
+    PassList& list = passes_[pass];
+    if (list.holes == 0 || list.holes * 4 < list.entries.size()) continue;
+    std::size_t kept = 0;
+    for (const PassEntry& entry : list.entries) {
+      if (!entry.behaviour()) continue;
+      entry.behaviour()->passSlots_[pass] = static_cast<int>(kept);
+      list.entries[kept++] = entry;
+    }
+    list.entries.resize(kept);
+    list.holes = 0;
+  }
 }
 
 void Engine::RegisterCamera(Camera* camera) { cameras_.push_back(camera); }

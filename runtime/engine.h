@@ -77,6 +77,8 @@ class Engine {
   // Registration of behaviours and cameras (done by the components).
   void RegisterBehaviour(MonoBehaviour* behaviour);
   void UnregisterBehaviour(MonoBehaviour* behaviour);
+  // A registered behaviour's enabled or active state changed.
+  void BehaviourStateChanged(MonoBehaviour* behaviour);
   void RegisterCamera(Camera* camera);
   void UnregisterCamera(Camera* camera);
 
@@ -100,11 +102,39 @@ class Engine {
     int id;
     Hook hook;
   };
+  // One list per pass, in creation order, holding only the behaviours whose
+  // class has the pass's callback. Whether an entry runs (started, active and
+  // enabled) sits in the low bit of its pointer, so a pass reads no behaviour
+  // it will not call. Removal leaves a hole; holes are closed at the end of a
+  // frame once they are many.
+  enum Pass { kFixedPass, kUpdatePass, kLatePass, kPassCount };
+  class PassEntry {
+   public:
+    PassEntry() = default;
+    PassEntry(MonoBehaviour* behaviour, bool ready)
+        : bits_(reinterpret_cast<std::uintptr_t>(behaviour) | std::uintptr_t{ready}) {}
+    MonoBehaviour* behaviour() const { return reinterpret_cast<MonoBehaviour*>(bits_ & ~kReady); }
+    bool ready() const { return (bits_ & kReady) != 0; }
+    void SetReady(bool ready) { bits_ = (bits_ & ~kReady) | std::uintptr_t{ready}; }
+
+   private:
+    static constexpr std::uintptr_t kReady = 1;
+    std::uintptr_t bits_ = 0;
+  };
+  struct PassList {
+    std::vector<PassEntry> entries;
+    std::size_t holes = 0;
+  };
 
   void SampleTime();
   void RunStarts();
   void RunFixedSteps();
-  void RunUpdates(bool late);
+  template <class Call>
+  void RunPass(Pass pass, const char* where, Call call);
+  void AddToPass(Pass pass, MonoBehaviour* behaviour);
+  void RemoveFromPass(Pass pass, MonoBehaviour* behaviour);
+  PassEntry* FindEntry(Pass pass, const MonoBehaviour* behaviour);
+  void CompactPasses();
   void ResumeRoutines(bool endOfFrame);
   bool WaitSatisfied(const WaitState& wait, bool endOfFrame) const;
   void Resume(std::size_t slotIndex);
@@ -120,14 +150,13 @@ class Engine {
   bool firstSceneDone_ = false;
   double startReal_ = 0.0;
 
-  std::vector<MonoBehaviour*> behaviours_;   // creation order; null when removed
   std::vector<MonoBehaviour*> pendingStart_;
+  PassList passes_[kPassCount];
   std::vector<Camera*> cameras_;
   std::vector<Camera*> frameCameras_;        // reused each frame
   std::vector<RoutineSlot> routines_;
   std::uint64_t nextRoutineId_ = 1;
   int routineDepth_ = 0;                     // nesting of Resume calls
-  bool behavioursDirty_ = false;
   std::vector<Hook> runtimeLoadHooks_;
   std::vector<HookEntry> beforeFrameHooks_;
   std::vector<HookEntry> lowMemoryListeners_;

@@ -54,7 +54,7 @@ void GameObject::RefreshActive() {
   bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
   bool now = activeSelf_ && parentActive && !building_;
   if (now == activeInHierarchy_) return;
-  activeInHierarchy_ = now;
+  SetActiveInHierarchy(now);
   Ref<GameObject> self(this);
   // Callbacks may add or destroy components: walk by index and re-check.
   for (std::size_t i = 0; i < components_.size() && self; ++i) {
@@ -85,6 +85,11 @@ void GameObject::RefreshActive() {
   }
 }
 
+void GameObject::SetActiveInHierarchy(bool active) {
+  activeInHierarchy_ = active;
+  for (Component* c : components_) c->ActiveOrEnabledChanged();
+}
+
 void GameObject::SetSceneRecursive(int scene) {
   scene_ = scene;
   for (Transform* child : transform_->children_) child->gameObject()->SetSceneRecursive(scene);
@@ -101,7 +106,7 @@ void GameObject::OnObjectDestroy() {
         c->OnDisable();
       }
     }
-    activeInHierarchy_ = false;
+    SetActiveInHierarchy(false);
   }
   while (components_.size() > 1) DestroyImmediate(components_.back());
   if (!components_.empty()) {

@@ -105,6 +105,8 @@ class GameObject final : public Object {
   void Detach(Component* component);
   // Recomputes active-in-hierarchy here and below, firing callbacks.
   void RefreshActive();
+  // Sets the flag and tells the components, before any callback runs.
+  void SetActiveInHierarchy(bool active);
   void SetSceneRecursive(int scene);
 
   Transform* transform_ = nullptr;

@@ -25,7 +25,10 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-Type::Type(const char* name, const Type* base) : name_(name), base_(base) { AllTypes().push_back(this); }
+Type::Type(const char* name, const Type* base, const std::type_info* declaredBy, std::uint32_t frameCallbacks)
+    : name_(name), base_(base), declaredBy_(declaredBy), frameCallbacks_(frameCallbacks) {
+  AllTypes().push_back(this);
+}
 
 bool Type::IsA(const Type& other) const {
   for (const Type* t = this; t; t = t->base_)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,8 @@ using InstanceId = std::int32_t;
 // counts its live objects (exact type only; see LiveObjects for is-a sums).
 class Type {
  public:
-  Type(const char* name, const Type* base);
+  Type(const char* name, const Type* base, const std::type_info* declaredBy = nullptr,
+       std::uint32_t frameCallbacks = 0);
   Type(const Type&) = delete;
   Type& operator=(const Type&) = delete;
 
@@ -30,6 +32,10 @@ class Type {
   // True when this is `other` or derives from it.
   bool IsA(const Type& other) const;
   int LiveCount() const { return live_; }
+  // The C++ class whose declaration made this type; null for the root.
+  const std::type_info* declaredBy() const { return declaredBy_; }
+  // The frame callbacks the class defines (MonoBehaviour::FrameCallback bits).
+  std::uint32_t frameCallbacks() const { return frameCallbacks_; }
 
   // Every type that was ever used, for leak reports.
   static const std::vector<const Type*>& All();
@@ -39,8 +45,30 @@ class Type {
   friend class ObjectRegistry;
   const char* name_;
   const Type* base_;
+  const std::type_info* declaredBy_;
+  std::uint32_t frameCallbacks_;
   int live_ = 0;
 };
+
+namespace detail {
+// Behaviours say which frame callbacks a class defines; other objects have none.
+template <class T>
+constexpr std::uint32_t FrameCallbacksOf() {
+  if constexpr (requires { T::template DefinedFrameCallbacks<T>(); }) {
+    return T::template DefinedFrameCallbacks<T>();
+  } else {
+    return 0;
+  }
+}
+}  // namespace detail
+
+// The type record behind the two macros below.
+#define RUNTIME_DETAIL_STATIC_TYPE(Class, BaseClass)                                      \
+  static const ::Runtime::Type& StaticType() {                                            \
+    static const ::Runtime::Type type(#Class, &BaseClass::StaticType(), &typeid(Class),   \
+                                      ::Runtime::detail::FrameCallbacksOf<Class>());      \
+    return type;                                                                          \
+  }
 
 // Number of live objects of `type` and of every type derived from it.
 int LiveObjects(const Type& type);
@@ -53,10 +81,7 @@ int LiveObjects() {
 // Use in the public section of every concrete engine object class.
 #define RUNTIME_OBJECT(Class, BaseClass)                                                  \
  public:                                                                                  \
-  static const ::Runtime::Type& StaticType() {                                            \
-    static const ::Runtime::Type type(#Class, &BaseClass::StaticType());                  \
-    return type;                                                                          \
-  }                                                                                       \
+  RUNTIME_DETAIL_STATIC_TYPE(Class, BaseClass)                                            \
   const ::Runtime::Type& GetType() const override { return StaticType(); }                \
   std::unique_ptr<::Runtime::Object> CloneObject() const override {                       \
     if constexpr (std::is_copy_constructible_v<Class> && !std::is_abstract_v<Class>) {    \
@@ -67,12 +92,9 @@ int LiveObjects() {
   }
 
 // Identity only: for abstract bases and types Instantiate copies itself.
-#define RUNTIME_TYPE(Class, BaseClass)                                 \
+#define RUNTIME_TYPE(Class, BaseClass)                                     \
  public:                                                                   \
-  static const ::Runtime::Type& StaticType() {                             \
-    static const ::Runtime::Type type(#Class, &BaseClass::StaticType());   \
-    return type;                                                           \
-  }                                                                        \
+  RUNTIME_DETAIL_STATIC_TYPE(Class, BaseClass)                             \
   const ::Runtime::Type& GetType() const override { return StaticType(); }
 
 namespace HideFlags {
