@@ -1,5 +1,7 @@
 #include "runtime/component.h"
 
+#include <memory_resource>
+
 #include "runtime/engine.h"
 #include "runtime/game_object.h"
 #include "runtime/log.h"
@@ -41,6 +43,47 @@ void Behaviour::SetEnabled(bool enabled) {
     OnDisable();
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+
+// Under AddressSanitizer behaviours come from the heap, where a freed one is
+// held back from reuse and a use after free is reported.
+void* MonoBehaviour::operator new(std::size_t size) { return ::operator new(size); }
+void* MonoBehaviour::operator new(std::size_t size, std::align_val_t align) {
+  return ::operator new(size, align);
+}
+void MonoBehaviour::operator delete(void* p, std::size_t size) { ::operator delete(p, size); }
+void MonoBehaviour::operator delete(void* p, std::size_t size, std::align_val_t align) {
+  ::operator delete(p, size, align);
+}
+
+#else
+
+namespace {
+
+// Pools by size, kept for the life of the process: behaviours made one after
+// another lie side by side, away from the other allocations of their objects.
+std::pmr::unsynchronized_pool_resource& BehaviourStore() {
+  static auto* const store = new std::pmr::unsynchronized_pool_resource();
+  return *store;
+}
+
+constexpr auto kDefaultAlign = std::size_t{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
+
+}  // namespace
+
+void* MonoBehaviour::operator new(std::size_t size) { return BehaviourStore().allocate(size, kDefaultAlign); }
+void* MonoBehaviour::operator new(std::size_t size, std::align_val_t align) {
+  return BehaviourStore().allocate(size, static_cast<std::size_t>(align));
+}
+void MonoBehaviour::operator delete(void* p, std::size_t size) {
+  if (p) BehaviourStore().deallocate(p, size, kDefaultAlign);
+}
+void MonoBehaviour::operator delete(void* p, std::size_t size, std::align_val_t align) {
+  if (p) BehaviourStore().deallocate(p, size, static_cast<std::size_t>(align));
+}
+
+#endif
 
 MonoBehaviour::MonoBehaviour() = default;
 MonoBehaviour::MonoBehaviour(const MonoBehaviour& other) : Behaviour(other) {}

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "runtime/object.h"
 
@@ -117,6 +119,13 @@ class MonoBehaviour : public Behaviour {
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(const RoutineHandle& handle);
   void StopAllRoutines();
+
+  // Behaviours are stored side by side, away from their scene objects' other
+  // allocations, so that a frame pass walks memory in order. Main thread only.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t align);
+  static void operator delete(void* p, std::size_t size);
+  static void operator delete(void* p, std::size_t size, std::align_val_t align);
 
  protected:
   MonoBehaviour();

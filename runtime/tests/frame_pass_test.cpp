@@ -1,6 +1,7 @@
 // The frame passes keep each behaviour's enabled-and-active state beside it
 // and hold only the behaviours whose class has the pass's callback; these
 // tests change that state in every way a pass can meet it.
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -249,6 +250,21 @@ TEST_F(FramePassTest, CallbacksDefinedThroughTemplatesHiddenOrUndeclaredClassesR
   go->AddComponent<UndeclaredLeaf>();
   EXPECT_EQ(Frame(), (Lines{"hidden:fixed", "hidden:fixed", "template:update", "undeclared:update",
                             "hidden:late", "hidden:late"}));
+}
+
+// Behaviours live in pooled storage, which must honour a class's alignment.
+struct alignas(64) WideBehaviour : MonoBehaviour {
+  RUNTIME_OBJECT(WideBehaviour, MonoBehaviour)
+  char payload[3] = {};
+};
+
+TEST_F(FramePassTest, PooledBehavioursKeepTheirAlignment) {
+  GameObject* go = GameObject::Create("host");
+  for (int i = 0; i < 5; ++i) {
+    auto* wide = go->AddComponent<WideBehaviour>();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % alignof(WideBehaviour), 0u);
+    if (i % 2) Object::DestroyImmediate(wide);  // freed slots are handed out again
+  }
 }
 
 }  // namespace
