@@ -11,6 +11,10 @@ class Screen {
   // The system's own setting.
   static constexpr int SystemSetting = -2;
   static inline int sleepTimeout = SystemSetting;
+  // The screen's size in pixels; headless, a phone's landscape screen
+  // unless the application or a test sets another.
+  static inline int width = 1920;
+  static inline int height = 1080;
 };
 
 }  // namespace Runtime

@@ -1,0 +1,70 @@
+// UI text. A text without a font of its own is set in the process-wide
+// default font of the text system (FontData, runtime/text_generator.h).
+// Setting a different text asks for a vertex rebuild. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/assets/media_assets.h"
+#include "runtime/text_generator.h"
+#include "runtime/ui/graphic.h"
+
+namespace Runtime::UI {
+
+enum class TextAnchor : int {
+  UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight,
+};
+
+class Text final : public Graphic {
+  RUNTIME_OBJECT(Text, Graphic)
+ public:
+  Text() = default;
+  Text(const Text&) = default;
+
+  const std::string& text() const { return text_; }
+  void SetText(std::string_view value) {
+    if (value == text_) return;
+    text_.assign(value);
+    ++textChanges_;
+    SetVerticesDirty();
+  }
+  // Times the text changed, for callers that must not rewrite it each frame.
+  int textChanges() const { return textChanges_; }
+
+  // The text's own font, else the default font; null when neither is there.
+  Font* font() const {
+    if (Font* own = font_.Get()) return own;
+    return FontData::defaultFont();
+  }
+  Font* ownFont() const { return font_.Get(); }
+  void SetFont(Font* font) {
+    font_.Reset(font);
+    SetMaterialDirty();
+  }
+  std::int32_t fontSize() const { return fontSize_; }
+  void SetFontSize(std::int32_t size) {
+    fontSize_ = size;
+    SetVerticesDirty();
+  }
+  TextAnchor alignment() const { return alignment_; }
+  void SetAlignment(TextAnchor anchor) { alignment_ = anchor; }
+
+  void VisitFields(FieldVisitor& v) override {
+    Graphic::VisitFields(v);
+    Visit(v, "text", text_);
+    Visit(v, "font", font_);
+    Visit(v, "fontSize", fontSize_);
+    Visit(v, "alignment", alignment_);
+  }
+
+ private:
+  std::string text_;
+  Ref<Font> font_;
+  std::int32_t fontSize_ = 14;
+  TextAnchor alignment_ = TextAnchor::UpperLeft;
+  int textChanges_ = 0;
+};
+
+}  // namespace Runtime::UI
