@@ -19,13 +19,17 @@
 #include "app/update_server.h"
 #include "assets/webgl_load_utility.h"
 #include "host/game_root.h"
+#include "host/show_fps.h"
+#include "host/webgl_loader_view.h"
 #include "platform/engine_facts.h"
 #include "platform/webgl_plat_setting.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
+#include "runtime/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
+#include "runtime/ui/text.h"
 
 namespace {
 
@@ -35,6 +39,20 @@ using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// What the host's loading view shows now ("" before it exists).
+std::string LoadingViewText() {
+  GameRoot* host = GameRoot::Instance();
+  WebGLLoaderView* view = host ? host->loaderView() : nullptr;
+  Runtime::UI::Text* text = view ? view->progressTxt() : nullptr;
+  return text ? text->text() : std::string();
+}
+
+bool LoadingViewAnimating() {
+  GameRoot* host = GameRoot::Instance();
+  WebGLLoaderView* view = host ? host->loaderView() : nullptr;
+  return view && view->sliderTweener() && view->sliderTweener()->IsActive();
 }
 
 // What the client shows of the boot while it runs and at the end.
@@ -48,7 +66,8 @@ class BootDisplay {
       if (done_.contains(index)) return;
       EndBar();
       done_[index] = SecondsSince(start_);
-      std::printf("  %-24s ok   %7.3f s\n", WebGLLoader::StepName(step), done_[index]);
+      std::printf("  %-24s ok   %7.3f s   %s\n", WebGLLoader::StepName(step), done_[index],
+                  LoadingViewText().c_str());
       std::fflush(stdout);
       return;
     }
@@ -61,9 +80,9 @@ class BootDisplay {
     }
     constexpr int kWidth = 30;
     const int filled = static_cast<int>(progress * kWidth);
-    std::printf("%s  %-24s [%s%s] %5.1f%%%s", interactive_ ? "\r" : "", WebGLLoader::StepName(step),
+    std::printf("%s  %-24s [%s%s] %5.1f%%   %s%s", interactive_ ? "\r" : "", WebGLLoader::StepName(step),
                 std::string(filled, '#').c_str(), std::string(kWidth - filled, '.').c_str(), progress * 100.0f,
-                interactive_ ? "" : "\n");
+                LoadingViewText().c_str(), interactive_ ? "" : "\n");
     barShown_ = interactive_;
     std::fflush(stdout);
   }
@@ -114,6 +133,7 @@ int main(int argc, char** argv) {
   std::string logLevel = "all";
   bool realtime = false;
   bool noJvm = false;
+  bool overlay = false;
   double bootTimeout = 60;
   app.add_option("--frames", frames, "Frames to run after the boot has started (600)")->check(CLI::NonNegativeNumber);
   app.add_option("--data-dir", dataDir, "Persistent data folder (the disk cache lives there)");
@@ -124,6 +144,7 @@ int main(int argc, char** argv) {
   app.add_flag("--realtime", realtime, "Pace frames at 30 per second");
   app.add_flag("--no-jvm", noJvm, "Do not start the embedded JVM (the Android bridges give neutral answers)");
   app.add_option("--boot-timeout", bootTimeout, "Seconds the boot may take before the run gives up");
+  app.add_flag("--overlay", overlay, "Switch the development overlay on and print its text at the end");
   CLI11_PARSE(app, argc, argv);
 
   std::error_code ec;
@@ -150,6 +171,9 @@ int main(int argc, char** argv) {
   SrpEngine::WebGL::WebGLPlatSetting setting;
   setting.queryUrl = queryUrl;
   setting.platType = SrpEngine::WebGL::WebGLPlatType::Android;
+  // The overlay shows in a debug build or with the platform's debug flag.
+  setting.isDebug = overlay;
+  if (overlay) ShowFPS::SetSwich("true");
   GameRoot::Settings& settings = GameRoot::settings();
   settings.platSetting = setting;
   settings.startJvm = !noJvm;
@@ -189,6 +213,14 @@ int main(int argc, char** argv) {
       engine.RunFrame();
       ++ran;
     }
+    // The loading view's percentage runs on for up to a second after the
+    // last report; let it settle before it is shown.
+    const auto settling = Clock::now();
+    while (LoadingViewAnimating() && SecondsSince(settling) < 2.0) {
+      Runtime::HttpClient::Main().Wait(realtime ? 33 : 1);
+      engine.RunFrame();
+      ++ran;
+    }
   }
 
   GameRoot* host = GameRoot::Instance();
@@ -217,5 +249,12 @@ int main(int argc, char** argv) {
   }
   std::printf("  frames: %d\n", ran);
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
+  std::printf("  loading view: %s\n", LoadingViewText().c_str());
+  if (overlay) {
+    Runtime::GameObject* go = Runtime::GameObject::Find("GameRoot/UILayer/ShowFPS");
+    ShowFPS* fps = go ? go->GetComponent<ShowFPS>() : nullptr;
+    Runtime::UI::Text* text = fps ? fps->text.Get() : nullptr;
+    std::printf("overlay:\n%s\n", text ? text->text().c_str() : "(none)");
+  }
   return 0;
 }

@@ -14,7 +14,11 @@
 #include "core/srp_executers.h"
 #include "core/srp_resource_engine.h"
 #include "core/vantor_scheduler.h"
+#include "host/fps_sampler.h"
 #include "host/game_root_orders.h"
+#include "host/loading_view_template.h"
+#include "host/show_fps.h"
+#include "host/webgl_loader_view.h"
 #include "host/lua_binder.h"
 #include "host/lua_bundle_loader.h"
 #include "host/lua_const.h"
@@ -38,6 +42,9 @@
 #include "runtime/lua/lua_exception.h"
 #include "runtime/lua/lua_state.h"
 #include "runtime/scene.h"
+#include "runtime/text_generator.h"
+#include "runtime/ui/canvas.h"
+#include "runtime/ui/text.h"
 
 using namespace SrpEngine::WebGL;
 using Runtime::Format;
@@ -98,6 +105,9 @@ int CreateCfgUd(lua_State* L) {
 
 void BuildStartupScene() {
   Runtime::GameObject* root = Runtime::GameObject::Create("GameRoot");
+  // Inactive while it is put together: the host's creation runs once its
+  // scene values are set.
+  root->SetActive(false);
   Runtime::GameObject* uiLayer = Runtime::GameObject::Create("UILayer");
   uiLayer->transform()->SetParent(root->transform(), false);
   Runtime::GameObject* uiCamera = Runtime::GameObject::Create("UICamera");
@@ -105,7 +115,23 @@ void BuildStartupScene() {
   uiCamera->AddComponent<Runtime::Camera>();
   Runtime::GameObject* eventSystem = Runtime::GameObject::Create("EventSystem");
   eventSystem->transform()->SetParent(root->transform(), false);
-  root->AddComponent<GameRoot>();
+  // The development overlay, off until the scripts switch it on.
+  Runtime::GameObject* overlay = Runtime::GameObject::Create("ShowFPS");
+  overlay->transform()->SetParent(uiLayer->transform(), false);
+  auto* overlayText = overlay->AddComponent<Runtime::UI::Text>();
+  overlay->AddComponent<ShowFPS>()->text.Reset(overlayText);
+
+  auto* host = root->AddComponent<GameRoot>();
+  host->SetLoadingPrefab(LoadingViewTemplate::Build());
+  // The font is an asset of the application: made once, shared by every
+  // build of the scene.
+  static Runtime::Ref<Runtime::Font> font;
+  if (!font.Get()) {
+    font.Reset(Runtime::New<Runtime::Font>());
+    font.Get()->SetName("Arial");
+  }
+  host->SetDefaultFont(font.Get());
+  root->SetActive(true);
 }
 
 }  // namespace
@@ -140,6 +166,15 @@ void GameRoot::RegisterScenes() {
 
 GameRoot::~GameRoot() {
   if (instance_ == this) instance_ = nullptr;
+}
+
+void GameRoot::SetLoadingPrefab(Runtime::GameObject* prefab) { loadingPrefab_.Reset(prefab); }
+void GameRoot::SetDefaultFont(Runtime::Font* font) { defaultFont_.Reset(font); }
+Runtime::GameObject* GameRoot::loadingGo() const { return loadingGo_.Get(); }
+void GameRoot::InstallDefaultFont() { Runtime::FontData::SetDefaultFont(defaultFont_.Get()); }
+
+void GameRoot::DestoryLoaderView() {
+  if (loaderView_) loaderView_->DestorySdkBg();
 }
 
 template <class Fn>
@@ -198,6 +233,7 @@ void GameRoot::OnApplicationPause(bool paused) {
 
 void GameRoot::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;
+  loaderView_.reset();
 }
 
 bool GameRoot::IsLuaStateOpening() const { return luaState && luaState->IsOpen() && luaStateStarted_; }
@@ -250,6 +286,22 @@ void GameRoot::ConfigureBootLoader() {
 }
 
 bool GameRoot::StartupWebGLLoad() {
+  if (Runtime::GameObject* prefab = loadingPrefab_.Get()) {
+    Runtime::GameObject* view = Runtime::Instantiate(prefab);
+    std::string name = view->name();
+    if (const auto at = name.find("(Clone)"); at != std::string::npos) name.erase(at, 7);
+    view->SetName(std::move(name));
+    Runtime::DontDestroyOnLoad(view);
+    if (Runtime::GameObject* layer = Runtime::GameObject::Find("GameRoot/UILayer"))
+      view->transform()->SetParent(layer->transform(), false);
+    Runtime::GameObject* cameraGo = Runtime::GameObject::Find("GameRoot/UICamera");
+    if (auto* canvas = view->GetComponent<Runtime::UI::Canvas>())
+      canvas->SetWorldCamera(cameraGo ? cameraGo->GetComponent<Runtime::Camera>() : nullptr);
+    view->SetActive(true);
+    loadingGo_.Reset(view);
+    loaderView_ = std::make_unique<WebGLLoaderView>(view);
+  }
+
   WebGLLoader::LoadParams params;
   params.isLoadAssetBundle = SrpEngine::SystemInfos::GetIsAssetBundle();
   params.queryUrls = WebGLChannelAgent::GetQueryUrls();
@@ -262,7 +314,9 @@ bool GameRoot::StartupWebGLLoad() {
   Runtime::Ref<GameRoot> self(this);
   webGLLoader_->StartLoad(
       std::move(params),
-      [](LoadStepType step, float progress) {
+      [self](LoadStepType step, float progress) {
+        GameRoot* host = self.Get();
+        if (host && host->loaderView_) host->loaderView_->OnLoadProgress(step, progress);
         if (bootObserver().progress) bootObserver().progress(step, progress);
       },
       [self, join](const WebGLLoader::LoadResult& result) {
@@ -274,6 +328,7 @@ bool GameRoot::StartupWebGLLoad() {
       [self, join](const WebGLLoader::LoadResult& result) {
         join->baseResLoaded = true;
         GameRoot* host = self.Get();
+        if (host && !result.isSucc && host->loaderView_) host->loaderView_->OnLoadComplete(false, result.failedReason);
         if (host) host->CallLuaBaseResLoadSucc(result.isSucc);
         if (!result.isSucc) {
           Runtime::Debug::LogError(
@@ -444,7 +499,7 @@ void GameRoot::ReRequestQueryUrl(std::function<void(bool)> complete) {
   webGLLoader_->ReRequestQueryUrl(url, std::move(complete));
 }
 
-Runtime::MonoBehaviour* GameRoot::GetFPSSampler() { return nullptr; }
+FPSSampler* GameRoot::GetFPSSampler() { return gameObject()->GetOrAddComponent<FPSSampler>(); }
 
 void GameRoot::TestApiTime() { WebGLDownloadAllBundles::Initialize(); }
 

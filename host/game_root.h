@@ -25,10 +25,13 @@
 #include "runtime/component.h"
 #include "runtime/lua/lua_ref.h"
 
+class FPSSampler;
 class LuaBundleLoader;
 class LuaLooper;
+class WebGLLoaderView;
 
 namespace Runtime {
+class Font;
 class GameObject;
 class Material;
 class ShaderVariantCollection;
@@ -101,7 +104,7 @@ class GameRoot final : public Runtime::MonoBehaviour,
   void UpdateLogEnable(bool isForceClose);
   std::string GetAliasResPath(const std::string& path) const;
   void Execute(SrpEngine::ProcessStep processStep, SrpEngine::SrpEnginePipelineContext& context) override;
-  void DestoryLoaderView() {}
+  void DestoryLoaderView();
   void PreDownloadXinshouLuaBundles(std::function<void(bool)> complete);
   void PreDownloadSceneBundles(const std::string& sceneBundleName, std::function<void(bool)> complete);
   void PreDownloadBundles(std::vector<std::string> bundleNames, float cacheTime, std::function<void(bool)> complete);
@@ -115,7 +118,7 @@ class GameRoot final : public Runtime::MonoBehaviour,
   void ReRequestQueryUrl(std::function<void(bool)> complete);
   bool IsLuaFileExist(const std::string&) const { return true; }
   void AddLuaWarning(const std::string&, int) {}
-  Runtime::MonoBehaviour* GetFPSSampler();
+  FPSSampler* GetFPSSampler();
   void TestApiTime();
   std::string GetDebugTrackback();
   void OnLogin() {}
@@ -149,7 +152,14 @@ class GameRoot final : public Runtime::MonoBehaviour,
   void OnMemoryStateChange(std::int32_t state) override;
   std::string TryLoadBytesInWxCache(std::string_view path) override;
 
+  // ---- set in the scene ----
+  // The loading view's template and the default font of UI text.
+  void SetLoadingPrefab(Runtime::GameObject* prefab);
+  void SetDefaultFont(Runtime::Font* font);
+
   // ---- state, readable for the client and tests ----
+  Runtime::GameObject* loadingGo() const;
+  WebGLLoaderView* loaderView() const { return loaderView_.get(); }
   Runtime::GameObject* actorPoolRoot() const;
   SrpEngine::WebGL::WebGLLoader* webGLLoader() const { return webGLLoader_.get(); }
   LuaBundleLoader* luaLoader() const { return luaLoader_.get(); }
@@ -163,6 +173,8 @@ class GameRoot final : public Runtime::MonoBehaviour,
 
   // ---- steps of the host's orders (host/game_root_orders.cpp) ----
   void SetActorPoolRoot(Runtime::GameObject* root);
+  // Installs defaultFont as the default font of UI text.
+  void InstallDefaultFont();
   void CreateBootLoader();
   void CreateLuaState();
   void ConfigureBootLoader();
@@ -200,11 +212,15 @@ class GameRoot final : public Runtime::MonoBehaviour,
 
   static GameRoot* instance_;
 
+  Runtime::Ref<Runtime::GameObject> loadingPrefab_;
+  Runtime::Ref<Runtime::Font> defaultFont_;
+  Runtime::Ref<Runtime::GameObject> loadingGo_;
   Runtime::Ref<Runtime::GameObject> actorPoolRoot_;
   std::unique_ptr<Runtime::Lua::LuaState> luaState;
   bool luaStateStarted_ = false;
   std::unique_ptr<SrpEngine::WebGL::WebGLLoader> webGLLoader_;
   std::unique_ptr<LuaBundleLoader> luaLoader_;
+  std::unique_ptr<WebGLLoaderView> loaderView_;
   Runtime::Lua::LuaFunction luaFunctions_[kLuaFunctionCount];
   Runtime::Ref<LuaLooper> looper_;
   bool restartDone_ = true;

@@ -34,6 +34,7 @@
 #include "runtime/log.h"
 #include "runtime/profiler.h"
 #include "runtime/screen.h"
+#include "runtime/tween.h"
 
 using namespace SrpEngine::WebGL;
 using Entry = GameRootOrders::Entry;
@@ -55,6 +56,7 @@ void StopPool(GameRoot&) {
 
 // ---- on creation, before any frame ----
 constexpr Entry kCreation[] = {
+    {"FontData.defaultFont", [](GameRoot& h) { h.InstallDefaultFont(); }},
     {"UpdateLogEnable", [](GameRoot& h) { h.UpdateLogEnable(false); }},
     {"CrashReport",
      [](GameRoot&) {
@@ -152,6 +154,7 @@ constexpr Entry kLoadingBlock[] = {
 
 // ---- restart: the services' stops ----
 constexpr Entry kStop[] = {
+    {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
     {"AnimationClipPools.OnGameStop", StopPool<AnimationClipPools>},
     {"SkeletonDataAssetPools.OnGameStop", StopPool<SkeletonDataAssetPools>},

@@ -5,6 +5,7 @@ namespace HostBindings {
 void ProvideAll(LuaBindingTable& table) {
   ProvideCoreBindings(table);
   ProvideHostBindings(table);
+  ProvideOverlayBindings(table);
   ProvideAssetBindings(table);
   ProvidePlatformBindings(table);
 }

@@ -18,6 +18,10 @@ void ProvideCoreBindings(LuaBindingTable& table);
 void ProvideCoreExtensionBindings(LuaBindingTable& table);
 // Subsystem 2, game host: LuaConsole, LuaUInt64, LuaBindingCall, LuaBindingProfile.
 void ProvideHostBindings(LuaBindingTable& table);
+// The debug overlays (ShowFPS, FPSSampler, RuntimeGUIMgr,
+// Vantor.Singleton_RuntimeGUIMgr) and the UI pieces the host's views use
+// (UINameTable, Engine.UI.Text).
+void ProvideOverlayBindings(LuaBindingTable& table);
 // Subsystem 3, assets: LoadPriority, LoadResult, ShaderWarmup, TextWarmup,
 // WebGLGameEngineEvent, EditorResourceMgr; installs the string ring that
 // LuaBindingCall reads.

@@ -1,6 +1,7 @@
 // Script API of the game host: GameRoot, LuaConsole, LuaUInt64,
 // LuaBindingCall and LuaBindingProfile.
 #include "host/bindings/bindings.h"
+#include "host/fps_sampler.h"
 #include "host/game_root.h"
 #include "host/lua_binding_call.h"
 #include "host/lua_binding_profile.h"
@@ -85,6 +86,7 @@ void ProvideHostBindings(LuaBindingTable& table) {
     L.RegFunction("ReRequestQueryUrl", Function<&GameRoot::ReRequestQueryUrl>);
     L.RegFunction("IsLuaFileExist", Function<&GameRoot::IsLuaFileExist>);
     L.RegFunction("AddLuaWarning", Function<&GameRoot::AddLuaWarning>);
+    L.RegFunction("GetFPSSampler", Function<&GameRoot::GetFPSSampler>);
     L.RegFunction("TestApiTime", Function<&GameRoot::TestApiTime>);
     L.RegFunction("GetDebugTrackback", Function<&GameRoot::GetDebugTrackback>);
     L.RegFunction("OnLogin", Function<&GameRoot::OnLogin>);

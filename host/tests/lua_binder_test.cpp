@@ -76,7 +76,9 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
   LuaBinder::Counts counts = Bind();
   std::vector<std::string> expected = {"LuaConsole",
                                        "GameUtil",
+                                       "FPSSampler",
                                        "Scheduler",
+                                       "UINameTable",
                                        "SignalHandle",
                                        "NodePrefabList",
                                        "NodePrefabElement",
@@ -93,6 +95,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "GameRoot",
                                        "EditorResourceMgr",
                                        "EncryptMgr",
+                                       "RuntimeGUIMgr",
+                                       "ShowFPS",
                                        "CameraExtensions",
                                        "StreamingAssets",
                                        "WebGLChannelAgent",
@@ -115,7 +119,9 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Transform",
                                        "Engine.GameObject",
                                        "Engine.Camera",
-                                       "Vantor.LookTarget"};
+                                       "Engine.UI.Text",
+                                       "Vantor.LookTarget",
+                                       "Vantor.Singleton_RuntimeGUIMgr"};
   EXPECT_EQ(counts.bound, expected);
   // Whatever is bound comes in the order of the tree.
   const auto& slots = LuaBinder::AllSlots();
@@ -125,11 +131,11 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 36);
-  EXPECT_EQ(counts.engineRegistrations, 6);
+  EXPECT_EQ(counts.ownRegistrations, 41);
+  EXPECT_EQ(counts.engineRegistrations, 7);
   EXPECT_EQ(counts.ownFactories, 0);
   EXPECT_EQ(counts.lazyTypes, 0);
-  EXPECT_EQ(counts.modules, 3);  // the root, the engine's module and Vantor
+  EXPECT_EQ(counts.modules, 4);  // the root, the engine's module, its UI module and Vantor
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");
