@@ -121,8 +121,12 @@ std::int32_t WebGLLoaderView::TotalCost() const {
 void WebGLLoaderView::OnLoadProgress(LoadStepType loadStepType, float progress) {
   auto it = loadStepDic_.find(loadStepType);
   if (it == loadStepDic_.end()) {
-    Runtime::Debug::LogError(Runtime::Format("[WebGLLoaderView] OnLoadProgress 没有配置对应的加载步类型 {0}",
-                                             SrpEngine::WebGL::WebGLLoader::StepName(loadStepType)));
+    // An unnamed step shows as its number, as the enum's text form does.
+    const auto index = static_cast<std::int32_t>(loadStepType);
+    const std::string name = index >= 0 && index < SrpEngine::WebGL::WebGLLoader::kStepCount
+                                 ? SrpEngine::WebGL::WebGLLoader::StepName(loadStepType)
+                                 : std::to_string(index);
+    Runtime::Debug::LogError(Runtime::Format("[WebGLLoaderView] OnLoadProgress 没有配置对应的加载步类型 {0}", name));
     return;
   }
   it->second.cost = StepCost(it->second.budget, progress);
