@@ -18,6 +18,7 @@
 #include "host/game_root.h"
 #include "host/game_root_orders.h"
 #include "host/lua_binder.h"
+#include "host/webgl_loader_view.h"
 #include "platform/webgl_channel_agent.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/clock.h"
@@ -28,6 +29,11 @@
 #include "runtime/lua/lua_state.h"
 #include "runtime/paths.h"
 #include "runtime/scene.h"
+#include "runtime/ui/canvas.h"
+#include "runtime/ui/event_system.h"
+#include "runtime/ui/selectable.h"
+#include "runtime/ui/text.h"
+#include "runtime/ui/ui_name_table.h"
 #include "testsupport/http_test_server.h"
 
 namespace {
@@ -163,6 +169,26 @@ class GameRootTest : public ::testing::Test {
   }
   int SampleLines(const std::string& part) const { return capture.CountContaining(Runtime::LogType::Log, part); }
 
+  // The launch query with these switches in its switch list.
+  void SetSwitches(const std::string& switches) {
+    std::string json = QueryJson(update.Url(), "", VersionText());
+    const std::string plain = "\"switch_list\":{\"update_package\":false}";
+    json.replace(json.find(plain), plain.size(), "\"switch_list\":{" + switches + "}");
+    SetQuery(json);
+  }
+  // Keeps the tween the loading view started for each boot report.
+  void RecordTweens() {
+    GameRoot::bootObserver().progress = [this](WebGLLoader::LoadStepType, float) {
+      if (GameRoot* host = GameRoot::Instance(); host && host->loaderView())
+        tweens.push_back(host->loaderView()->sliderTweener());
+    };
+  }
+  WebGLLoaderView& View() { return *GameRoot::Instance()->loaderView(); }
+  Runtime::GameObject* Widget(const char* name) {
+    return GameRoot::Instance()->loadingGo()->GetComponent<Vantor::UINameTable>()->Find(name);
+  }
+  std::string TextOf(const char* name) { return Widget(name)->GetComponent<Runtime::UI::Text>()->text(); }
+
   Runtime::LogCapture capture;
   HttpTestServer update, query, backup;
   fs::path data;
@@ -171,6 +197,7 @@ class GameRootTest : public ::testing::Test {
   std::vector<bool> results;
   std::vector<std::string> reasons;
   int luaStarts = 0;
+  std::vector<Runtime::Tweening::TweenerHandle> tweens;
 };
 
 TEST_F(GameRootTest, BootsTheSampleAndRunsItsScripts) {
@@ -296,6 +323,9 @@ TEST_F(GameRootTest, FailsWithItsReasonWhenTheBootCannotGoOn) {
     EXPECT_EQ(luaStarts, c.luaStarts ? 1 : 0);
     const std::string line = "【游戏启动失败】 " + (c.reason.empty() ? std::string(" 资源下载失败") : c.reason);
     EXPECT_TRUE(capture.Has(Runtime::LogType::Error, line)) << line;
+    // The loading view shows the reason, or its own text for an empty one.
+    EXPECT_TRUE(Widget("MessageBox")->activeSelf());
+    EXPECT_EQ(TextOf("box_content"), c.reason.empty() ? "加载资源失败，请重新登陆" : c.reason);
     TearDown();
     capture.Clear();
     results.clear();
@@ -391,6 +421,86 @@ TEST_F(GameRootTest, RestartBeforeTheLuaStartCallsNoScript) {
   EXPECT_EQ(SampleLines("game stops"), 0);
   EXPECT_EQ(SampleLines("focus"), 0);
   query.Stop();
+}
+
+// ---------------------------------------------------------------- the loading view
+
+TEST_F(GameRootTest, TheSampleBootEndsAt84PercentThroughKilledAndRestartedTweens) {
+  RecordTweens();
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true});
+  GameRoot* host = GameRoot::Instance();
+  // The view sits under the UI layer, named without "(Clone)", shown by the UI camera.
+  Runtime::GameObject* view = host->loadingGo();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->name(), "LoadingView");
+  EXPECT_EQ(view->transform()->parent()->gameObject(), Runtime::GameObject::Find("GameRoot/UILayer"));
+  EXPECT_EQ(view->GetComponent<Runtime::UI::Canvas>()->worldCamera(),
+            Runtime::GameObject::Find("GameRoot/UICamera")->GetComponent<Runtime::Camera>());
+  EXPECT_TRUE(view->activeInHierarchy());
+
+  ASSERT_TRUE(StepUntil([&] { return !View().sliderTweener()->IsActive(); }));
+  EXPECT_EQ(View().progressTxt()->text(), "正在加载资源，请稍等【84.0%】");
+  EXPECT_FLOAT_EQ(View().slider()->value(), 0.84f);
+  EXPECT_EQ(View().TotalCost(), 120);
+  // Every report started a tween; all but the last were killed where they
+  // stood, and the last one ran to its end.
+  ASSERT_GE(tweens.size(), 9u);
+  int killed = 0;
+  for (std::size_t i = 0; i + 1 < tweens.size(); ++i) {
+    EXPECT_FALSE(tweens[i]->IsActive());
+    if (!tweens[i]->IsComplete()) ++killed;
+    // The next tween starts where this one was when it was killed.
+    EXPECT_LE(tweens[i + 1]->StartValue(), tweens[i + 1]->EndValue());
+  }
+  EXPECT_GE(killed, 1);
+  EXPECT_TRUE(tweens.back()->IsComplete());
+  EXPECT_EQ(tweens.back()->EndValue(), 84.0f);
+  // Bar and text stay shown without the audit switch.
+  EXPECT_FALSE(View().isIOSAudit().has_value());
+  EXPECT_TRUE(Widget("Slider")->activeSelf());
+  EXPECT_TRUE(Widget("ProgressTxt")->activeSelf());
+}
+
+TEST_F(GameRootTest, TheAuditSwitchHidesBarAndTextForGood) {
+  SetSwitches("\"update_package\":false,\"newui_audit_version\":true");
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true});
+  EXPECT_EQ(View().isIOSAudit(), std::optional<bool>(true));
+  EXPECT_FALSE(Widget("Slider")->activeSelf());
+  EXPECT_FALSE(Widget("ProgressTxt")->activeSelf());
+  // A later report keeps them hidden.
+  View().OnLoadProgress(WebGLLoader::LoadStepType::PreDownloadRes, 1.0f);
+  EXPECT_FALSE(Widget("Slider")->activeSelf());
+}
+
+TEST_F(GameRootTest, ANonBooleanAuditValueLeavesBarAndTextShown) {
+  SetSwitches("\"update_package\":false,\"newui_audit_version\":\"true\"");
+  ASSERT_TRUE(Boot());
+  EXPECT_FALSE(View().isIOSAudit().has_value());
+  EXPECT_TRUE(Widget("Slider")->activeSelf());
+}
+
+TEST_F(GameRootTest, AFailedBootShowsItsReasonAndTheButtonRestartsTheGame) {
+  query.SetBehaviour("/query", HttpBehaviour::Reset());
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{false});
+  GameRoot* old = GameRoot::Instance();
+  EXPECT_TRUE(Widget("MessageBox")->activeSelf());
+  EXPECT_EQ(TextOf("title"), "提示");
+  EXPECT_EQ(TextOf("box_content"), "连接服务器失败");
+  EXPECT_EQ(TextOf("btn_name"), "确定");
+
+  // The player presses "确定": the box goes and the game restarts into a
+  // fresh host, which boots (and here fails) again.
+  query.SetBehaviour("/query", HttpBehaviour::Reset());
+  results.clear();
+  ASSERT_TRUE(Runtime::UI::EventSystem::InjectClick(Widget("box_btn")));
+  EXPECT_FALSE(old->restartDone());
+  EXPECT_FALSE(Widget("MessageBox")->activeSelf());
+  ASSERT_TRUE(StepUntil([&] { return GameRoot::Instance() && GameRoot::Instance() != old && !results.empty(); }));
+  EXPECT_EQ(results, std::vector<bool>{false});
+  EXPECT_EQ(TextOf("box_content"), "连接服务器失败");
 }
 
 }  // namespace
