@@ -3,6 +3,9 @@
 // value last shown, the unknown-step log and the failure box.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "host/loading_view_template.h"
@@ -10,7 +13,12 @@
 #include "host/webgl_loader_view.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
+#include "platform/webgl_channel_agent.h"
 #include "runtime/game_object.h"
+#include "runtime/http/http_client.h"
+#include "runtime/paths.h"
+#include "runtime/texture.h"
+#include "runtime/ui/raw_image.h"
 #include "runtime/log.h"
 #include "runtime/ui/event_system.h"
 #include "runtime/ui/selectable.h"
@@ -194,6 +202,56 @@ TEST_F(WebGLLoaderViewTest, AViewDestroyedMidTweenKillsItAndLeavesTheButtonAlone
   engine->RunFrames(3);
   button->transform()->parent()->gameObject()->SetActive(true);
   EXPECT_TRUE(Runtime::UI::EventSystem::InjectClick(button->gameObject()));  // reaches no dead view
+}
+
+TEST(WebGLLoaderViewBackgroundTest, AnSdkChannelShowsThePackagedPictureAndDestroysItWithTheView) {
+  namespace fs = std::filesystem;
+  Runtime::LogCapture capture;
+  Runtime::FakeClock clock{1.0 / 30.0};
+  auto engine = std::make_unique<Runtime::Engine>(clock);
+  engine->Start();
+  const fs::path packaged = fs::temp_directory_path() / ("loader-view-bg-" + std::to_string(::getpid()));
+  fs::create_directories(packaged / "AgentAssets");
+  const fs::path savedPackaged = Runtime::Paths::PackagedFilesPath();
+  Runtime::Paths::SetPackagedFilesPath(packaged);
+  std::ofstream(packaged / "file_list.txt") << "lua/login_ab_1.ab\nAgentAssets/loading_bg.png\n";
+  {
+    auto* picture = Runtime::New<Runtime::Texture2D>(4, 4, Runtime::TextureFormat::RGBA32, false);
+    const std::vector<std::uint8_t> png = picture->EncodeToPNG();
+    std::ofstream(packaged / "AgentAssets/loading_bg.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), png.size());
+  }
+  SrpEngine::WebGL::WebGLPlatSetting setting;
+  setting.needSDK = true;
+  WebGLChannelAgent::SetSettingSource([setting] { return std::optional(setting); });
+  WebGLChannelAgent::Initialize();
+
+  Runtime::GameObject* copy = Runtime::Instantiate(LoadingViewTemplate::Build());
+  copy->SetActive(true);
+  auto* table = copy->GetComponent<Vantor::UINameTable>();
+  auto view = std::make_unique<WebGLLoaderView>(copy);
+  EXPECT_TRUE(table->Find("BackgroundURL")->activeSelf());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!view->sdkBg() && std::chrono::steady_clock::now() < deadline) {
+    Runtime::HttpClient::Main().Wait(5);
+    engine->RunFrame();
+  }
+  Runtime::Texture2D* bg = view->sdkBg();
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->width(), 4);
+  EXPECT_EQ(table->Find("BackgroundURL")->GetComponent<Runtime::UI::RawImage>()->texture(), bg);
+  EXPECT_FALSE(table->Find("Background")->activeSelf());
+
+  Runtime::Ref<Runtime::Texture2D> texture(bg);
+  view.reset();  // the scripts' DestoryLoaderView runs the same way
+  engine->RunFrame();
+  EXPECT_EQ(texture.Get(), nullptr);
+
+  WebGLChannelAgent::ResetForTests();
+  Runtime::Paths::SetPackagedFilesPath(savedPackaged);
+  engine.reset();
+  std::error_code ec;
+  fs::remove_all(packaged, ec);
 }
 
 }  // namespace
