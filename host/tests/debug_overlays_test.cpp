@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/active_monitor.h"
+#include "host/draw_color_box_colider.h"
 #include "host/fps_sampler.h"
 #include "host/game_root.h"
 #include "host/lua_bundle_loader.h"
@@ -262,7 +263,7 @@ TEST_F(FPSSamplerTest, ALongFrameCountsAsTheThresholdAndTheEngineDrivesIt) {
   EXPECT_EQ(sampler->listenerCount(), 1);
 }
 
-class ActiveMonitorTest : public ::testing::Test {
+class HostOverlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine->Start();
@@ -283,7 +284,7 @@ class ActiveMonitorTest : public ::testing::Test {
   GameObject* hostObject = nullptr;
 };
 
-TEST_F(ActiveMonitorTest, ReportsObjectsThatGoBackAndForth) {
+TEST_F(HostOverlayTest, ReportsObjectsThatGoBackAndForth) {
   struct Case {
     const char* reason;
     std::vector<bool> records;  // true: enable
@@ -328,6 +329,19 @@ TEST_F(ActiveMonitorTest, ReportsObjectsThatGoBackAndForth) {
   EXPECT_TRUE(capture.Has(Runtime::LogType::Error,
                           "[Lua]激活和隐藏之间来回切换，影响性能！！！代码质量差！！！马上处理 ！！！次数：2 ，路径:Panel"
                           " \n Enable \nDisable "));
+}
+
+TEST_F(HostOverlayTest, TheHostHandsOutOneSamplerAndTheBoxDrawerRemovesItself) {
+  GameRoot* host = GameRoot::Instance();
+  ASSERT_NE(host, nullptr);
+  FPSSampler* sampler = host->GetFPSSampler();
+  ASSERT_NE(sampler, nullptr);
+  EXPECT_EQ(host->GetFPSSampler(), sampler);
+  EXPECT_EQ(sampler->gameObject(), hostObject);
+  auto* drawer = GameObject::Create("Box")->AddComponent<DrawColorBoxColider>();
+  Runtime::Ref<DrawColorBoxColider> ref(drawer);
+  engine->RunFrame();
+  EXPECT_EQ(ref.Get(), nullptr);
 }
 
 using OverlayLuaTest = HostTest::HostLuaTest;
