@@ -73,10 +73,20 @@ float Tweener::StartValue() const {
 
 void Tweener::Apply(float value) {
   if (setter_) setter_(value);
-  if (onUpdate_ && active_) onUpdate_();
+  if (!onUpdate_ || !active_) return;
+  ++callbackDepth_;
+  onUpdate_();
+  --callbackDepth_;
+  // Killed by its own callback: the closures go once none runs.
+  if (callbackDepth_ == 0 && !active_) {
+    onUpdate_ = nullptr;
+    onComplete_ = nullptr;
+  }
 }
 
 void Tweener::Finish() {
+  if (finishing_) return;  // completed again from its own last update
+  finishing_ = true;
   elapsed_ = duration_;
   Apply(endValue_);
   if (!active_) return;  // killed by its own update callback
@@ -84,7 +94,7 @@ void Tweener::Finish() {
   complete_ = true;
   // The callbacks may hold the last reference to what owns this tween.
   Callback complete = std::move(onComplete_);
-  onUpdate_ = nullptr;
+  if (callbackDepth_ == 0) onUpdate_ = nullptr;
   if (complete) complete();
 }
 
@@ -114,6 +124,7 @@ void Tweener::Kill(bool complete) {
     return;
   }
   active_ = false;
+  if (callbackDepth_ > 0) return;  // the running callback's closure must outlive its call
   onUpdate_ = nullptr;
   onComplete_ = nullptr;
 }

@@ -83,6 +83,8 @@ class Tweener {
   bool independent_ = false;
   bool active_ = true;
   bool complete_ = false;
+  bool finishing_ = false;
+  int callbackDepth_ = 0;
 };
 
 using TweenerHandle = std::shared_ptr<Tweener>;

@@ -29,6 +29,7 @@
 #include "runtime/lua/lua_state.h"
 #include "runtime/paths.h"
 #include "runtime/scene.h"
+#include "runtime/text_generator.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/event_system.h"
 #include "runtime/ui/selectable.h"
@@ -438,6 +439,9 @@ TEST_F(GameRootTest, TheSampleBootEndsAt84PercentThroughKilledAndRestartedTweens
   EXPECT_EQ(view->GetComponent<Runtime::UI::Canvas>()->worldCamera(),
             Runtime::GameObject::Find("GameRoot/UICamera")->GetComponent<Runtime::Camera>());
   EXPECT_TRUE(view->activeInHierarchy());
+  // Its texts are set in the host's default font, installed on creation.
+  ASSERT_NE(Runtime::FontData::defaultFont(), nullptr);
+  EXPECT_EQ(View().progressTxt()->font(), Runtime::FontData::defaultFont());
 
   ASSERT_TRUE(StepUntil([&] { return !View().sliderTweener()->IsActive(); }));
   EXPECT_EQ(View().progressTxt()->text(), "正在加载资源，请稍等【84.0%】");

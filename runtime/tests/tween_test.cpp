@@ -116,6 +116,27 @@ TEST_F(TweenTest, KillAllCountsTheLiveOnesAndACallbackMayKillAndStartTweens) {
   EXPECT_EQ(Tweens::KillAll(), 0);
 }
 
+TEST_F(TweenTest, ATweenKilledByItsOwnUpdateStopsThereWithOrWithoutCompleting) {
+  for (bool complete : {false, true}) {
+    SCOPED_TRACE(complete);
+    value = 0.0f;
+    completes = 0;
+    TweenerHandle t = Make(8.0f, 1.0f);
+    t->SetEase(Ease::Linear);
+    std::vector<float> seen;
+    // The closure holds state, so destroying it mid-call would be caught.
+    t->OnUpdate([this, t = t.get(), complete, &seen, big = std::vector<int>(64, 1)] {
+      seen.push_back(value + static_cast<float>(big[0] - 1));
+      if (value >= 4.0f) t->Kill(complete);
+    });
+    engine->RunFrames(4);
+    EXPECT_EQ(seen, complete ? (std::vector<float>{2.0f, 4.0f, 8.0f}) : (std::vector<float>{2.0f, 4.0f}));
+    EXPECT_EQ(value, complete ? 8.0f : 4.0f);
+    EXPECT_EQ(completes, complete ? 1 : 0);
+    EXPECT_FALSE(t->IsActive());
+  }
+}
+
 TEST_F(TweenTest, TweensDieWithTheirEngineWithoutCompleting) {
   TweenerHandle t = Make(1.0f, 1.0f);
   engine->RunFrames(2);
