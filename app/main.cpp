@@ -228,6 +228,10 @@ int main(int argc, char** argv) {
     std::string reason = display.complete() ? display.reason() : "the boot did not end within the time-out";
     if (reason.empty()) reason = "资源下载失败";
     std::printf("boot failed: %s\n", reason.c_str());
+    // What the player sees: the loading view's message box.
+    WebGLLoaderView* view = host ? host->loaderView() : nullptr;
+    if (Runtime::UI::Text* box = view ? view->boxContentTxt() : nullptr; box && !box->text().empty())
+      std::printf("  loading view: %s [确定 restarts]\n", box->text().c_str());
     return 1;
   }
 

@@ -289,7 +289,7 @@ bool GameRoot::StartupWebGLLoad() {
   if (Runtime::GameObject* prefab = loadingPrefab_.Get()) {
     Runtime::GameObject* view = Runtime::Instantiate(prefab);
     std::string name = view->name();
-    if (const auto at = name.find("(Clone)"); at != std::string::npos) name.erase(at, 7);
+    for (auto at = name.find("(Clone)"); at != std::string::npos; at = name.find("(Clone)")) name.erase(at, 7);
     view->SetName(std::move(name));
     Runtime::DontDestroyOnLoad(view);
     if (Runtime::GameObject* layer = Runtime::GameObject::Find("GameRoot/UILayer"))

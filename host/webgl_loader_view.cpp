@@ -101,6 +101,7 @@ Runtime::UI::Text* WebGLLoaderView::progressTxt() const { return progressTxt_.Ge
 Runtime::UI::Slider* WebGLLoaderView::slider() const { return slider_.Get(); }
 Runtime::UI::Button* WebGLLoaderView::boxBtn() const { return boxBtn_.Get(); }
 Runtime::GameObject* WebGLLoaderView::messageBox() const { return messageBox_.Get(); }
+Runtime::UI::Text* WebGLLoaderView::boxContentTxt() const { return boxContentTxt_.Get(); }
 
 std::int32_t WebGLLoaderView::StepCost(std::int32_t budget, float progress) {
   const float product = static_cast<float>(budget) * progress;

@@ -98,6 +98,7 @@ class WebGLLoaderView {
   Runtime::UI::Text* progressTxt() const;
   Runtime::UI::Slider* slider() const;
   Runtime::UI::Button* boxBtn() const;
+  Runtime::UI::Text* boxContentTxt() const;
   Runtime::GameObject* messageBox() const;
   // The action the box's button runs (the restart once a failure is shown).
   std::function<void()> clickCallback;
