@@ -499,8 +499,14 @@ TEST_F(GameRootTest, AFailedBootShowsItsReasonAndTheButtonRestartsTheGame) {
   // fresh host, which boots (and here fails) again.
   query.SetBehaviour("/query", HttpBehaviour::Reset());
   results.clear();
+  View().OnLoadProgress(WebGLLoader::LoadStepType::QueryUrl, 1.0f);
+  Runtime::Tweening::TweenerHandle running = View().sliderTweener();
+  ASSERT_TRUE(running && running->IsActive());
   ASSERT_TRUE(Runtime::UI::EventSystem::InjectClick(Widget("box_btn")));
   EXPECT_FALSE(old->restartDone());
+  // The restart's stop order kills every tween without completing it.
+  EXPECT_FALSE(running->IsActive());
+  EXPECT_FALSE(running->IsComplete());
   EXPECT_FALSE(Widget("MessageBox")->activeSelf());
   ASSERT_TRUE(StepUntil([&] { return GameRoot::Instance() && GameRoot::Instance() != old && !results.empty(); }));
   EXPECT_EQ(results, std::vector<bool>{false});
