@@ -33,6 +33,8 @@ std::int64_t Peak(std::int64_t& peak, std::int64_t value) {
 
 }  // namespace
 
+void ShowFPS::SetSwich(const std::string& on) { swich_ = on == "true"; }
+
 void ShowFPS::ReadFigures(Figures& f) {
   f = Figures{};
   f.frameTime = SrpEngine::Modules::SRPTime::GetFrameTime();

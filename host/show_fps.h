@@ -69,7 +69,7 @@ class ShowFPS final : public Runtime::MonoBehaviour {
   static void ReadFigures(Figures& figures);
 
   // The switch becomes true exactly for the text "true".
-  static void SetSwich(const std::string& on) { swich_ = on == "true"; }
+  static void SetSwich(const std::string& on);
   static bool swich() { return swich_; }
 
   ShowFPS() = default;

@@ -508,7 +508,10 @@ TEST_F(GameRootTest, AFailedBootShowsItsReasonAndTheButtonRestartsTheGame) {
   EXPECT_FALSE(running->IsActive());
   EXPECT_FALSE(running->IsComplete());
   EXPECT_FALSE(Widget("MessageBox")->activeSelf());
-  ASSERT_TRUE(StepUntil([&] { return GameRoot::Instance() && GameRoot::Instance() != old && !results.empty(); }));
+  // By id: the new host may take the old one's memory.
+  const Runtime::InstanceId oldId = old->GetInstanceID();
+  ASSERT_TRUE(StepUntil(
+      [&] { return GameRoot::Instance() && GameRoot::Instance()->GetInstanceID() != oldId && !results.empty(); }));
   EXPECT_EQ(results, std::vector<bool>{false});
   EXPECT_EQ(TextOf("box_content"), "连接服务器失败");
 }

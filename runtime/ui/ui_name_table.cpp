@@ -4,6 +4,11 @@
 
 namespace Vantor {
 
+UINameTable::UINameTable(const UINameTable& other) : MonoBehaviour(other), binds(other.binds) {
+  if (!other.built_) return;
+  for (const auto& [name, widget] : other.lookup_) binds.push_back({name, widget});
+}
+
 const std::unordered_map<std::string, Runtime::Ref<Runtime::GameObject>>& UINameTable::Lookup() {
   if (!built_) {
     built_ = true;

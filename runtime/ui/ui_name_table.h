@@ -30,7 +30,8 @@ class UINameTable final : public Runtime::MonoBehaviour {
   };
 
   UINameTable() = default;
-  UINameTable(const UINameTable& other) : MonoBehaviour(other), binds(other.binds) {}
+  // A copy of a table whose lookup was built takes its entries as pairs.
+  UINameTable(const UINameTable& other);
 
   // The editor's list; emptied once the lookup is built.
   std::vector<BindPair> binds;

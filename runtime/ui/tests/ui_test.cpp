@@ -57,6 +57,13 @@ TEST_F(UITest, NameTableFindsBoundWidgetsAndACopyFindsItsOwn) {
   Runtime::Object::DestroyImmediate(box);
   EXPECT_EQ(table->Find("box"), nullptr);
 
+  // A copy made after the lookup was built still finds its own widgets.
+  GameObject* second = Runtime::Instantiate(root);
+  auto* secondTable = second->GetComponent<Vantor::UINameTable>();
+  ASSERT_NE(secondTable->Find("label"), nullptr);
+  EXPECT_EQ(secondTable->Find("label")->transform()->parent(), second->transform());
+  EXPECT_EQ(secondTable->Find("extra"), secondTable->Find("label"));
+
   auto* twice = GameObject::Create("Twice")->AddComponent<Vantor::UINameTable>();
   twice->binds = {{"a", Runtime::Ref<GameObject>(label)}, {"a", Runtime::Ref<GameObject>(root)}};
   EXPECT_THROW(twice->Find("a"), std::logic_error);
