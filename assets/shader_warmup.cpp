@@ -7,7 +7,7 @@
 #include "assets/string_keys.h"
 #include "assets/warmup_list.h"
 #include "runtime/assets/asset_bundle.h"
-#include "runtime/assets/material.h"
+#include "runtime/render/material.h"
 #include "runtime/clock.h"
 #include "runtime/log.h"
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "runtime/assets/material.h"
+#include "runtime/render/material.h"
 #include "runtime/assets/scriptable_object.h"
 #include "runtime/assets/text_asset.h"
 #include "runtime/field_visitor.h"

@@ -31,7 +31,7 @@
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
 #include "runtime/assets/asset_bundle.h"
-#include "runtime/assets/material.h"
+#include "runtime/render/material.h"
 #include "runtime/assets/shader_variant_collection.h"
 #include "runtime/assets/resources.h"
 #include "runtime/camera.h"

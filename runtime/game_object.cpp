@@ -23,6 +23,18 @@ GameObject* GameObject::Create(std::string name) {
   return go;
 }
 
+GameObject* GameObject::CreateDetached(std::string name) {
+  GameObject* go = New<GameObject>(std::move(name));
+  go->scene_ = kDetachedScene;
+  auto transform = std::unique_ptr<Transform>(new Transform());
+  go->transform_ = transform.get();
+  ObjectRegistryAdd(std::move(transform));
+  go->Attach(go->transform_, false);
+  return go;
+}
+
+bool GameObject::isDetached() const { return scene_ == kDetachedScene; }
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
@@ -52,7 +64,7 @@ void GameObject::Detach(Component* component) {
 void GameObject::RefreshActive() {
   Transform* parent = transform_->parent();
   bool parentActive = parent ? parent->gameObject()->activeInHierarchy_ : true;
-  bool now = activeSelf_ && parentActive && !building_;
+  bool now = activeSelf_ && parentActive && !building_ && scene_ != kDetachedScene;
   if (now == activeInHierarchy_) return;
   SetActiveInHierarchy(now);
   Ref<GameObject> self(this);

@@ -18,6 +18,11 @@ class GameObject final : public Object {
  public:
   // Creates an active root object in the scene being loaded, else the active scene.
   static GameObject* Create(std::string name = "New Game Object");
+  // Creates a root in the detached state: in no scene, never active in the
+  // hierarchy (no callbacks, not found by Find), and so is every object
+  // parented below it. Instantiate makes live copies.
+  static GameObject* CreateDetached(std::string name);
+  bool isDetached() const;
 
   Transform* transform() const { return transform_; }
 

@@ -15,6 +15,9 @@ class Object;
 
 // Handle of the scene that holds persistent objects.
 inline constexpr int kPersistentScene = -1;
+// Handle of detached hierarchies (templates read from bundles): in no scene,
+// never active in the hierarchy, so they get no callbacks and are not found.
+inline constexpr int kDetachedScene = -2;
 
 enum class LoadSceneMode { Single, Additive };
 

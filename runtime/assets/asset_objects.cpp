@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "runtime/assets/animation_assets.h"
-#include "runtime/assets/material.h"
 #include "runtime/assets/media_assets.h"
 #include "runtime/assets/scene_asset.h"
 #include "runtime/assets/sprite.h"
@@ -21,104 +20,6 @@ std::string_view TextAsset::text() const {
   std::string_view all(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
   if (all.starts_with("\xEF\xBB\xBF")) all.remove_prefix(3);
   return all;
-}
-
-std::string Shader::FindPassTagValue(int pass, std::string_view tag) const {
-  if (pass < 0 || pass >= passCount()) return {};
-  for (const ShaderTag& t : passes_[static_cast<std::size_t>(pass)].tags)
-    if (t.key == tag) return t.value;
-  return {};
-}
-
-int Material::renderQueue() const {
-  if (renderQueue_ >= 0) return renderQueue_;
-  return shader_ ? shader_->renderQueue() : 2000;
-}
-
-namespace {
-
-template <class Slots>
-auto* FindSlot(Slots& slots, std::string_view name) {
-  auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.name == name; });
-  return it == slots.end() ? nullptr : &*it;
-}
-
-}  // namespace
-
-void Material::SetTexture(std::string_view name, Texture* texture) {
-  if (auto* slot = FindSlot(textures_, name)) {
-    slot->texture = texture;
-  } else {
-    textures_.push_back({std::string(name), Ref<Texture>(texture)});
-  }
-}
-
-void Material::SetTexture(int id, Texture* texture) {
-  SetTexture(ShaderPropertyIds::NameOf(id), texture);
-}
-
-Texture* Material::GetTexture(std::string_view name) const {
-  const auto* slot = FindSlot(textures_, name);
-  return slot ? slot->texture.Get() : nullptr;
-}
-
-Texture* Material::GetTexture(int id) const {
-  return GetTexture(ShaderPropertyIds::NameOf(id));
-}
-
-std::vector<std::string> Material::GetTexturePropertyNames() const {
-  std::vector<std::string> names;
-  for (const auto& slot : textures_) names.push_back(slot.name);
-  return names;
-}
-
-void Material::SetFloat(std::string_view name, float value) {
-  if (auto* slot = FindSlot(floats_, name)) {
-    slot->value = value;
-  } else {
-    floats_.push_back({std::string(name), value});
-  }
-}
-
-float Material::GetFloat(std::string_view name) const {
-  const auto* slot = FindSlot(floats_, name);
-  return slot ? slot->value : 0.0f;
-}
-
-void Material::SetColor(std::string_view name, const Color& value) {
-  glm::vec4 v{value.r, value.g, value.b, value.a};
-  if (auto* slot = FindSlot(colors_, name)) {
-    slot->value = v;
-  } else {
-    colors_.push_back({std::string(name), v});
-  }
-}
-
-Color Material::GetColor(std::string_view name) const {
-  const auto* slot = FindSlot(colors_, name);
-  if (!slot) return {0, 0, 0, 1};
-  return {slot->value.x, slot->value.y, slot->value.z, slot->value.w};
-}
-
-void Material::EnableKeyword(std::string_view keyword) {
-  if (!IsKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
-}
-
-void Material::DisableKeyword(std::string_view keyword) {
-  keywords_.erase(std::remove(keywords_.begin(), keywords_.end(), keyword), keywords_.end());
-}
-
-bool Material::IsKeywordEnabled(std::string_view keyword) const {
-  return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
-}
-
-void Material::VisitFields(FieldVisitor& v) {
-  Visit(v, "shader", shader_);
-  Visit(v, "renderQueue", renderQueue_);
-  Visit(v, "keywords", keywords_);
-  Visit(v, "textures", textures_);
-  Visit(v, "floats", floats_);
-  Visit(v, "colors", colors_);
 }
 
 Sprite* Sprite::Create(Texture2D* texture, const Rect& rect, Vector2 pivot, float pixelsPerUnit,

@@ -6,7 +6,8 @@
 #include "runtime/assets/animation_assets.h"
 #include "runtime/assets/asset_registry_private.h"
 #include "runtime/assets/asset_types.h"
-#include "runtime/assets/material.h"
+#include "runtime/render/material.h"
+#include "runtime/render/renderer.h"
 #include "runtime/assets/media_assets.h"
 #include "runtime/assets/scene_asset.h"
 #include "runtime/assets/sprite.h"
@@ -288,7 +289,7 @@ void ApplyPlacement(AssetReadContext& context, const json& o, GameObject* go) {
   }
 }
 
-// Builds the "objects" list under the template holder: parents come before
+// Builds the "objects" list as detached objects: parents come before
 // their children (a parent index below the object's own), so there are no
 // cycles. A template has exactly one root, object 0. Returns the roots, or
 // nothing (with a problem noted and nothing made) for a bad structure.
@@ -342,17 +343,15 @@ bool BuildHierarchy(AssetReadContext& context, bool singleRoot, std::vector<Game
     return false;
   }
 
-  GameObject* holder = TemplateHolder();
   std::vector<GameObject*> objects(n, nullptr);
   std::vector<std::vector<Component*>> components(n);
   for (std::size_t i = 0; i < n; ++i) {
     const json& o = (*list)[i];
     std::string name = singleRoot && i == 0 ? context.objectName() : std::string("GameObject");
     if (auto it = o.find("name"); it != o.end()) name = it->get<std::string>();
-    GameObject* go = GameObject::Create(std::move(name));
-    Transform* parent =
-        parents[i] < 0 ? holder->transform() : objects[static_cast<std::size_t>(parents[i])]->transform();
-    go->transform()->SetParent(parent, false);
+    // Detached: no callbacks, no scene, not found, until instantiated.
+    GameObject* go = GameObject::CreateDetached(std::move(name));
+    if (parents[i] >= 0) go->transform()->SetParent(objects[static_cast<std::size_t>(parents[i])]->transform(), false);
     objects[i] = go;
     if (parents[i] < 0) roots.push_back(go);
     ApplyPlacement(context, o, go);
@@ -421,39 +420,16 @@ void RegisterBuiltinKinds() {
   AssetTypes::Register<Avatar>();
   AssetTypes::Register<Font>();
   AssetTypes::Register<AudioClip>();
+  RegisterRenderComponents();
 }
 
-namespace {
-Ref<GameObject>& HolderRef() {
-  static auto* holder = new Ref<GameObject>();
-  return *holder;
-}
-}  // namespace
-
-GameObject* ExistingTemplateHolder() {
-  return HolderRef().Get();
-}
-
-GameObject* TemplateHolder() {
-  Ref<GameObject>& holder = HolderRef();
-  if (!holder || holder->IsDestroyPending()) {
-    GameObject* go = GameObject::Create("AssetTemplates");
-    go->SetActive(false);
-    go->SetHideFlags(HideFlags::HideInHierarchy | HideFlags::DontSave);
-    DontDestroyOnLoad(go);
-    holder = go;
-  }
-  return holder.Get();
-}
-
-bool IsUnderTemplateHolder(const Object* object, const GameObject* holder) {
-  if (!holder || !object) return false;
+bool IsInDetachedHierarchy(const Object* object) {
+  if (!object) return false;
   const GameObject* go = dynamic_cast<const GameObject*>(object);
   if (!go) {
     if (auto* c = dynamic_cast<const Component*>(object)) go = c->gameObject();
   }
-  if (!go || !go->transform()) return false;
-  return go->transform()->root()->gameObject() == holder;
+  return go && go->isDetached();
 }
 
 }  // namespace Runtime::detail

@@ -17,13 +17,9 @@ struct AssetOrigin {
 };
 std::unordered_map<InstanceId, AssetOrigin>& AssetOrigins();
 
-// The hidden, inactive, persistent root that template and scene hierarchies
-// live under, so that they get no callbacks and belong to no scene.
-GameObject* TemplateHolder();
-// Null when none exists.
-GameObject* ExistingTemplateHolder();
-// True for the holder and for scene objects and components below it.
-bool IsUnderTemplateHolder(const Object* object, const GameObject* holder);
+// True for scene objects and components of a detached hierarchy: the
+// template and scene hierarchies read from bundles.
+bool IsInDetachedHierarchy(const Object* object);
 
 // The built-in kinds (asset_readers.cpp).
 void RegisterBuiltinKinds();

@@ -62,13 +62,12 @@ int Resources::UnloadUnusedAssets() {
   // Roots: every live object that is neither a candidate nor inside a
   // template or scene hierarchy (those count only when their asset is used),
   // plus the explicit holds.
-  const GameObject* holder = detail::ExistingTemplateHolder();
   std::unordered_set<const Object*> reached;
   std::vector<Object*> work;
   ReachVisitor visitor(reached, work);
   std::vector<Object*> all = ObjectRegistry::Snapshot();
   for (Object* object : all) {
-    if (candidates.count(object) || detail::IsUnderTemplateHolder(object, holder)) continue;
+    if (candidates.count(object) || detail::IsInDetachedHierarchy(object)) continue;
     reached.insert(object);
     object->VisitFields(visitor);
   }

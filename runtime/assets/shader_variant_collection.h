@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/assets/material.h"
+#include "runtime/render/material.h"
 #include "runtime/field_visitor.h"
 #include "runtime/object.h"
 

@@ -12,7 +12,7 @@
 
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/assets/asset_types.h"
-#include "runtime/assets/material.h"
+#include "runtime/render/material.h"
 #include "runtime/assets/scriptable_object.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/component.h"

@@ -51,6 +51,43 @@ TEST_F(TemplateTest, TemplateHoldsComponentsWithFieldsAndGetsNoCallbacks) {
   EXPECT_EQ(prefabs->LoadAsset<GameObject>("hero.prefab"), hero);
 }
 
+TEST_F(TemplateTest, TemplateIsDetachedFromEverySceneAndItsCopiesAreNot) {
+  SceneManager::AddToBuild("Town", {});
+  SceneManager::LoadScene("Town");
+  engine->RunFrame();
+  auto* hero = Open("prefabs/hero")->LoadAsset<GameObject>("hero.prefab");
+  ASSERT_NE(hero, nullptr);
+  Transform* weapon = hero->transform()->Find("Body/Weapon");
+  EXPECT_TRUE(hero->isDetached());
+  EXPECT_TRUE(weapon->gameObject()->isDetached());
+  EXPECT_EQ(hero->sceneHandle(), kDetachedScene);
+  for (int handle : {kPersistentScene, SceneManager::GetActiveScene().handle, 0}) {
+    for (GameObject* root : SceneManager::GetRootGameObjects(handle)) EXPECT_NE(root, hero);
+  }
+  EXPECT_TRUE(GameObject::FindGameObjectsWithTag("Player").empty());
+  // Activating it or a part of it wakes nothing.
+  hero->SetActive(true);
+  weapon->gameObject()->SetActive(true);
+  EXPECT_FALSE(weapon->gameObject()->activeInHierarchy());
+  EXPECT_EQ(TestRenderer::awakeCount, 0);
+
+  // A single scene load destroys scene objects, not templates.
+  Ref<GameObject> handle(hero);
+  SceneManager::LoadScene("Town");
+  engine->RunFrame();
+  ASSERT_TRUE(handle);
+
+  GameObject* copy = Instantiate(hero);
+  EXPECT_FALSE(copy->isDetached());
+  EXPECT_EQ(copy->sceneHandle(), SceneManager::GetActiveScene().handle);
+  EXPECT_EQ(GameObject::Find("Hero(Clone)"), copy);
+  // A live object put under a template becomes part of it.
+  GameObject* extra = GameObject::Create("Extra");
+  extra->transform()->SetParent(hero->transform(), false);
+  EXPECT_TRUE(extra->isDetached());
+  EXPECT_FALSE(extra->activeInHierarchy());
+}
+
 TEST_F(TemplateTest, InstantiatedTemplateHasItsFieldsAndRemappedInnerReferences) {
   Open("shaders");
   Open("textures/common");

@@ -1,7 +1,9 @@
-// Shaders and materials as bundle assets: what the loading code reads and
-// writes. Nothing is compiled or drawn. Main thread only.
+// Shaders and materials: what the loading code and the render features read
+// and write. Nothing is compiled or drawn; every write to a material is
+// recorded in order, so tests can say what changed and when. Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +41,10 @@ class Shader final : public Object {
   explicit Shader(std::string name = {}) : Object(std::move(name)) {}
   Shader(const Shader&) = default;
 
+  // The first live shader of that name, among those made so far (bundles
+  // and tests alike); null when none.
+  static Shader* Find(std::string_view name);
+
   int renderQueue() const { return renderQueue_; }
   void SetRenderQueue(int queue) { renderQueue_ = queue; }
   int passCount() const { return static_cast<int>(passes_.size()); }
@@ -47,28 +53,55 @@ class Shader final : public Object {
   // The tag's value on pass `pass`; "" for an unknown pass or tag.
   std::string FindPassTagValue(int pass, std::string_view tag) const;
 
+  // Declared properties, by name and by their process-wide id.
+  void AddProperty(std::string_view name);
+  bool HasProperty(std::string_view name) const;
+  bool HasProperty(int id) const;
+  const std::vector<std::string>& properties() const { return properties_; }
+
   void VisitFields(FieldVisitor& v) override {
     Visit(v, "renderQueue", renderQueue_);
     Visit(v, "passes", passes_);
+    Visit(v, "properties", properties_);
   }
 
  private:
   int renderQueue_ = 2000;
   std::vector<ShaderPass> passes_;
+  std::vector<std::string> properties_;
 };
 
 class Material final : public Object {
   RUNTIME_OBJECT(Material, Object)
  public:
+  // One recorded change of a material.
+  struct Write {
+    enum class Kind : std::uint8_t {
+      Texture,
+      Float,
+      Color,
+      KeywordOn,
+      KeywordOff,
+      Keywords,     // the whole keyword list replaced
+      RenderQueue,
+      Shader,
+      CopiedFrom,   // made as a copy of `name`, or CopyPropertiesFrom(`name`)
+    };
+    Kind kind;
+    std::string name;      // property, keyword, shader or source material
+    Object* value = nullptr;  // the texture of a Texture write (not owned; may be dead)
+  };
+
   explicit Material(Shader* shader = nullptr) : shader_(shader) {}
-  // A copy (CloneAsset) shares the shader and textures and copies the values.
-  Material(const Material&) = default;
+  // A copy (CloneAsset) shares the shader and textures and copies the
+  // values; its record starts with the copy.
+  Material(const Material& other);
 
   Shader* shader() const { return shader_.Get(); }
-  void SetShader(Shader* shader) { shader_ = shader; }
+  void SetShader(Shader* shader);
   // The material's own queue, or the shader's while it has none (-1).
   int renderQueue() const;
-  void SetRenderQueue(int queue) { renderQueue_ = queue; }
+  void SetRenderQueue(int queue);
 
   // Texture properties by name or by id (ShaderPropertyIds); null when unset.
   void SetTexture(std::string_view name, Texture* texture);
@@ -87,14 +120,31 @@ class Material final : public Object {
   void SetColor(std::string_view name, const Color& value);
   // Opaque black when unset.
   Color GetColor(std::string_view name) const;
+  // The shader declares it, or the material holds a value under it.
+  bool HasProperty(std::string_view name) const;
 
   const std::vector<std::string>& shaderKeywords() const { return keywords_; }
-  void SetShaderKeywords(std::vector<std::string> keywords) { keywords_ = std::move(keywords); }
+  void SetShaderKeywords(std::vector<std::string> keywords);
   void EnableKeyword(std::string_view keyword);
   void DisableKeyword(std::string_view keyword);
   bool IsKeywordEnabled(std::string_view keyword) const;
 
+  // Takes the shader, queue, keywords and values of `other`.
+  void CopyPropertiesFrom(const Material& other);
+
+  // Every write since the material was made, in order.
+  const std::vector<Write>& writes() const { return writes_; }
+  void ClearWrites() { writes_.clear(); }
+  // Texture writes of one property so far.
+  int TextureWriteCount(std::string_view name) const;
+
+  // Materials destroyed in this process so far.
+  static int destroyedCount();
+
   void VisitFields(FieldVisitor& v) override;
+
+ protected:
+  void OnObjectDestroy() override;
 
  private:
   struct TextureSlot {
@@ -121,6 +171,7 @@ class Material final : public Object {
       Visit(v, "value", value);
     }
   };
+  void Record(Write::Kind kind, std::string_view name, Object* value = nullptr);
 
   Ref<Shader> shader_;
   int renderQueue_ = -1;
@@ -128,6 +179,7 @@ class Material final : public Object {
   std::vector<TextureSlot> textures_;
   std::vector<FloatSlot> floats_;
   std::vector<ColorSlot> colors_;
+  std::vector<Write> writes_;
 };
 
 }  // namespace Runtime

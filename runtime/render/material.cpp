@@ -1,0 +1,193 @@
+#include "runtime/render/material.h"
+
+#include <algorithm>
+
+#include "runtime/shader_property_ids.h"
+
+namespace Runtime {
+
+namespace {
+
+int& DestroyedMaterials() {
+  static int count = 0;
+  return count;
+}
+
+template <class Slots>
+auto* FindSlot(Slots& slots, std::string_view name) {
+  auto it = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.name == name; });
+  return it == slots.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+Shader* Shader::Find(std::string_view name) {
+  for (Object* o : ObjectRegistry::Snapshot()) {
+    if (o->IsExactly<Shader>() && !o->IsDestroyPending() && o->name() == name) return static_cast<Shader*>(o);
+  }
+  return nullptr;
+}
+
+std::string Shader::FindPassTagValue(int pass, std::string_view tag) const {
+  if (pass < 0 || pass >= passCount()) return {};
+  for (const ShaderTag& t : passes_[static_cast<std::size_t>(pass)].tags)
+    if (t.key == tag) return t.value;
+  return {};
+}
+
+void Shader::AddProperty(std::string_view name) {
+  if (!HasProperty(name)) properties_.emplace_back(name);
+}
+
+bool Shader::HasProperty(std::string_view name) const {
+  return std::find(properties_.begin(), properties_.end(), name) != properties_.end();
+}
+
+bool Shader::HasProperty(int id) const {
+  const std::string name = ShaderPropertyIds::NameOf(id);
+  return !name.empty() && HasProperty(name);
+}
+
+Material::Material(const Material& other)
+    : Object(other),
+      shader_(other.shader_),
+      renderQueue_(other.renderQueue_),
+      keywords_(other.keywords_),
+      textures_(other.textures_),
+      floats_(other.floats_),
+      colors_(other.colors_) {
+  Record(Write::Kind::CopiedFrom, other.name());
+}
+
+void Material::Record(Write::Kind kind, std::string_view name, Object* value) {
+  writes_.push_back({kind, std::string(name), value});
+}
+
+void Material::SetShader(Shader* shader) {
+  shader_ = shader;
+  Record(Write::Kind::Shader, shader ? shader->name() : std::string());
+}
+
+int Material::renderQueue() const {
+  if (renderQueue_ >= 0) return renderQueue_;
+  return shader_ ? shader_->renderQueue() : 2000;
+}
+
+void Material::SetRenderQueue(int queue) {
+  renderQueue_ = queue;
+  Record(Write::Kind::RenderQueue, std::to_string(queue));
+}
+
+void Material::SetTexture(std::string_view name, Texture* texture) {
+  if (auto* slot = FindSlot(textures_, name)) {
+    slot->texture = texture;
+  } else {
+    textures_.push_back({std::string(name), Ref<Texture>(texture)});
+  }
+  Record(Write::Kind::Texture, name, texture);
+}
+
+void Material::SetTexture(int id, Texture* texture) {
+  SetTexture(ShaderPropertyIds::NameOf(id), texture);
+}
+
+Texture* Material::GetTexture(std::string_view name) const {
+  const auto* slot = FindSlot(textures_, name);
+  return slot ? slot->texture.Get() : nullptr;
+}
+
+Texture* Material::GetTexture(int id) const {
+  return GetTexture(ShaderPropertyIds::NameOf(id));
+}
+
+std::vector<std::string> Material::GetTexturePropertyNames() const {
+  std::vector<std::string> names;
+  for (const auto& slot : textures_) names.push_back(slot.name);
+  return names;
+}
+
+void Material::SetFloat(std::string_view name, float value) {
+  if (auto* slot = FindSlot(floats_, name)) {
+    slot->value = value;
+  } else {
+    floats_.push_back({std::string(name), value});
+  }
+  Record(Write::Kind::Float, name);
+}
+
+float Material::GetFloat(std::string_view name) const {
+  const auto* slot = FindSlot(floats_, name);
+  return slot ? slot->value : 0.0f;
+}
+
+void Material::SetColor(std::string_view name, const Color& value) {
+  glm::vec4 v{value.r, value.g, value.b, value.a};
+  if (auto* slot = FindSlot(colors_, name)) {
+    slot->value = v;
+  } else {
+    colors_.push_back({std::string(name), v});
+  }
+  Record(Write::Kind::Color, name);
+}
+
+Color Material::GetColor(std::string_view name) const {
+  const auto* slot = FindSlot(colors_, name);
+  if (!slot) return {0, 0, 0, 1};
+  return {slot->value.x, slot->value.y, slot->value.z, slot->value.w};
+}
+
+bool Material::HasProperty(std::string_view name) const {
+  if (shader_ && shader_->HasProperty(name)) return true;
+  return FindSlot(textures_, name) || FindSlot(floats_, name) || FindSlot(colors_, name);
+}
+
+void Material::SetShaderKeywords(std::vector<std::string> keywords) {
+  keywords_ = std::move(keywords);
+  Record(Write::Kind::Keywords, {});
+}
+
+void Material::EnableKeyword(std::string_view keyword) {
+  if (!IsKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
+  Record(Write::Kind::KeywordOn, keyword);
+}
+
+void Material::DisableKeyword(std::string_view keyword) {
+  keywords_.erase(std::remove(keywords_.begin(), keywords_.end(), keyword), keywords_.end());
+  Record(Write::Kind::KeywordOff, keyword);
+}
+
+bool Material::IsKeywordEnabled(std::string_view keyword) const {
+  return std::find(keywords_.begin(), keywords_.end(), keyword) != keywords_.end();
+}
+
+void Material::CopyPropertiesFrom(const Material& other) {
+  if (&other == this) return;
+  shader_ = other.shader_;
+  renderQueue_ = other.renderQueue_;
+  keywords_ = other.keywords_;
+  textures_ = other.textures_;
+  floats_ = other.floats_;
+  colors_ = other.colors_;
+  Record(Write::Kind::CopiedFrom, other.name());
+}
+
+int Material::TextureWriteCount(std::string_view name) const {
+  return static_cast<int>(std::count_if(writes_.begin(), writes_.end(), [&](const Write& w) {
+    return w.kind == Write::Kind::Texture && w.name == name;
+  }));
+}
+
+int Material::destroyedCount() { return DestroyedMaterials(); }
+
+void Material::OnObjectDestroy() { ++DestroyedMaterials(); }
+
+void Material::VisitFields(FieldVisitor& v) {
+  Visit(v, "shader", shader_);
+  Visit(v, "renderQueue", renderQueue_);
+  Visit(v, "keywords", keywords_);
+  Visit(v, "textures", textures_);
+  Visit(v, "floats", floats_);
+  Visit(v, "colors", colors_);
+}
+
+}  // namespace Runtime

@@ -1,0 +1,153 @@
+// Renderers and the components that feed them: the kinds of renderer with
+// their shared and per-renderer materials and the draw-suppression switch,
+// mesh filters and mesh colliders, and animators with their avatars.
+// Templates name them by class. Main thread only.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "runtime/assets/animation_assets.h"
+#include "runtime/component.h"
+#include "runtime/field_visitor.h"
+#include "runtime/mesh.h"
+#include "runtime/render/material.h"
+
+namespace Runtime {
+
+class Renderer : public Component {
+  RUNTIME_TYPE(Renderer, Component)
+ public:
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled) { enabled_ = enabled; }
+  bool IsEnabledSelf() const override { return enabled_; }
+
+  // Kept out of every draw while set, whatever else says.
+  bool forceRenderingOff() const { return forceRenderingOff_; }
+  void SetForceRenderingOff(bool off) { forceRenderingOff_ = off; }
+  int sortingOrder() const { return sortingOrder_; }
+  // Clamped to the engine's range, -32768..32767.
+  void SetSortingOrder(int order);
+
+  // The materials it draws with (dead ones read null).
+  std::vector<Material*> sharedMaterials() const;
+  Material* sharedMaterial() const;
+  void SetSharedMaterials(std::span<Material* const> materials);
+  void SetSharedMaterial(Material* material);
+  int materialCount() const { return static_cast<int>(materials_.size()); }
+
+  // The renderer's own copies: on the first call each shared material is
+  // copied once ("<name> (Instance)") and the copies become its materials;
+  // later calls hand out the same copies until the shared materials are set
+  // again. The copies are not destroyed with the renderer.
+  std::vector<Material*> materials();
+  Material* material();
+  // Copies made by materials() so far, in this process.
+  static int instancedMaterialCount();
+
+  void VisitFields(FieldVisitor& v) override;
+
+ protected:
+  Renderer() = default;
+  // A copy draws with the same materials, which it does not own.
+  Renderer(const Renderer& other);
+
+ private:
+  std::vector<Ref<Material>> materials_;
+  bool ownsMaterials_ = false;  // materials_ are copies made by materials()
+  bool enabled_ = true;
+  bool forceRenderingOff_ = false;
+  int sortingOrder_ = 0;
+};
+
+class MeshRenderer : public Renderer {
+  RUNTIME_OBJECT(MeshRenderer, Renderer)
+ public:
+  MeshRenderer() = default;
+  MeshRenderer(const MeshRenderer&) = default;
+};
+
+class SkinnedMeshRenderer : public Renderer {
+  RUNTIME_OBJECT(SkinnedMeshRenderer, Renderer)
+ public:
+  SkinnedMeshRenderer() = default;
+  SkinnedMeshRenderer(const SkinnedMeshRenderer&) = default;
+  Mesh* sharedMesh() const { return mesh_.Get(); }
+  void SetSharedMesh(Mesh* mesh) { mesh_ = mesh; }
+  void VisitFields(FieldVisitor& v) override {
+    Renderer::VisitFields(v);
+    Visit(v, "sharedMesh", mesh_);
+  }
+
+ private:
+  Ref<Mesh> mesh_;
+};
+
+class ParticleSystemRenderer final : public Renderer {
+  RUNTIME_OBJECT(ParticleSystemRenderer, Renderer)
+ public:
+  ParticleSystemRenderer() = default;
+  ParticleSystemRenderer(const ParticleSystemRenderer&) = default;
+  Mesh* mesh() const { return mesh_.Get(); }
+  void SetMesh(Mesh* mesh) { mesh_ = mesh; }
+  void VisitFields(FieldVisitor& v) override {
+    Renderer::VisitFields(v);
+    Visit(v, "mesh", mesh_);
+  }
+
+ private:
+  Ref<Mesh> mesh_;
+};
+
+// The mesh a mesh renderer on the same object draws.
+class MeshFilter final : public Component {
+  RUNTIME_OBJECT(MeshFilter, Component)
+ public:
+  MeshFilter() = default;
+  MeshFilter(const MeshFilter& other) : Component(other), mesh_(other.mesh_) {}
+  Mesh* sharedMesh() const { return mesh_.Get(); }
+  void SetSharedMesh(Mesh* mesh) { mesh_ = mesh; }
+  void VisitFields(FieldVisitor& v) override { Visit(v, "sharedMesh", mesh_); }
+
+ private:
+  Ref<Mesh> mesh_;
+};
+
+class MeshCollider final : public Component {
+  RUNTIME_OBJECT(MeshCollider, Component)
+ public:
+  MeshCollider() = default;
+  MeshCollider(const MeshCollider& other) : Component(other), mesh_(other.mesh_) {}
+  Mesh* sharedMesh() const { return mesh_.Get(); }
+  void SetSharedMesh(Mesh* mesh) { mesh_ = mesh; }
+  void VisitFields(FieldVisitor& v) override { Visit(v, "sharedMesh", mesh_); }
+
+ private:
+  Ref<Mesh> mesh_;
+};
+
+class Animator final : public Behaviour {
+  RUNTIME_OBJECT(Animator, Behaviour)
+ public:
+  Animator() = default;
+  Animator(const Animator& other)
+      : Behaviour(other), avatar_(other.avatar_), controller_(other.controller_) {}
+  Avatar* avatar() const { return avatar_.Get(); }
+  void SetAvatar(Avatar* avatar) { avatar_ = avatar; }
+  RuntimeAnimatorController* runtimeAnimatorController() const { return controller_.Get(); }
+  void SetRuntimeAnimatorController(RuntimeAnimatorController* controller) { controller_ = controller; }
+  void VisitFields(FieldVisitor& v) override {
+    Visit(v, "avatar", avatar_);
+    Visit(v, "runtimeAnimatorController", controller_);
+  }
+
+ private:
+  Ref<Avatar> avatar_;
+  Ref<RuntimeAnimatorController> controller_;
+};
+
+// Makes the components above nameable by templates (done once with the
+// built-in asset kinds).
+void RegisterRenderComponents();
+
+}  // namespace Runtime
