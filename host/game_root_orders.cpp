@@ -4,6 +4,8 @@
 
 #include <exception>
 
+#include "assets/game_objects.h"
+#include "assets/prefab_pools.h"
 #include "assets/typed_asset_pools.h"
 #include "assets/shader_warmup.h"
 #include "assets/text_warmup.h"
@@ -110,6 +112,8 @@ constexpr Entry kFirstFrame[] = {
     {"TexturePools.Initialize", InitializePool<TexturePools>},
     {"MeshPools.Initialize", InitializePool<MeshPools>},
     {"ActorPartDataAssetPools.Initialize", InitializePool<ActorPartDataAssetPools>},
+    {"PrefabPools.Initialize", InitializePool<PrefabPools>},
+    {"GameObjects.Initialize", [](GameRoot&) { GameObjects::Initialize(); }},
     {"WebGLLoadUtility.iWebglLoad",
      [](GameRoot& h) {
        WebGLLoadUtility::SetWebGlLoadInterface(&h);
@@ -138,6 +142,7 @@ constexpr Entry kFrame[] = {
 constexpr Entry kLoadingBlock[] = {
     {"WebGLAssetPools.ClearInEveryFrame", [](GameRoot&) { WebGLAssetPools::ClearInEveryFrame(); }},
     {"WebGLPreLoad.Update", [](GameRoot&) { WebGLPreLoad::Update(); }},
+    {"GameObjects.Update", [](GameRoot&) { GameObjects::Update(); }},
     {"TextWarmup.Update", [](GameRoot&) { TextWarmup::Update(); }},
     {"ShaderWarmup.Update", [](GameRoot&) { ShaderWarmup::Update(); }},
     {"WebGLBundleCache.Update", [](GameRoot&) { WebGLBundleCache::Update(); }},
@@ -146,6 +151,7 @@ constexpr Entry kLoadingBlock[] = {
     {"SkeletonDataAssetPools.Update", UpdatePool<SkeletonDataAssetPools>},
     {"TexturePools.Update", UpdatePool<TexturePools>},
     {"ActorPartDataAssetPools.Update", UpdatePool<ActorPartDataAssetPools>},
+    {"PrefabPools.Update", UpdatePool<PrefabPools>},
     {"WebGLLoader.Update",
      [](GameRoot& h) {
        if (h.webGLLoader()) h.webGLLoader()->Update();
@@ -155,9 +161,11 @@ constexpr Entry kLoadingBlock[] = {
 // ---- restart: the services' stops ----
 constexpr Entry kStop[] = {
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
+    {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
     {"AnimationClipPools.OnGameStop", StopPool<AnimationClipPools>},
     {"SkeletonDataAssetPools.OnGameStop", StopPool<SkeletonDataAssetPools>},
+    {"PrefabPools.OnGameStop", StopPool<PrefabPools>},
     {"ActorPartDataAssetPools.OnGameStop", StopPool<ActorPartDataAssetPools>},
     {"TexturePools.OnGameStop", StopPool<TexturePools>},
     {"MeshPools.OnGameStop", StopPool<MeshPools>},

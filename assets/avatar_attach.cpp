@@ -1,0 +1,21 @@
+#include "assets/avatar_attach.h"
+
+#include "runtime/assets/asset_types.h"
+
+namespace SrpEngine::WebGL {
+
+void AvatarAttach::ApplyAvatars() {
+  for (AvatarItem& item : avatars) {
+    if (Runtime::Animator* animator = item.animator.Get()) animator->SetAvatar(item.avatar.Get());
+  }
+}
+
+void RegisterAttachComponents() {
+  static const bool registered = [] {
+    Runtime::AssetTypes::RegisterComponent<AvatarAttach>();
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace SrpEngine::WebGL
