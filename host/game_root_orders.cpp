@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
 #include "assets/prefab_pools.h"
 #include "assets/typed_asset_pools.h"
@@ -114,6 +115,7 @@ constexpr Entry kFirstFrame[] = {
     {"ActorPartDataAssetPools.Initialize", InitializePool<ActorPartDataAssetPools>},
     {"PrefabPools.Initialize", InitializePool<PrefabPools>},
     {"GameObjects.Initialize", [](GameRoot&) { GameObjects::Initialize(); }},
+    {"AssetLoadPools.Initialize", [](GameRoot&) { AssetLoadPools::Initialize(); }},
     {"WebGLLoadUtility.iWebglLoad",
      [](GameRoot& h) {
        WebGLLoadUtility::SetWebGlLoadInterface(&h);
@@ -142,6 +144,7 @@ constexpr Entry kFrame[] = {
 constexpr Entry kLoadingBlock[] = {
     {"WebGLAssetPools.ClearInEveryFrame", [](GameRoot&) { WebGLAssetPools::ClearInEveryFrame(); }},
     {"WebGLPreLoad.Update", [](GameRoot&) { WebGLPreLoad::Update(); }},
+    {"AssetLoadPools.Update", [](GameRoot&) { AssetLoadPools::Update(); }},
     {"GameObjects.Update", [](GameRoot&) { GameObjects::Update(); }},
     {"TextWarmup.Update", [](GameRoot&) { TextWarmup::Update(); }},
     {"ShaderWarmup.Update", [](GameRoot&) { ShaderWarmup::Update(); }},
@@ -163,6 +166,7 @@ constexpr Entry kStop[] = {
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
+    {"AssetLoadPools.OnGameStop", [](GameRoot&) { AssetLoadPools::OnGameStop(); }},
     {"AnimationClipPools.OnGameStop", StopPool<AnimationClipPools>},
     {"SkeletonDataAssetPools.OnGameStop", StopPool<SkeletonDataAssetPools>},
     {"PrefabPools.OnGameStop", StopPool<PrefabPools>},
