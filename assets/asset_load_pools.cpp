@@ -2,7 +2,8 @@
 
 #include "assets/actor_part_data_asset.h"
 #include "assets/prefab_pools.h"
-#include "assets/string_pool.h"
+#include "assets/sprite_pools.h"
+#include "assets/pool_records.h"
 #include "assets/typed_asset_pools.h"
 #include "assets/webgl_preload.h"
 #include "core/srp_time.h"
@@ -19,21 +20,7 @@ using Runtime::Object;
 
 namespace {
 
-template <class T>
-T* Take() {
-  return ObjectPools::Acquire<T>().release();
-}
-template <class T>
-void Give(T* record) {
-  if (record) ObjectPools::Release(std::unique_ptr<T>(record));
-}
-
 bool Alive(const Runtime::Ref<Object>& asset) { return asset && !asset->IsDestroyPending(); }
-
-std::string LuaString(int id) {
-  std::optional<std::string_view> text = StringPool::IdToLuaString(id);
-  return text ? std::string(*text) : std::string();
-}
 
 void Answer(const LoadAssetCallback& callback, std::uint64_t serialId, const std::string& bundleName,
             const std::string& assetName, Object* asset, const std::any& userData) {
@@ -56,24 +43,6 @@ class PreloadLoader final : public IPreloadAssetLoader {
 PreloadLoader& Preloader() {
   static PreloadLoader loader;
   return loader;
-}
-
-template <class Map, class Item>
-void EraseFrom(Map& byBundle, const std::string& bundleName, const std::string& assetName, Item* item) {
-  auto bundle = byBundle.find(bundleName);
-  if (bundle == byBundle.end()) return;
-  auto it = bundle->second.find(assetName);
-  if (it != bundle->second.end() && it->second == item) bundle->second.erase(it);
-  if (bundle->second.empty()) byBundle.erase(bundle);
-}
-
-template <class Map>
-auto Lookup(const Map& byBundle, std::string_view bundleName, std::string_view assetName) ->
-    typename Map::mapped_type::mapped_type {
-  auto bundle = byBundle.find(bundleName);
-  if (bundle == byBundle.end()) return nullptr;
-  auto it = bundle->second.find(assetName);
-  return it == bundle->second.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -106,6 +75,7 @@ void AssetLoadPools::Initialize() {
   builtinAssetPoolsDic_[&Runtime::Texture::StaticType()] = &TexturePools::Instance().pools;
   builtinAssetPoolsDic_[&Runtime::Mesh::StaticType()] = &MeshPools::Instance().pools;
   builtinAssetPoolsDic_[&ActorPartDataAsset::StaticType()] = &ActorPartDataAssetPools::Instance().pools;
+  builtinAssetPoolsDic_[&Runtime::Sprite::StaticType()] = &SpritePools::Instance().pools;
   if (!loadAssetCallback_) loadAssetCallback_ = &OnLoadAssetCallback;
   WebGLPreLoad::SetAssetLoader(&Preloader());
   isInitialized_ = true;
@@ -127,11 +97,11 @@ WebGLAssetPools& AssetLoadPools::PoolsFor(const Runtime::Type& type) {
 
 AssetLoadPools::LoadingAssetItem* AssetLoadPools::FindLoading(std::string_view bundleName,
                                                               std::string_view assetName) {
-  return Lookup(loadingAssetItems_, bundleName, assetName);
+  return FindNested(loadingAssetItems_, bundleName, assetName);
 }
 
 AssetLoadPools::PoolAssetItem* AssetLoadPools::FindPool(std::string_view bundleName, std::string_view assetName) {
-  return Lookup(poolAssetItems_, bundleName, assetName);
+  return FindNested(poolAssetItems_, bundleName, assetName);
 }
 
 const AssetLoadPools::PoolAssetItem* AssetLoadPools::FindPooled(std::string_view bundleName,
@@ -179,7 +149,7 @@ void AssetLoadPools::LoadAsset(std::uint64_t serialId, std::string_view bundleNa
     }
     return;
   }
-  LoadingAssetItem* item = Take<LoadingAssetItem>();
+  LoadingAssetItem* item = TakeRecord<LoadingAssetItem>();
   item->bundleName = bundle;
   item->assetName = asset;
   item->loadPriority = loadPriority;
@@ -196,7 +166,7 @@ void AssetLoadPools::LoadAsset(std::uint64_t serialId, std::string_view bundleNa
 
 void AssetLoadPools::LoadAssetInId(std::uint64_t serialId, int bundleNameId, int assetNameId,
                                    const Runtime::Type& type, LoadPriority loadPriority, LoadAssetCallback callback) {
-  LoadAsset(serialId, LuaString(bundleNameId), LuaString(assetNameId), type, loadPriority, std::move(callback));
+  LoadAsset(serialId, LuaSlotString(bundleNameId), LuaSlotString(assetNameId), type, loadPriority, std::move(callback));
 }
 
 Object* AssetLoadPools::TryGetAsset(std::string_view bundleName, std::string_view assetName,
@@ -207,7 +177,7 @@ Object* AssetLoadPools::TryGetAsset(std::string_view bundleName, std::string_vie
 }
 
 Object* AssetLoadPools::TryGetAssetInId(int bundleNameId, int assetNameId, const Runtime::Type& type) {
-  return TryGetAsset(LuaString(bundleNameId), LuaString(assetNameId), type);
+  return TryGetAsset(LuaSlotString(bundleNameId), LuaSlotString(assetNameId), type);
 }
 
 bool AssetLoadPools::IncRefPoolAssetItem(std::uint64_t serialId, PoolAssetItem* record) {
@@ -261,7 +231,7 @@ bool AssetLoadPools::ReleaseInObj(Object* asset) {
 }
 
 void AssetLoadPools::RemoveLoadingItem(LoadingAssetItem* item) {
-  EraseFrom(loadingAssetItems_, item->bundleName, item->assetName, item);
+  EraseNested(loadingAssetItems_, item->bundleName, item->assetName, item);
 }
 
 void AssetLoadPools::CancleLoadAsset(std::uint64_t serialId) {
@@ -269,17 +239,12 @@ void AssetLoadPools::CancleLoadAsset(std::uint64_t serialId) {
   if (it == loadingAssets_.end()) return;
   LoadingAssetItem* item = it->second;
   loadingAssets_.erase(it);
-  for (auto info = item->callbackList.begin(); info != item->callbackList.end(); ++info) {
-    if (info->serialId == serialId) {
-      item->callbackList.erase(info);
-      break;
-    }
-  }
+  EraseFirstRequest(item->callbackList, serialId);
   if (!item->callbackList.empty() || item->loadingSerialId == 0) return;
   RemoveLoadingItem(item);
   const std::uint64_t loadingSerialId = item->loadingSerialId;
   WebGLAssetPools* pools = item->pools;
-  Give(item);
+  GiveRecord(item);
   pools->CancleLoadAsset(loadingSerialId);
 }
 
@@ -323,7 +288,7 @@ void AssetLoadPools::LoadAssetItemDone(LoadingAssetItem* item) {
   if (asset) {
     record = FindPool(item->bundleName, item->assetName);
     if (!record) {
-      record = Take<PoolAssetItem>();
+      record = TakeRecord<PoolAssetItem>();
       record->bundleName = item->bundleName;
       record->assetName = item->assetName;
       record->pools = item->pools;
@@ -361,11 +326,11 @@ void AssetLoadPools::LoadAssetItemDone(LoadingAssetItem* item) {
   // A record nobody took a reference on goes back at the next step.
   if (record && record->refCount == 0 && !record->waitReleaseIter)
     record->waitReleaseIter = waitReleasePoolAssetItems_.AddLast(record);
-  Give(item);
+  GiveRecord(item);
 }
 
 void AssetLoadPools::RemovePooledItem(PoolAssetItem* record) {
-  EraseFrom(poolAssetItems_, record->bundleName, record->assetName, record);
+  EraseNested(poolAssetItems_, record->bundleName, record->assetName, record);
   auto it = assetToPoolItemMap_.find(record->assetKey);
   if (it != assetToPoolItemMap_.end() && it->second == record) assetToPoolItemMap_.erase(it);
 }
@@ -381,7 +346,7 @@ void AssetLoadPools::Update() {
     const std::string bundleName = std::move(record->bundleName);
     const std::string assetName = std::move(record->assetName);
     WebGLAssetPools* pools = record->pools;
-    Give(record);
+    GiveRecord(record);
     pools->ReleaseAsset(bundleName, assetName);
     --assetCount;
   }
@@ -393,7 +358,7 @@ void AssetLoadPools::OnGameStop() {
   for (auto& [bundle, dic] : loadingAssetItems_) {
     for (auto& [asset, item] : dic) {
       if (item->loadingSerialId != 0) item->pools->CancleLoadAsset(item->loadingSerialId);
-      Give(item);
+      GiveRecord(item);
     }
   }
   loadingAssetItems_.clear();
@@ -404,7 +369,7 @@ void AssetLoadPools::OnGameStop() {
   for (auto& [bundle, dic] : poolAssetItems_) {
     for (auto& [asset, record] : dic) {
       record->pools->ReleaseAsset(record->bundleName, record->assetName);
-      Give(record);
+      GiveRecord(record);
     }
   }
   poolAssetItems_.clear();

@@ -5,7 +5,7 @@
 
 #include "assets/avatar_attach.h"
 #include "assets/prefab_pools.h"
-#include "assets/string_pool.h"
+#include "assets/pool_records.h"
 #include "assets/webgl_asset_bundle_manifest.h"
 #include "assets/webgl_base_res.h"
 #include "assets/webgl_bundle_cache.h"
@@ -26,15 +26,6 @@ namespace {
 constexpr int kCheckBudget = 10;
 constexpr std::string_view kPrefabSuffix = ".prefab";
 
-template <class T>
-T* Take() {
-  return ObjectPools::Acquire<T>().release();
-}
-template <class T>
-void Give(T* record) {
-  if (record) ObjectPools::Release(std::unique_ptr<T>(record));
-}
-
 float Now() { return Modules::SRPTime::GetFrameTime(); }
 
 bool IsAlive(const Runtime::Ref<GameObject>& go) { return go && !go->IsDestroyPending(); }
@@ -43,11 +34,6 @@ std::string WithoutPrefabSuffix(std::string name) {
   for (std::size_t at = name.find(kPrefabSuffix); at != std::string::npos; at = name.find(kPrefabSuffix, at))
     name.erase(at, kPrefabSuffix.size());
   return name;
-}
-
-std::string LuaString(int id) {
-  std::optional<std::string_view> text = StringPool::IdToLuaString(id);
-  return text ? std::string(*text) : std::string();
 }
 
 void Answer(const LoadGameObjectCallback& callback, std::uint64_t serialId, GameObject* go,
@@ -153,7 +139,7 @@ std::uint64_t GameObjects::Create(std::string_view bundleName, std::string_view 
 std::uint64_t GameObjects::CreateInId(int bundleNameId, int assetNameId, bool useGoPool,
                                       LoadGameObjectCallback callback, LoadPriority loadPriority,
                                       Transform* parent) {
-  return Create(LuaString(bundleNameId), LuaString(assetNameId), useGoPool, std::move(callback), loadPriority,
+  return Create(LuaSlotString(bundleNameId), LuaSlotString(assetNameId), useGoPool, std::move(callback), loadPriority,
                 parent);
 }
 
@@ -166,7 +152,7 @@ void GameObjects::Create(std::uint64_t serialId, std::string_view bundleName, st
 
 void GameObjects::CreateInId(std::uint64_t serialId, int bundleNameId, int assetNameId, bool useGoPool,
                              Transform* parent, LoadPriority loadPriority, LoadGameObjectCallback callback) {
-  InternalCreate(serialId, LuaString(bundleNameId), LuaString(assetNameId), useGoPool, parent, loadPriority,
+  InternalCreate(serialId, LuaSlotString(bundleNameId), LuaSlotString(assetNameId), useGoPool, parent, loadPriority,
                  std::move(callback), {});
 }
 
@@ -196,7 +182,7 @@ void GameObjects::InternalCreate(std::uint64_t serialId, std::string_view bundle
     return;
   }
   const int priority = std::clamp(static_cast<int>(loadPriority), 0, kMaxPriorityCount - 1);
-  CreatingGoItem* item = Take<CreatingGoItem>();
+  CreatingGoItem* item = TakeRecord<CreatingGoItem>();
   item->serialId = serialId;
   item->bundleName = bundleName;
   item->assetName = assetName;
@@ -260,7 +246,7 @@ void GameObjects::OnLoadPrefabCallback(std::uint64_t loadingSerialId, const std:
     const std::uint64_t serialId = item->serialId;
     LoadGameObjectCallback callback = std::move(item->callback);
     std::any data = std::move(item->userData);
-    Give(item);
+    GiveRecord(item);
     Answer(callback, serialId, nullptr, data);
     return;
   }
@@ -296,7 +282,7 @@ void GameObjects::InitGo(CreatingGoItem* item) {
   const bool useGoPool = item->useGoPool;
   const std::string bundleName = std::move(item->bundleName);
   const std::string assetName = std::move(item->assetName);
-  Give(item);
+  GiveRecord(item);
   GameObject* go = CreateRefGo(serialId, cacheParam, useGoPool, bundleName, assetName, prefab, prefabSerialId,
                                parent, static_cast<LoadPriority>(priority));
   Answer(callback, serialId, go, userData);
@@ -332,7 +318,7 @@ GameObject* GameObjects::CreateRefGo(std::uint64_t serialId, CacheParam* cachePa
       go->transform()->SetLocalScale(ot->localScale());
     }
   } else {
-    cacheParam = Take<CacheParam>();
+    cacheParam = TakeRecord<CacheParam>();
     cacheParam->bundleName = bundleName;
     cacheParam->assetName = assetName;
     cacheParam->prefab = prefab;
@@ -353,7 +339,7 @@ GameObject* GameObjects::CreateRefGo(std::uint64_t serialId, CacheParam* cachePa
     go->SetName(WithoutPrefabSuffix(std::string(assetName)));
     UpdateAttachLoadPriority(go, loadPriority);
   }
-  RefGoItem* ref = Take<RefGoItem>();
+  RefGoItem* ref = TakeRecord<RefGoItem>();
   ref->serialId = serialId;
   ref->cacheParam = cacheParam;
   ref->useGoPool = useGoPool;
@@ -409,7 +395,7 @@ GameObject* GameObjects::TryGetOrCreate(std::string_view bundleName, std::string
 }
 
 GameObject* GameObjects::TryGetOrCreateInId(int bundleNameId, int assetNameId, bool useGoPool, Transform* parent) {
-  return TryGetOrCreate(LuaString(bundleNameId), LuaString(assetNameId), useGoPool, parent);
+  return TryGetOrCreate(LuaSlotString(bundleNameId), LuaSlotString(assetNameId), useGoPool, parent);
 }
 
 void GameObjects::UnlinkRefGoItem(RefGoItem* item) {
@@ -450,7 +436,7 @@ void GameObjects::ReleaseRefGoItem(RefGoItem* item) {
   UnlinkRefGoItem(item);
   refGoItems_.erase(item->serialId);
   const bool useGoPool = item->useGoPool;
-  Give(item);
+  GiveRecord(item);
   KeepOrDestroy(cacheParam, useGoPool);
 }
 
@@ -459,12 +445,12 @@ void GameObjects::KeepOrDestroy(CacheParam* cacheParam, bool useGoPool) {
   if (useGoPool && go && !go->IsDestroyPending() && IsAlive(goPoolRoot_)) {
     CachedGoListContainer*& container = cachedGos_[cacheParam->bundleName];
     if (!container) {
-      container = Take<CachedGoListContainer>();
+      container = TakeRecord<CachedGoListContainer>();
       container->bundleName = cacheParam->bundleName;
     }
     CachedGoList*& list = container->dic[cacheParam->assetName];
     if (!list) {
-      list = Take<CachedGoList>();
+      list = TakeRecord<CachedGoList>();
       list->assetName = cacheParam->assetName;
       list->container = container;
     }
@@ -473,7 +459,7 @@ void GameObjects::KeepOrDestroy(CacheParam* cacheParam, bool useGoPool) {
       if (cacheParam->destroyPolicy != WebGLMemory::GoDestroyPolicy::Normal) ++goMemPolicyCountInPool;
       go->transform()->SetParent(goPoolRoot_->transform(), false);
       cacheParam->intoPoolTime = Now();
-      CachedGoItem* cached = Take<CachedGoItem>();
+      CachedGoItem* cached = TakeRecord<CachedGoItem>();
       cached->cacheParam = cacheParam;
       cached->cachedList = list;
       cached->iterInCachedList = list->list.AddLast(cached);
@@ -489,7 +475,7 @@ void GameObjects::ReleaseCacheParam(CacheParam* cacheParam) {
     PrefabPools::Instance().pools.ReleaseAsset(cacheParam->bundleName, cacheParam->assetName);
   if (GameObject* go = cacheParam->go.Get()) Object::Destroy(go);
   --goCount;
-  Give(cacheParam);
+  GiveRecord(cacheParam);
 }
 
 bool GameObjects::ReleaseInObj(Object* obj) {
@@ -519,15 +505,15 @@ void GameObjects::RemoveCachedGoItem(CachedGoItem* cached) {
   if (list->list.Count() == 0) {
     CachedGoListContainer* container = list->container;
     container->dic.erase(list->assetName);
-    Give(list);
+    GiveRecord(list);
     if (container->dic.empty()) {
       cachedGos_.erase(container->bundleName);
-      Give(container);
+      GiveRecord(container);
     }
   }
   --goCountInPool;
   if (cached->cacheParam->destroyPolicy != WebGLMemory::GoDestroyPolicy::Normal) --goMemPolicyCountInPool;
-  Give(cached);
+  GiveRecord(cached);
 }
 
 GameObjects::CacheParam* GameObjects::TryPopCachedGoItemParam(std::string_view bundleName,
@@ -571,7 +557,7 @@ void GameObjects::CancelCreateGo(std::uint64_t serialId) {
   }
   CacheParam* cacheParam = item->cacheParam;
   const bool useGoPool = item->useGoPool;
-  Give(item);
+  GiveRecord(item);
   if (cacheParam) KeepOrDestroy(cacheParam, useGoPool);
 }
 
@@ -591,7 +577,7 @@ void GameObjects::CheckRefGoItems() {
     UnlinkRefGoItem(item);
     refGoItems_.erase(item->serialId);
     CacheParam* cacheParam = item->cacheParam;
-    Give(item);
+    GiveRecord(item);
     ReleaseCacheParam(cacheParam);
   }
 }
@@ -662,7 +648,7 @@ void GameObjects::OnGameStop() {
       }
     }
     CacheParam* cacheParam = item->cacheParam;
-    Give(item);
+    GiveRecord(item);
     if (cacheParam) ReleaseCacheParam(cacheParam);
   }
   creatingGos_.clear();
@@ -675,7 +661,7 @@ void GameObjects::OnGameStop() {
   refGoItemList_.Clear();
   for (auto& [serialId, item] : refGoItems_) {
     CacheParam* cacheParam = item->cacheParam;
-    Give(item);
+    GiveRecord(item);
     ReleaseCacheParam(cacheParam);
   }
   refGoItems_.clear();
@@ -686,11 +672,11 @@ void GameObjects::OnGameStop() {
     for (auto& [asset, list] : container->dic) {
       for (CachedGoItem* cached : list->list) {
         ReleaseCacheParam(cached->cacheParam);
-        Give(cached);
+        GiveRecord(cached);
       }
-      Give(list);
+      GiveRecord(list);
     }
-    Give(container);
+    GiveRecord(container);
   }
   cachedGos_.clear();
   // (4) Counters and the cache root.

@@ -7,6 +7,7 @@
 #include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
 #include "assets/prefab_pools.h"
+#include "assets/sprite_pools.h"
 #include "assets/typed_asset_pools.h"
 #include "assets/shader_warmup.h"
 #include "assets/text_warmup.h"
@@ -111,6 +112,8 @@ constexpr Entry kFirstFrame[] = {
     {"AnimationClipPools.Initialize", InitializePool<AnimationClipPools>},
     {"SkeletonDataAssetPools.Initialize", InitializePool<SkeletonDataAssetPools>},
     {"TexturePools.Initialize", InitializePool<TexturePools>},
+    {"SpriteAtlasPools.Initialize", InitializePool<SpriteAtlasPools>},
+    {"SpritePools.Initialize", InitializePool<SpritePools>},
     {"MeshPools.Initialize", InitializePool<MeshPools>},
     {"ActorPartDataAssetPools.Initialize", InitializePool<ActorPartDataAssetPools>},
     {"PrefabPools.Initialize", InitializePool<PrefabPools>},
@@ -151,6 +154,8 @@ constexpr Entry kLoadingBlock[] = {
     {"WebGLBundleCache.Update", [](GameRoot&) { WebGLBundleCache::Update(); }},
     {"AnimationClipPools.Update", UpdatePool<AnimationClipPools>},
     {"MeshPools.Update", UpdatePool<MeshPools>},
+    {"SpritePools.Update", UpdatePool<SpritePools>},
+    {"SpriteAtlasPools.Update", UpdatePool<SpriteAtlasPools>},
     {"SkeletonDataAssetPools.Update", UpdatePool<SkeletonDataAssetPools>},
     {"TexturePools.Update", UpdatePool<TexturePools>},
     {"ActorPartDataAssetPools.Update", UpdatePool<ActorPartDataAssetPools>},
@@ -171,6 +176,8 @@ constexpr Entry kStop[] = {
     {"SkeletonDataAssetPools.OnGameStop", StopPool<SkeletonDataAssetPools>},
     {"PrefabPools.OnGameStop", StopPool<PrefabPools>},
     {"ActorPartDataAssetPools.OnGameStop", StopPool<ActorPartDataAssetPools>},
+    {"SpriteAtlasPools.OnGameStop", StopPool<SpriteAtlasPools>},
+    {"SpritePools.OnGameStop", StopPool<SpritePools>},
     {"TexturePools.OnGameStop", StopPool<TexturePools>},
     {"MeshPools.OnGameStop", StopPool<MeshPools>},
     {"WebGLBundleCache.OnGameStop", [](GameRoot&) { WebGLBundleCache::OnGameStop(); }},
