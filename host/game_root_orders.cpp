@@ -6,6 +6,8 @@
 
 #include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
+#include "assets/material_mgr.h"
+#include "assets/material_pools.h"
 #include "assets/prefab_pools.h"
 #include "assets/sprite_pools.h"
 #include "assets/typed_asset_pools.h"
@@ -114,6 +116,7 @@ constexpr Entry kFirstFrame[] = {
     {"TexturePools.Initialize", InitializePool<TexturePools>},
     {"SpriteAtlasPools.Initialize", InitializePool<SpriteAtlasPools>},
     {"SpritePools.Initialize", InitializePool<SpritePools>},
+    {"MaterialPools.Initialize", InitializePool<MaterialPools>},
     {"MeshPools.Initialize", InitializePool<MeshPools>},
     {"ActorPartDataAssetPools.Initialize", InitializePool<ActorPartDataAssetPools>},
     {"PrefabPools.Initialize", InitializePool<PrefabPools>},
@@ -136,6 +139,7 @@ constexpr Entry kFirstFrame[] = {
 constexpr Entry kFrame[] = {
     {"SrpResourceEngine.ExecuteUpdate", [](GameRoot&) { SrpEngine::SrpResourceEngine::ExecuteUpdate(); }},
     {"LuaLooper.LuaUpdate", [](GameRoot& h) { h.LuaFrame(); }},
+    {"MaterialMgr.Update", [](GameRoot&) { MaterialMgr::Instance().Update(); }},
     {"WebGLMemory.Update", [](GameRoot&) { WebGLMemory::Update(); }},
     {"LuaBundleLoader.Update",
      [](GameRoot& h) {
@@ -169,6 +173,7 @@ constexpr Entry kLoadingBlock[] = {
 // ---- restart: the services' stops ----
 constexpr Entry kStop[] = {
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
+    {"MaterialMgr.OnGameStop", StopPool<MaterialMgr>},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
     {"AssetLoadPools.OnGameStop", [](GameRoot&) { AssetLoadPools::OnGameStop(); }},
@@ -178,6 +183,7 @@ constexpr Entry kStop[] = {
     {"ActorPartDataAssetPools.OnGameStop", StopPool<ActorPartDataAssetPools>},
     {"SpriteAtlasPools.OnGameStop", StopPool<SpriteAtlasPools>},
     {"SpritePools.OnGameStop", StopPool<SpritePools>},
+    {"MaterialPools.OnGameStop", StopPool<MaterialPools>},
     {"TexturePools.OnGameStop", StopPool<TexturePools>},
     {"MeshPools.OnGameStop", StopPool<MeshPools>},
     {"WebGLBundleCache.OnGameStop", [](GameRoot&) { WebGLBundleCache::OnGameStop(); }},
