@@ -171,7 +171,8 @@ const Node& Tree() {
                 // event-system, scene-management, playables and audio modules) the
                 // ones the runtime models so far.
                 M(kEngineLuaModule, {E("Component"), E("Behaviour"), E("MonoBehaviour"), E("Transform"),
-                                     E("GameObject"), E("Camera"), M("UI", {E("Text")})}),
+                                     E("GameObject"), E("Camera"), E("Renderer"), E("Material"), E("Texture"),
+                                     E("Texture2D"), E("Sprite"), E("SpriteAtlas"), E("Mesh"), M("UI", {E("Text")})}),
                 // Step 4.
                 M("Vantor", {O("CircleImage"), O("LookTarget"), O("Singleton_OverrideOrderGroupMgr"),
                              O("Singleton_RuntimeGUIMgr"),

@@ -33,6 +33,7 @@ static_assert(LoadResult::NotExists == LoadResult{1});
 namespace HostBindings {
 
 void ProvideAssetBindings(LuaBindingTable& table) {
+  ProvideAssetPoolBindings(table);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
   table.Provide("LoadPriority", [](LuaState& L) {
     RegisterScriptEnum<LoadPriority>(L, "LoadPriority", kLoadPriorityScriptValues);

@@ -380,6 +380,8 @@ TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
   };
   settle();
   const int baseObjects = Runtime::LiveObjects<Runtime::Object>();
+  std::map<std::string, int> baseByType;
+  for (const Runtime::Type* t : Runtime::Type::All()) baseByType[t->Name()] = t->LiveCount();
   const int baseRefs = GameRoot::Instance()->LuaState()->LiveRefCount();
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
@@ -402,6 +404,10 @@ TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
   settle();
   EXPECT_EQ(GameRoot::Instance()->LuaState()->LiveRefCount(), baseRefs);
   EXPECT_EQ(Runtime::LiveObjects<Runtime::Object>(), baseObjects);
+  // A leak names the types whose counts moved.
+  for (const Runtime::Type* t : Runtime::Type::All()) {
+    EXPECT_EQ(t->LiveCount(), baseByType[t->Name()]) << t->Name();
+  }
 }
 
 TEST_F(GameRootTest, RestartBeforeTheLuaStartCallsNoScript) {

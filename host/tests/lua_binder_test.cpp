@@ -96,19 +96,24 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "EditorResourceMgr",
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
+                                       "MaterialMgr",
                                        "ShowFPS",
                                        "CameraExtensions",
                                        "StreamingAssets",
                                        "WebGLChannelAgent",
+                                       "WebGLRes",
                                        "LoadPriority",
                                        "LoadResult",
                                        "WebGLDevice",
                                        "WebGLAnalyzeAdapter",
                                        "EmbedWebView",
+                                       "AssetLoadPools",
+                                       "GameObjects",
                                        "ShaderWarmup",
                                        "TextWarmup",
                                        "WebGLPlayerPrefs",
                                        "WebGLJSUtility",
+                                       "StringPool",
                                        "LuaBindingCall",
                                        "WebGLGameEngineEvent",
                                        "LuaBindingProfile",
@@ -119,9 +124,19 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Transform",
                                        "Engine.GameObject",
                                        "Engine.Camera",
+                                       "Engine.Renderer",
+                                       "Engine.Material",
+                                       "Engine.Texture",
+                                       "Engine.Texture2D",
+                                       "Engine.Sprite",
+                                       "Engine.SpriteAtlas",
+                                       "Engine.Mesh",
                                        "Engine.UI.Text",
                                        "Vantor.LookTarget",
-                                       "Vantor.Singleton_RuntimeGUIMgr"};
+                                       "Vantor.Singleton_RuntimeGUIMgr",
+                                       "SrpEngine.WebGL.LoadAssetCallback",
+                                       "SrpEngine.WebGL.LoadGameObjectCallback",
+                                       "Engine.MeshRenderer"};
   EXPECT_EQ(counts.bound, expected);
   // Whatever is bound comes in the order of the tree.
   const auto& slots = LuaBinder::AllSlots();
@@ -131,11 +146,12 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 41);
-  EXPECT_EQ(counts.engineRegistrations, 7);
-  EXPECT_EQ(counts.ownFactories, 0);
-  EXPECT_EQ(counts.lazyTypes, 0);
-  EXPECT_EQ(counts.modules, 4);  // the root, the engine's module, its UI module and Vantor
+  EXPECT_EQ(counts.ownRegistrations, 46);
+  EXPECT_EQ(counts.engineRegistrations, 14);
+  EXPECT_EQ(counts.ownFactories, 2);
+  EXPECT_EQ(counts.lazyTypes, 1);
+  // The root, the engine's module and its UI module, Vantor, SrpEngine and SrpEngine.WebGL.
+  EXPECT_EQ(counts.modules, 6);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");
@@ -451,6 +467,38 @@ TEST_F(LuaBinderTest, SignalHandleDisposeFromLua) {
   EXPECT_EQ(calls, 0);
   lua_pushnil(L());
   lua_setglobal(L(), "handle");
+}
+
+TEST_F(LuaBinderTest, AssetPoolsFromLuaAnswerRefusalsThroughLuaCallbacks) {
+  engine->Start();
+  Bind();
+  // Not initialised: the request is answered once with nil, the user data comes back.
+  EXPECT_EQ(Run(R"lua(
+    answers = {}
+    local function keep(serial, go, data) answers[#answers + 1] = {serial, go, data} end
+    first = GameObjects.Create("actors/hero", "hero.prefab", true, keep, LoadPriority.Normal)
+    GameObjects.Create(7, "actors/hero", "hero.prefab", false, nil, LoadPriority.Sync, keep, {tag = "mine"})
+    GameObjects.Create(8, "actors/hero", "hero.prefab", false, nil, LoadPriority.Sync,
+                       SrpEngine.WebGL.LoadGameObjectCallback(keep))
+  )lua"),
+            "");
+  EXPECT_EQ(Eval("#answers"), "3");
+  EXPECT_EQ(Eval("answers[1][1] == first and answers[1][2] == nil"), "true");
+  EXPECT_EQ(Eval("answers[2][1]"), "7");
+  EXPECT_EQ(Eval("answers[2][3].tag"), "mine");
+  EXPECT_EQ(Eval("answers[3][1]"), "8");
+  EXPECT_EQ(Eval("GameObjects.Create(1, 2)"), "error: eval:1: invalid arguments to method: GameObjects.Create");
+  // A load needs a type the engine knows.
+  EXPECT_EQ(Eval("AssetLoadPools.LoadAsset(1, 'b', 'a', 42, LoadPriority.Normal, function() end)"),
+            "error: eval:1: AssetLoadPools.LoadAsset: argument #4 is not an asset type");
+  EXPECT_EQ(Eval("AssetLoadPools.ReleaseInObj(nil)"), "false");
+  EXPECT_EQ(Eval("MaterialMgr.Instance:GetClonedMaterial(nil)"), "nil");
+  EXPECT_EQ(Eval("type(Engine.Sprite)"), "table");
+  EXPECT_EQ(Eval("StringPool.IdToLuaString(StringPool.LuaStringToId('ui/a'))"), "ui/a");
+  EXPECT_EQ(Run("StringPool.strings = {'x', 'y'}"), "");
+  EXPECT_EQ(Eval("StringPool.strings[2]"), "y");
+  SrpEngine::WebGL::StringPool::strings.clear();
+  EXPECT_EQ(Run("answers = nil collectgarbage()"), "");
 }
 
 }  // namespace

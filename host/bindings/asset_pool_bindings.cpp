@@ -1,0 +1,299 @@
+// Script API of the asset pools: the instance factory, the any-type loader,
+// the material manager, the serial-id class, the string pool, the two
+// callback types, and the engine's asset types the scripts name as types.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "assets/asset_load_pools.h"
+#include "assets/game_objects.h"
+#include "assets/material_mgr.h"
+#include "assets/string_pool.h"
+#include "host/bindings/bindings.h"
+#include "host/bindings/script_value.h"
+#include "runtime/assets/animation_assets.h"
+#include "runtime/assets/media_assets.h"
+#include "runtime/assets/sprite.h"
+#include "runtime/assets/text_asset.h"
+#include "runtime/game_object.h"
+#include "runtime/lua/lua_runtime.h"
+#include "runtime/mesh.h"
+#include "runtime/render/material.h"
+#include "runtime/render/renderer.h"
+#include "runtime/texture.h"
+#include "runtime/transform.h"
+
+using namespace Runtime::Lua;
+using SrpEngine::WebGL::AssetLoadPools;
+using SrpEngine::WebGL::GameObjects;
+using SrpEngine::WebGL::LoadAssetCallback;
+using SrpEngine::WebGL::LoadGameObjectCallback;
+using SrpEngine::WebGL::LoadPriority;
+using SrpEngine::WebGL::MaterialMgr;
+using SrpEngine::WebGL::StringPool;
+
+namespace {
+
+// The engine types a script may name as the type of a load, by class name.
+const Runtime::Type* AssetTypeNamed(std::string_view name) {
+  static const std::unordered_map<std::string_view, const Runtime::Type*> types = {
+      {"Object", &Runtime::Object::StaticType()},
+      {"GameObject", &Runtime::GameObject::StaticType()},
+      {"Sprite", &Runtime::Sprite::StaticType()},
+      {"SpriteAtlas", &Runtime::SpriteAtlas::StaticType()},
+      {"Texture", &Runtime::Texture::StaticType()},
+      {"Texture2D", &Runtime::Texture2D::StaticType()},
+      {"Material", &Runtime::Material::StaticType()},
+      {"Shader", &Runtime::Shader::StaticType()},
+      {"Mesh", &Runtime::Mesh::StaticType()},
+      {"TextAsset", &Runtime::TextAsset::StaticType()},
+      {"AnimationClip", &Runtime::AnimationClip::StaticType()},
+      {"Avatar", &Runtime::Avatar::StaticType()},
+      {"Font", &Runtime::Font::StaticType()},
+      {"AudioClip", &Runtime::AudioClip::StaticType()},
+  };
+  auto it = types.find(name);
+  return it == types.end() ? nullptr : it->second;
+}
+
+// A class table (Engine.Sprite) or a class name ("Sprite").
+const Runtime::Type* AssetTypeAt(lua_State* L, int index) {
+  std::size_t n = 0;
+  const char* name = nullptr;
+  if (lua_type(L, index) == LUA_TSTRING) {
+    name = lua_tolstring(L, index, &n);
+  } else if (lua_istable(L, index)) {
+    lua_getfield(L, index, ".name");
+    name = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &n) : nullptr;
+    lua_pop(L, 1);  // the class table keeps the text alive
+  }
+  return name ? AssetTypeNamed(std::string_view(name, n)) : nullptr;
+}
+
+const Runtime::Type& CheckAssetType(lua_State* L, int index) {
+  const Runtime::Type* type = AssetTypeAt(L, index);
+  if (!type) luaL_error(L, "%s: argument #%d is not an asset type", MemberName(L), index);
+  return *type;
+}
+
+Runtime::Transform* OptionalParent(lua_State* L, int index) {
+  return lua_gettop(L) >= index ? Get<Runtime::Transform*>(L, index) : nullptr;
+}
+
+// Create(bundle, asset, useGoPool, callback, priority[, parent]) -> serial id
+// Create(serialId, bundle, asset, useGoPool, parent, priority, callback[, userData])
+int GameObjectsCreate(lua_State* L) {
+  const int n = lua_gettop(L);
+  if ((n == 5 || n == 6) && lua_type(L, 1) == LUA_TSTRING) {
+    return Guarded(L, [L] {
+      Push(L, GameObjects::Create(Get<std::string>(L, 1), Get<std::string>(L, 2), Get<bool>(L, 3),
+                                  Get<LoadGameObjectCallback>(L, 4), Get<LoadPriority>(L, 5), OptionalParent(L, 6)));
+      return 1;
+    });
+  }
+  if (n == 7 || n == 8) {
+    return Guarded(L, [L, n] {
+      GameObjects::Create(Get<std::uint64_t>(L, 1), Get<std::string>(L, 2), Get<std::string>(L, 3), Get<bool>(L, 4),
+                          Get<Runtime::Transform*>(L, 5), Get<LoadPriority>(L, 6), Get<LoadGameObjectCallback>(L, 7),
+                          n == 8 ? Get<std::any>(L, 8) : std::any());
+      return 0;
+    });
+  }
+  return InvalidArguments(L);
+}
+
+int GameObjectsCreateInId(lua_State* L) {
+  const int n = lua_gettop(L);
+  if (n == 5 || n == 6) {
+    return Guarded(L, [L] {
+      Push(L, GameObjects::CreateInId(Get<int>(L, 1), Get<int>(L, 2), Get<bool>(L, 3),
+                                      Get<LoadGameObjectCallback>(L, 4), Get<LoadPriority>(L, 5),
+                                      OptionalParent(L, 6)));
+      return 1;
+    });
+  }
+  if (n == 7) {
+    return Guarded(L, [L] {
+      GameObjects::CreateInId(Get<std::uint64_t>(L, 1), Get<int>(L, 2), Get<int>(L, 3), Get<bool>(L, 4),
+                              Get<Runtime::Transform*>(L, 5), Get<LoadPriority>(L, 6),
+                              Get<LoadGameObjectCallback>(L, 7));
+      return 0;
+    });
+  }
+  return InvalidArguments(L);
+}
+
+int GameObjectsTryGetOrCreateInId(lua_State* L) {
+  const int n = lua_gettop(L);
+  if (n < 3 || n > 4) return InvalidArguments(L);
+  return Guarded(L, [L] {
+    Push(L, GameObjects::TryGetOrCreateInId(Get<int>(L, 1), Get<int>(L, 2), Get<bool>(L, 3), OptionalParent(L, 4)));
+    return 1;
+  });
+}
+
+int GameObjectsRelease(lua_State* L) {
+  const int n = lua_gettop(L);
+  if (n < 1 || n > 2) return InvalidArguments(L);
+  return Guarded(L, [L, n] {
+    GameObjects::Release(Get<std::uint64_t>(L, 1), n == 2 && Get<bool>(L, 2));
+    return 0;
+  });
+}
+
+// LoadAsset(serialId, bundle, asset, type, priority, callback[, userData])
+int AssetLoadPoolsLoadAsset(lua_State* L) {
+  const int n = lua_gettop(L);
+  if (n < 6 || n > 7) return InvalidArguments(L);
+  const Runtime::Type& type = CheckAssetType(L, 4);
+  return Guarded(L, [L, n, &type] {
+    AssetLoadPools::LoadAsset(Get<std::uint64_t>(L, 1), Get<std::string>(L, 2), Get<std::string>(L, 3), type,
+                              Get<LoadPriority>(L, 5), Get<LoadAssetCallback>(L, 6),
+                              n == 7 ? Get<std::any>(L, 7) : std::any());
+    return 0;
+  });
+}
+
+int AssetLoadPoolsLoadAssetInId(lua_State* L) {
+  if (lua_gettop(L) != 6) return InvalidArguments(L);
+  const Runtime::Type& type = CheckAssetType(L, 4);
+  return Guarded(L, [L, &type] {
+    AssetLoadPools::LoadAssetInId(Get<std::uint64_t>(L, 1), Get<int>(L, 2), Get<int>(L, 3), type,
+                                  Get<LoadPriority>(L, 5), Get<LoadAssetCallback>(L, 6));
+    return 0;
+  });
+}
+
+int AssetLoadPoolsTryGetAssetInId(lua_State* L) {
+  if (lua_gettop(L) != 3) return InvalidArguments(L);
+  const Runtime::Type& type = CheckAssetType(L, 3);
+  return Guarded(L, [L, &type] {
+    Push(L, AssetLoadPools::TryGetAssetInId(Get<int>(L, 1), Get<int>(L, 2), type));
+    return 1;
+  });
+}
+
+int MaterialMgrInstance(lua_State* L) {
+  // The manager lives for the whole process: the handle owns nothing.
+  Push(L, std::shared_ptr<MaterialMgr>(std::shared_ptr<void>(), &MaterialMgr::Instance()));
+  return 1;
+}
+
+void StringPoolInitialize(SrpEngine::WebGL::WebGLStringPoolSetting* setting) {
+  if (setting) StringPool::Initialize(*setting);
+}
+// The slot's text; nil for a slot never filled.
+int StringPoolIdToLuaString(lua_State* L) {
+  if (lua_gettop(L) != 1 || !Is<int>(L, 1)) return InvalidArguments(L);
+  std::optional<std::string_view> text = StringPool::IdToLuaString(Get<int>(L, 1));
+  if (text) {
+    lua_pushlstring(L, text->data(), text->size());
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+int StringPoolLuaStringToId(lua_State* L) {
+  if (lua_gettop(L) != 1) return InvalidArguments(L);
+  std::size_t n = 0;
+  const char* text = lua_type(L, 1) == LUA_TSTRING ? lua_tolstring(L, 1, &n) : nullptr;
+  Push(L, StringPool::LuaStringToId(text ? std::optional<std::string_view>(std::string_view(text, n)) : std::nullopt));
+  return 1;
+}
+
+int StringPoolStringsGet(lua_State* L) {
+  Push(L, StringPool::strings);
+  return 1;
+}
+int StringPoolStringsSet(lua_State* L) {
+  const int value = lua_gettop(L);  // the new list, after the owner
+  if (!lua_istable(L, value)) return BadArgument(L, value, "table");
+  std::vector<std::string> strings;
+  for (int i = 1;; ++i) {
+    lua_rawgeti(L, value, i);
+    if (lua_isnil(L, -1)) break;
+    std::size_t n = 0;
+    const char* text = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &n) : nullptr;
+    strings.emplace_back(text ? std::string(text, n) : std::string());
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  StringPool::strings = std::move(strings);
+  return 0;
+}
+
+template <class T, class Base>
+void EngineClass(LuaBindingTable& table, const char* slot, const char* name) {
+  table.Provide(slot, [name](LuaState& L) {
+    L.BeginClass<T, Base>(name);
+    L.EndClass();
+  });
+}
+
+}  // namespace
+
+namespace HostBindings {
+
+void ProvideAssetPoolBindings(LuaBindingTable& table) {
+  table.Provide("MaterialMgr", [](LuaState& L) {
+    L.BeginClass<MaterialMgr>("MaterialMgr");
+    L.RegVar("Instance", MaterialMgrInstance, nullptr);
+    L.RegFunction("GetClonedMaterial", Function<&MaterialMgr::GetClonedMaterial>);
+    L.RegFunction("ResumeSharedMaterials", Function<&MaterialMgr::ResumeSharedMaterials>);
+    L.RegFunction("Update", Function<&MaterialMgr::Update>);
+    L.RegFunction("OnGameStop", Function<&MaterialMgr::OnGameStop>);
+    L.EndClass();
+  });
+  // Registered without members: the scripts choose their own serial ids.
+  table.Provide("WebGLRes", [](LuaState& L) {
+    L.BeginClass<SrpEngine::WebGL::WebGLRes>("WebGLRes");
+    L.EndClass();
+  });
+  table.Provide("AssetLoadPools", [](LuaState& L) {
+    L.BeginStaticLibs("AssetLoadPools");
+    L.RegFunction("LoadAsset", AssetLoadPoolsLoadAsset);
+    L.RegFunction("LoadAssetInId", AssetLoadPoolsLoadAssetInId);
+    L.RegFunction("TryGetAssetInId", AssetLoadPoolsTryGetAssetInId);
+    L.RegFunction("ReleaseAsset", Function<&AssetLoadPools::ReleaseAsset>);
+    L.RegFunction("ReleaseInObj", Function<&AssetLoadPools::ReleaseInObj>);
+    L.RegFunction("CancleLoadAsset", Function<&AssetLoadPools::CancleLoadAsset>);
+    L.EndStaticLibs();
+  });
+  table.Provide("GameObjects", [](LuaState& L) {
+    L.BeginStaticLibs("GameObjects");
+    L.RegFunction("Create", GameObjectsCreate);
+    L.RegFunction("CreateInId", GameObjectsCreateInId);
+    L.RegFunction("TryGetOrCreateInId", GameObjectsTryGetOrCreateInId);
+    L.RegFunction("Release", GameObjectsRelease);
+    L.RegFunction("ReleaseInObj", Function<&GameObjects::ReleaseInObj>);
+    L.RegFunction("CancelCreateGo", Function<&GameObjects::CancelCreateGo>);
+    L.EndStaticLibs();
+  });
+  table.Provide("StringPool", [](LuaState& L) {
+    L.BeginStaticLibs("StringPool");
+    L.RegFunction("Initialize", Function<&StringPoolInitialize>);
+    L.RegFunction("IdToLuaString", StringPoolIdToLuaString);
+    L.RegFunction("LuaStringToId", StringPoolLuaStringToId);
+    L.RegVar("strings", StringPoolStringsGet, StringPoolStringsSet);
+    L.EndStaticLibs();
+  });
+  table.Provide("SrpEngine.WebGL.LoadAssetCallback", [](LuaState& L) {
+    L.RegFunction("LoadAssetCallback", DelegateFactory<void(std::uint64_t, const std::string&, const std::string&,
+                                                            Runtime::Object*, const std::any&)>);
+  });
+  table.Provide("SrpEngine.WebGL.LoadGameObjectCallback", [](LuaState& L) {
+    L.RegFunction("LoadGameObjectCallback",
+                  DelegateFactory<void(std::uint64_t, Runtime::GameObject*, const std::any&)>);
+  });
+  EngineClass<Runtime::Renderer, Runtime::Component>(table, "Engine.Renderer", "Renderer");
+  EngineClass<Runtime::Material, Runtime::Object>(table, "Engine.Material", "Material");
+  EngineClass<Runtime::Texture, Runtime::Object>(table, "Engine.Texture", "Texture");
+  EngineClass<Runtime::Texture2D, Runtime::Texture>(table, "Engine.Texture2D", "Texture2D");
+  EngineClass<Runtime::Sprite, Runtime::Object>(table, "Engine.Sprite", "Sprite");
+  EngineClass<Runtime::SpriteAtlas, Runtime::Object>(table, "Engine.SpriteAtlas", "SpriteAtlas");
+  EngineClass<Runtime::Mesh, Runtime::Object>(table, "Engine.Mesh", "Mesh");
+  EngineClass<Runtime::MeshRenderer, Runtime::Renderer>(table, "Engine.MeshRenderer", "MeshRenderer");
+}
+
+}  // namespace HostBindings
