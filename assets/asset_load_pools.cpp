@@ -47,6 +47,28 @@ PreloadLoader& Preloader() {
 
 }  // namespace
 
+struct AssetLoadPools::State {
+  std::unordered_map<const Runtime::Type*, WebGLAssetPools*> builtinAssetPoolsDic_;
+  std::unordered_map<const Runtime::Type*, std::unique_ptr<WebGLAssetPools>> dynamicAssetPoolsDic_;
+  StringMap<StringMap<LoadingAssetItem*>> loadingAssetItems_;
+  std::unordered_map<std::uint64_t, LoadingAssetItem*> loadingAssets_;
+  StringMap<StringMap<PoolAssetItem*>> poolAssetItems_;
+  std::unordered_map<std::uint64_t, PoolAssetItem*> refPoolAssetItems_;
+  CachedLinkedList<PoolAssetItem*> waitReleasePoolAssetItems_;
+  std::unordered_map<const Runtime::Object*, PoolAssetItem*> assetToPoolItemMap_;
+  LoadAssetCallback loadAssetCallback_;
+};
+
+AssetLoadPools::State& AssetLoadPools::S() {
+  static State* const state = new State();
+  return *state;
+}
+
+int AssetLoadPools::LoadingCount() { return static_cast<int>(S().loadingAssets_.size()); }
+int AssetLoadPools::ReferenceCount() { return static_cast<int>(S().refPoolAssetItems_.size()); }
+int AssetLoadPools::WaitReleaseCount() { return S().waitReleasePoolAssetItems_.Count(); }
+int AssetLoadPools::DynamicPoolCount() { return static_cast<int>(S().dynamicAssetPoolsDic_.size()); }
+
 void AssetLoadPools::LoadingAssetItem::Clear() {
   bundleName.clear();
   assetName.clear();
@@ -71,12 +93,12 @@ void AssetLoadPools::PoolAssetItem::Clear() {
 }
 
 void AssetLoadPools::Initialize() {
-  builtinAssetPoolsDic_[&Runtime::GameObject::StaticType()] = &PrefabPools::Instance().pools;
-  builtinAssetPoolsDic_[&Runtime::Texture::StaticType()] = &TexturePools::Instance().pools;
-  builtinAssetPoolsDic_[&Runtime::Mesh::StaticType()] = &MeshPools::Instance().pools;
-  builtinAssetPoolsDic_[&ActorPartDataAsset::StaticType()] = &ActorPartDataAssetPools::Instance().pools;
-  builtinAssetPoolsDic_[&Runtime::Sprite::StaticType()] = &SpritePools::Instance().pools;
-  if (!loadAssetCallback_) loadAssetCallback_ = &OnLoadAssetCallback;
+  S().builtinAssetPoolsDic_[&Runtime::GameObject::StaticType()] = &PrefabPools::Instance().pools;
+  S().builtinAssetPoolsDic_[&Runtime::Texture::StaticType()] = &TexturePools::Instance().pools;
+  S().builtinAssetPoolsDic_[&Runtime::Mesh::StaticType()] = &MeshPools::Instance().pools;
+  S().builtinAssetPoolsDic_[&ActorPartDataAsset::StaticType()] = &ActorPartDataAssetPools::Instance().pools;
+  S().builtinAssetPoolsDic_[&Runtime::Sprite::StaticType()] = &SpritePools::Instance().pools;
+  if (!S().loadAssetCallback_) S().loadAssetCallback_ = &OnLoadAssetCallback;
   WebGLPreLoad::SetAssetLoader(&Preloader());
   isInitialized_ = true;
 }
@@ -84,10 +106,10 @@ void AssetLoadPools::Initialize() {
 WebGLAssetPools& AssetLoadPools::PoolsFor(const Runtime::Type& type) {
   // The nearest routed base: a subtype must not load its asset a second time.
   for (const Runtime::Type* t = &type; t; t = t->Base()) {
-    auto it = builtinAssetPoolsDic_.find(t);
-    if (it != builtinAssetPoolsDic_.end()) return *it->second;
+    auto it = S().builtinAssetPoolsDic_.find(t);
+    if (it != S().builtinAssetPoolsDic_.end()) return *it->second;
   }
-  std::unique_ptr<WebGLAssetPools>& pool = dynamicAssetPoolsDic_[&type];
+  std::unique_ptr<WebGLAssetPools>& pool = S().dynamicAssetPoolsDic_[&type];
   if (!pool) {
     pool = std::make_unique<WebGLAssetPools>();
     pool->Initialize(type, WebGLAssetPools::Setting());
@@ -97,11 +119,11 @@ WebGLAssetPools& AssetLoadPools::PoolsFor(const Runtime::Type& type) {
 
 AssetLoadPools::LoadingAssetItem* AssetLoadPools::FindLoading(std::string_view bundleName,
                                                               std::string_view assetName) {
-  return FindNested(loadingAssetItems_, bundleName, assetName);
+  return FindNested(S().loadingAssetItems_, bundleName, assetName);
 }
 
 AssetLoadPools::PoolAssetItem* AssetLoadPools::FindPool(std::string_view bundleName, std::string_view assetName) {
-  return FindNested(poolAssetItems_, bundleName, assetName);
+  return FindNested(S().poolAssetItems_, bundleName, assetName);
 }
 
 const AssetLoadPools::PoolAssetItem* AssetLoadPools::FindPooled(std::string_view bundleName,
@@ -119,7 +141,7 @@ void AssetLoadPools::LoadAsset(std::uint64_t serialId, std::string_view bundleNa
                      asset);
     return;
   }
-  if (loadingAssets_.contains(serialId) || refPoolAssetItems_.contains(serialId)) {
+  if (S().loadingAssets_.contains(serialId) || S().refPoolAssetItems_.contains(serialId)) {
     Debug::LogFormat(LogType::Error, "[AssetLoadPools]InternalLoadAsset, serial id is in use already {0}, {1}, {2}",
                      bundle, asset, serialId);
     Answer(callback, serialId, bundle, asset, nullptr, userData);
@@ -142,7 +164,7 @@ void AssetLoadPools::LoadAsset(std::uint64_t serialId, std::string_view bundleNa
   }
   if (LoadingAssetItem* item = FindLoading(bundle, asset)) {
     item->callbackList.push_back({serialId, std::move(callback), std::move(userData), &type});
-    loadingAssets_.emplace(serialId, item);
+    S().loadingAssets_.emplace(serialId, item);
     if (static_cast<int>(loadPriority) > static_cast<int>(item->loadPriority)) {
       item->loadPriority = loadPriority;
       item->pools->TryChangeLoadPriority(bundle, asset, loadPriority);
@@ -155,12 +177,12 @@ void AssetLoadPools::LoadAsset(std::uint64_t serialId, std::string_view bundleNa
   item->loadPriority = loadPriority;
   item->type = &type;
   item->callbackList.push_back({serialId, std::move(callback), std::move(userData), &type});
-  loadingAssets_.emplace(serialId, item);
-  loadingAssetItems_[bundle][asset] = item;
+  S().loadingAssets_.emplace(serialId, item);
+  S().loadingAssetItems_[bundle][asset] = item;
   item->pools = &PoolsFor(type);
-  if (!loadAssetCallback_) loadAssetCallback_ = &OnLoadAssetCallback;
+  if (!S().loadAssetCallback_) S().loadAssetCallback_ = &OnLoadAssetCallback;
   item->loadingSerialId = WebGLRes::ApplyForSerialId();
-  item->pools->LoadAsset(item->loadingSerialId, bundle, asset, loadPriority, true, loadAssetCallback_,
+  item->pools->LoadAsset(item->loadingSerialId, bundle, asset, loadPriority, true, S().loadAssetCallback_,
                          std::any(item), &type);
 }
 
@@ -187,11 +209,11 @@ bool AssetLoadPools::IncRefPoolAssetItem(std::uint64_t serialId, PoolAssetItem* 
                      record->bundleName, record->assetName);
     return false;
   }
-  refPoolAssetItems_[serialId] = record;
+  S().refPoolAssetItems_[serialId] = record;
   record->refSerialIds.insert(serialId);
   ++record->refCount;
   if (record->waitReleaseIter) {
-    waitReleasePoolAssetItems_.Remove(record->waitReleaseIter);
+    S().waitReleasePoolAssetItems_.Remove(record->waitReleaseIter);
     record->waitReleaseIter = nullptr;
   }
   return true;
@@ -205,24 +227,24 @@ void AssetLoadPools::DecRefPoolAssetItem(std::uint64_t serialId, PoolAssetItem* 
     return;
   }
   if (serialId != 0) {
-    refPoolAssetItems_.erase(serialId);
+    S().refPoolAssetItems_.erase(serialId);
     record->refSerialIds.erase(serialId);
   }
   if (--record->refCount > 0) return;
-  for (std::uint64_t id : record->refSerialIds) refPoolAssetItems_.erase(id);
+  for (std::uint64_t id : record->refSerialIds) S().refPoolAssetItems_.erase(id);
   record->refSerialIds.clear();
-  if (!record->waitReleaseIter) record->waitReleaseIter = waitReleasePoolAssetItems_.AddLast(record);
+  if (!record->waitReleaseIter) record->waitReleaseIter = S().waitReleasePoolAssetItems_.AddLast(record);
 }
 
 void AssetLoadPools::ReleaseAsset(std::uint64_t serialId) {
-  auto it = refPoolAssetItems_.find(serialId);
-  if (it != refPoolAssetItems_.end()) DecRefPoolAssetItem(serialId, it->second);
+  auto it = S().refPoolAssetItems_.find(serialId);
+  if (it != S().refPoolAssetItems_.end()) DecRefPoolAssetItem(serialId, it->second);
 }
 
 bool AssetLoadPools::ReleaseInObj(Object* asset) {
   if (!asset || asset->IsDestroyPending()) return false;
-  auto it = assetToPoolItemMap_.find(asset);
-  if (it == assetToPoolItemMap_.end()) {
+  auto it = S().assetToPoolItemMap_.find(asset);
+  if (it == S().assetToPoolItemMap_.end()) {
     Debug::LogFormat(LogType::Error, "[AssetLoadPools]ReleaseInOb, can not find pool asset item, {0}", asset->name());
     return false;
   }
@@ -231,14 +253,14 @@ bool AssetLoadPools::ReleaseInObj(Object* asset) {
 }
 
 void AssetLoadPools::RemoveLoadingItem(LoadingAssetItem* item) {
-  EraseNested(loadingAssetItems_, item->bundleName, item->assetName, item);
+  EraseNested(S().loadingAssetItems_, item->bundleName, item->assetName, item);
 }
 
 void AssetLoadPools::CancleLoadAsset(std::uint64_t serialId) {
-  auto it = loadingAssets_.find(serialId);
-  if (it == loadingAssets_.end()) return;
+  auto it = S().loadingAssets_.find(serialId);
+  if (it == S().loadingAssets_.end()) return;
   LoadingAssetItem* item = it->second;
-  loadingAssets_.erase(it);
+  S().loadingAssets_.erase(it);
   EraseFirstRequest(item->callbackList, serialId);
   if (!item->callbackList.empty() || item->loadingSerialId == 0) return;
   RemoveLoadingItem(item);
@@ -292,7 +314,7 @@ void AssetLoadPools::LoadAssetItemDone(LoadingAssetItem* item) {
       record->bundleName = item->bundleName;
       record->assetName = item->assetName;
       record->pools = item->pools;
-      poolAssetItems_[record->bundleName][record->assetName] = record;
+      S().poolAssetItems_[record->bundleName][record->assetName] = record;
       ++assetCount;
     }
     if (Alive(record->asset)) {
@@ -303,14 +325,14 @@ void AssetLoadPools::LoadAssetItemDone(LoadingAssetItem* item) {
       record->asset = asset;
       record->assetKey = asset;
       record->pools = item->pools;
-      assetToPoolItemMap_.emplace(asset, record);
+      S().assetToPoolItemMap_.emplace(asset, record);
     }
   }
   // One at a time: a callback may cancel or request again.
   while (!item->callbackList.empty()) {
     AssetCallbackInfo info = std::move(item->callbackList.front());
     item->callbackList.pop_front();
-    loadingAssets_.erase(info.serialId);
+    S().loadingAssets_.erase(info.serialId);
     Object* delivered = nullptr;
     if (record && Alive(record->asset)) {
       if (!record->asset->GetType().IsA(*info.type)) {
@@ -325,22 +347,22 @@ void AssetLoadPools::LoadAssetItemDone(LoadingAssetItem* item) {
   }
   // A record nobody took a reference on goes back at the next step.
   if (record && record->refCount == 0 && !record->waitReleaseIter)
-    record->waitReleaseIter = waitReleasePoolAssetItems_.AddLast(record);
+    record->waitReleaseIter = S().waitReleasePoolAssetItems_.AddLast(record);
   GiveRecord(item);
 }
 
 void AssetLoadPools::RemovePooledItem(PoolAssetItem* record) {
-  EraseNested(poolAssetItems_, record->bundleName, record->assetName, record);
-  auto it = assetToPoolItemMap_.find(record->assetKey);
-  if (it != assetToPoolItemMap_.end() && it->second == record) assetToPoolItemMap_.erase(it);
+  EraseNested(S().poolAssetItems_, record->bundleName, record->assetName, record);
+  auto it = S().assetToPoolItemMap_.find(record->assetKey);
+  if (it != S().assetToPoolItemMap_.end() && it->second == record) S().assetToPoolItemMap_.erase(it);
 }
 
 void AssetLoadPools::Update() {
   if (!isInitialized_) return;
-  for (auto& [type, pool] : dynamicAssetPoolsDic_) pool->Update();
-  while (CachedLinkedList<PoolAssetItem*>::Node* node = waitReleasePoolAssetItems_.First()) {
+  for (auto& [type, pool] : S().dynamicAssetPoolsDic_) pool->Update();
+  while (CachedLinkedList<PoolAssetItem*>::Node* node = S().waitReleasePoolAssetItems_.First()) {
     PoolAssetItem* record = node->Value();
-    waitReleasePoolAssetItems_.Remove(node);
+    S().waitReleasePoolAssetItems_.Remove(node);
     record->waitReleaseIter = nullptr;
     RemovePooledItem(record);
     const std::string bundleName = std::move(record->bundleName);
@@ -354,29 +376,29 @@ void AssetLoadPools::Update() {
 
 void AssetLoadPools::OnGameStop() {
   // (1) Assets in flight.
-  loadingAssets_.clear();
-  for (auto& [bundle, dic] : loadingAssetItems_) {
+  S().loadingAssets_.clear();
+  for (auto& [bundle, dic] : S().loadingAssetItems_) {
     for (auto& [asset, item] : dic) {
       if (item->loadingSerialId != 0) item->pools->CancleLoadAsset(item->loadingSerialId);
       GiveRecord(item);
     }
   }
-  loadingAssetItems_.clear();
+  S().loadingAssetItems_.clear();
   // (2) Pooled records.
-  waitReleasePoolAssetItems_.Clear();
-  refPoolAssetItems_.clear();
-  assetToPoolItemMap_.clear();
-  for (auto& [bundle, dic] : poolAssetItems_) {
+  S().waitReleasePoolAssetItems_.Clear();
+  S().refPoolAssetItems_.clear();
+  S().assetToPoolItemMap_.clear();
+  for (auto& [bundle, dic] : S().poolAssetItems_) {
     for (auto& [asset, record] : dic) {
       record->pools->ReleaseAsset(record->bundleName, record->assetName);
       GiveRecord(record);
     }
   }
-  poolAssetItems_.clear();
+  S().poolAssetItems_.clear();
   // (3) Routes and the pools made on demand.
-  builtinAssetPoolsDic_.clear();
-  for (auto& [type, pool] : dynamicAssetPoolsDic_) pool->Destroy();
-  dynamicAssetPoolsDic_.clear();
+  S().builtinAssetPoolsDic_.clear();
+  for (auto& [type, pool] : S().dynamicAssetPoolsDic_) pool->Destroy();
+  S().dynamicAssetPoolsDic_.clear();
   if (WebGLPreLoad::GetAssetLoader() == &Preloader()) WebGLPreLoad::SetAssetLoader(nullptr);
   // (4) Counters.
   assetCount = 0;

@@ -95,10 +95,10 @@ class AssetLoadPools {
 
   static inline std::int32_t assetCount = 0;
   // For the overlay and tests.
-  static int LoadingCount() { return static_cast<int>(loadingAssets_.size()); }
-  static int ReferenceCount() { return static_cast<int>(refPoolAssetItems_.size()); }
-  static int WaitReleaseCount() { return waitReleasePoolAssetItems_.Count(); }
-  static int DynamicPoolCount() { return static_cast<int>(dynamicAssetPoolsDic_.size()); }
+  static int LoadingCount();
+  static int ReferenceCount();
+  static int WaitReleaseCount();
+  static int DynamicPoolCount();
   static const PoolAssetItem* FindPooled(std::string_view bundleName, std::string_view assetName);
 
  private:
@@ -112,16 +112,10 @@ class AssetLoadPools {
   static LoadingAssetItem* FindLoading(std::string_view bundleName, std::string_view assetName);
   static PoolAssetItem* FindPool(std::string_view bundleName, std::string_view assetName);
 
+  // Held for the whole process, so that records still kept at exit stay reachable.
+  struct State;
+  static State& S();
   static inline bool isInitialized_ = false;
-  static inline std::unordered_map<const Runtime::Type*, WebGLAssetPools*> builtinAssetPoolsDic_;
-  static inline std::unordered_map<const Runtime::Type*, std::unique_ptr<WebGLAssetPools>> dynamicAssetPoolsDic_;
-  static inline StringMap<StringMap<LoadingAssetItem*>> loadingAssetItems_;
-  static inline std::unordered_map<std::uint64_t, LoadingAssetItem*> loadingAssets_;
-  static inline StringMap<StringMap<PoolAssetItem*>> poolAssetItems_;
-  static inline std::unordered_map<std::uint64_t, PoolAssetItem*> refPoolAssetItems_;
-  static inline CachedLinkedList<PoolAssetItem*> waitReleasePoolAssetItems_;
-  static inline std::unordered_map<const Runtime::Object*, PoolAssetItem*> assetToPoolItemMap_;
-  static inline LoadAssetCallback loadAssetCallback_;
 };
 
 }  // namespace SrpEngine::WebGL

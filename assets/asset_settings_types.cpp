@@ -1,5 +1,6 @@
 #include "assets/asset_settings_types.h"
 
+#include "assets/avatar_attach.h"
 #include "assets/shader_warmup_setting.h"
 #include "assets/string_pool.h"
 #include "assets/text_warmup_setting.h"
@@ -27,6 +28,7 @@ void RegisterAssetSettingsTypes() {
   Runtime::AssetTypes::Register<TextWarmupSetting>();
   Runtime::AssetTypes::Register<WebGLStealDownloadSetting>();
   Runtime::ShaderVariantCollection::RegisterAssetKind();
+  RegisterAttachComponents();
 }
 
 }  // namespace SrpEngine::WebGL

@@ -43,6 +43,32 @@ void Answer(const LoadGameObjectCallback& callback, std::uint64_t serialId, Game
 
 }  // namespace
 
+struct GameObjects::State {
+  Runtime::Ref<Runtime::GameObject> goPoolRoot_;
+  std::unordered_map<std::uint64_t, CreatingGoItem*> creatingGos_;
+  std::array<CachedLinkedList<CreatingGoItem*>, kMaxPriorityCount> waitInitGos_;
+  std::unordered_map<std::uint64_t, RefGoItem*> refGoItems_;
+  std::unordered_map<const Runtime::Object*, RefGoItem*> goToRefMap_;
+  std::vector<RefGoItem*> delayReleaseRefGoItems_;
+  CachedLinkedList<RefGoItem*> refGoItemList_;
+  CachedLinkedList<RefGoItem*>::Node* checkRefIter_ = nullptr;
+  StringMap<CachedGoListContainer*> cachedGos_;
+  CachedLinkedList<CachedGoItem*> waitDestroyList_;
+  CachedLinkedList<CachedGoItem*>::Node* destroyIter_ = nullptr;
+  LoadAssetCallback loadPrefabCallback_;
+};
+
+GameObjects::State& GameObjects::S() {
+  static State* const state = new State();
+  return *state;
+}
+
+int GameObjects::PendingCount() { return static_cast<int>(S().creatingGos_.size()); }
+int GameObjects::LiveCount() { return static_cast<int>(S().refGoItems_.size()); }
+bool GameObjects::IsPending(std::uint64_t serialId) { return S().creatingGos_.contains(serialId); }
+bool GameObjects::IsLive(std::uint64_t serialId) { return S().refGoItems_.contains(serialId); }
+Runtime::GameObject* GameObjects::goPoolRoot() { return S().goPoolRoot_.Get(); }
+
 void GameObjects::CreatingGoItem::Clear() {
   serialId = 0;
   bundleName.clear();
@@ -111,13 +137,13 @@ void GameObjects::Initialize() {
   ApplyLifeTimes();
   curCreateCountInFrames.fill(0);
   maxCreateCountInFrames = {1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 1, 1, 1, 2, 2};
-  if (!IsAlive(goPoolRoot_)) {
+  if (!IsAlive(S().goPoolRoot_)) {
     GameObject* root = GameObject::Create("WebGLGoPool");
     root->SetActive(false);
     Runtime::DontDestroyOnLoad(root);
-    goPoolRoot_ = root;
+    S().goPoolRoot_ = root;
   }
-  if (!loadPrefabCallback_) loadPrefabCallback_ = &OnLoadPrefabCallback;
+  if (!S().loadPrefabCallback_) S().loadPrefabCallback_ = &OnLoadPrefabCallback;
   isInitialized_ = true;
 }
 
@@ -175,7 +201,7 @@ void GameObjects::InternalCreate(std::uint64_t serialId, std::string_view bundle
               assetName);
     return;
   }
-  if (creatingGos_.contains(serialId) || refGoItems_.contains(serialId)) {
+  if (S().creatingGos_.contains(serialId) || S().refGoItems_.contains(serialId)) {
     Debug::LogFormat(LogType::Error, "[GameObjects]InternalCreate, serial id is in use already {0}, {1}, {2}", bundleName,
               assetName, serialId);
     Answer(callback, serialId, nullptr, userData);
@@ -192,7 +218,7 @@ void GameObjects::InternalCreate(std::uint64_t serialId, std::string_view bundle
   item->callback = std::move(callback);
   item->userData = std::move(userData);
   if (useGoPool) item->cacheParam = TryPopCachedGoItemParam(bundleName, assetName);
-  creatingGos_.emplace(serialId, item);
+  S().creatingGos_.emplace(serialId, item);
 
   if (item->cacheParam) {
     ++waitCreatCount;
@@ -202,22 +228,22 @@ void GameObjects::InternalCreate(std::uint64_t serialId, std::string_view bundle
     item->prefabSerialId = WebGLRes::ApplyForSerialId();
     // The pool may answer inside this call; the record may then be gone.
     PrefabPools::Instance().pools.LoadAsset(item->prefabSerialId, item->bundleName, item->assetName,
-                                            item->loadPriority, true, loadPrefabCallback_, std::any(item));
+                                            item->loadPriority, true, S().loadPrefabCallback_, std::any(item));
   }
   if (priority < 12) return;
-  auto it = creatingGos_.find(serialId);
-  if (it == creatingGos_.end() || it->second != item || !item->waitInitIter || !CanInitGo(priority)) return;
+  auto it = S().creatingGos_.find(serialId);
+  if (it == S().creatingGos_.end() || it->second != item || !item->waitInitIter || !CanInitGo(priority)) return;
   RemoveFromWaitList(item);
   InitGo(item);
 }
 
 void GameObjects::AddToWaitList(CreatingGoItem* item) {
-  item->waitInitIter = waitInitGos_[static_cast<std::size_t>(item->loadPriority)].AddLast(item);
+  item->waitInitIter = S().waitInitGos_[static_cast<std::size_t>(item->loadPriority)].AddLast(item);
 }
 
 void GameObjects::RemoveFromWaitList(CreatingGoItem* item) {
   if (!item->waitInitIter) return;
-  waitInitGos_[static_cast<std::size_t>(item->loadPriority)].Remove(item->waitInitIter);
+  S().waitInitGos_[static_cast<std::size_t>(item->loadPriority)].Remove(item->waitInitIter);
   item->waitInitIter = nullptr;
 }
 
@@ -226,10 +252,10 @@ void GameObjects::OnLoadPrefabCallback(std::uint64_t loadingSerialId, const std:
   --waitLoadCount;
   CreatingGoItem* const* record = std::any_cast<CreatingGoItem*>(&userData);
   CreatingGoItem* item = record ? *record : nullptr;
-  // A record pointer is current only while creatingGos_ still maps its serial id to it.
+  // A record pointer is current only while S().creatingGos_ still maps its serial id to it.
   const bool current = item && item->serialId != 0 && [&] {
-    auto it = creatingGos_.find(item->serialId);
-    return it != creatingGos_.end() && it->second == item;
+    auto it = S().creatingGos_.find(item->serialId);
+    return it != S().creatingGos_.end() && it->second == item;
   }();
   if (current && item->prefabSerialId == loadingSerialId) {
     auto* prefab = dynamic_cast<GameObject*>(asset);
@@ -242,7 +268,7 @@ void GameObjects::OnLoadPrefabCallback(std::uint64_t loadingSerialId, const std:
     }
     Debug::LogFormat(LogType::Error, "[GameObjects]OnLoadPrefabCallback, prefab is null, {0}, {1}", bundleName, assetName);
     if (asset) PrefabPools::Instance().pools.ReleaseAsset(bundleName, assetName);
-    creatingGos_.erase(item->serialId);
+    S().creatingGos_.erase(item->serialId);
     const std::uint64_t serialId = item->serialId;
     LoadGameObjectCallback callback = std::move(item->callback);
     std::any data = std::move(item->userData);
@@ -267,7 +293,7 @@ void GameObjects::OnLoadPrefabCallback(std::uint64_t loadingSerialId, const std:
 }
 
 void GameObjects::InitGo(CreatingGoItem* item) {
-  creatingGos_.erase(item->serialId);
+  S().creatingGos_.erase(item->serialId);
   const int priority = static_cast<int>(item->loadPriority);
   ++curTotalCreateCount;
   ++curCreateCountInFrames[static_cast<std::size_t>(priority)];
@@ -292,7 +318,7 @@ GameObject* GameObjects::CreateRefGo(std::uint64_t serialId, CacheParam* cachePa
                                      std::string_view bundleName, std::string_view assetName,
                                      const Runtime::Ref<GameObject>& prefab, std::uint64_t prefabSerialId,
                                      Transform* parent, LoadPriority loadPriority) {
-  if (refGoItems_.contains(serialId)) {
+  if (S().refGoItems_.contains(serialId)) {
     // Another request took this serial id meanwhile: the instance goes back.
     Debug::LogFormat(LogType::Error, "[GameObjects]CreateRefGo, serial id is in use already {0}, {1}, {2}", bundleName,
               assetName, serialId);
@@ -343,17 +369,17 @@ GameObject* GameObjects::CreateRefGo(std::uint64_t serialId, CacheParam* cachePa
   ref->serialId = serialId;
   ref->cacheParam = cacheParam;
   ref->useGoPool = useGoPool;
-  ref->iterInRefGoItemList = refGoItemList_.AddLast(ref);
-  refGoItems_.emplace(serialId, ref);
+  ref->iterInRefGoItemList = S().refGoItemList_.AddLast(ref);
+  S().refGoItems_.emplace(serialId, ref);
   // A stale key of a dead instance at the same address is taken over.
-  goToRefMap_[go] = ref;
+  S().goToRefMap_[go] = ref;
   ref->goKey = go;
   return go;
 }
 
 void GameObjects::ForgetObjectKey(RefGoItem* item) {
-  auto it = goToRefMap_.find(item->goKey);
-  if (it != goToRefMap_.end() && it->second == item) goToRefMap_.erase(it);
+  auto it = S().goToRefMap_.find(item->goKey);
+  if (it != S().goToRefMap_.end() && it->second == item) S().goToRefMap_.erase(it);
   item->goKey = nullptr;
 }
 
@@ -400,15 +426,15 @@ GameObject* GameObjects::TryGetOrCreateInId(int bundleNameId, int assetNameId, b
 
 void GameObjects::UnlinkRefGoItem(RefGoItem* item) {
   if (!item->iterInRefGoItemList) return;
-  if (checkRefIter_ == item->iterInRefGoItemList) checkRefIter_ = checkRefIter_->Next();
-  refGoItemList_.Remove(item->iterInRefGoItemList);
+  if (S().checkRefIter_ == item->iterInRefGoItemList) S().checkRefIter_ = S().checkRefIter_->Next();
+  S().refGoItemList_.Remove(item->iterInRefGoItemList);
   item->iterInRefGoItemList = nullptr;
 }
 
 void GameObjects::Release(std::uint64_t serialId, bool delayDestroy) {
   if (!isInitialized_) return;
-  auto it = refGoItems_.find(serialId);
-  if (it == refGoItems_.end()) return;
+  auto it = S().refGoItems_.find(serialId);
+  if (it == S().refGoItems_.end()) return;
   RefGoItem* item = it->second;
   const CacheParam* param = item->cacheParam;
   if (item->serialId != serialId) {
@@ -424,7 +450,7 @@ void GameObjects::Release(std::uint64_t serialId, bool delayDestroy) {
   if (delayDestroy) {
     UnlinkRefGoItem(item);
     item->delayed = true;
-    delayReleaseRefGoItems_.push_back(item);
+    S().delayReleaseRefGoItems_.push_back(item);
     return;
   }
   ReleaseRefGoItem(item);
@@ -434,7 +460,7 @@ void GameObjects::ReleaseRefGoItem(RefGoItem* item) {
   CacheParam* cacheParam = item->cacheParam;
   ForgetObjectKey(item);
   UnlinkRefGoItem(item);
-  refGoItems_.erase(item->serialId);
+  S().refGoItems_.erase(item->serialId);
   const bool useGoPool = item->useGoPool;
   GiveRecord(item);
   KeepOrDestroy(cacheParam, useGoPool);
@@ -442,8 +468,8 @@ void GameObjects::ReleaseRefGoItem(RefGoItem* item) {
 
 void GameObjects::KeepOrDestroy(CacheParam* cacheParam, bool useGoPool) {
   GameObject* go = cacheParam->go.Get();
-  if (useGoPool && go && !go->IsDestroyPending() && IsAlive(goPoolRoot_)) {
-    CachedGoListContainer*& container = cachedGos_[cacheParam->bundleName];
+  if (useGoPool && go && !go->IsDestroyPending() && IsAlive(S().goPoolRoot_)) {
+    CachedGoListContainer*& container = S().cachedGos_[cacheParam->bundleName];
     if (!container) {
       container = TakeRecord<CachedGoListContainer>();
       container->bundleName = cacheParam->bundleName;
@@ -457,13 +483,13 @@ void GameObjects::KeepOrDestroy(CacheParam* cacheParam, bool useGoPool) {
     if (list->list.Count() < maxCountInPool) {
       ++goCountInPool;
       if (cacheParam->destroyPolicy != WebGLMemory::GoDestroyPolicy::Normal) ++goMemPolicyCountInPool;
-      go->transform()->SetParent(goPoolRoot_->transform(), false);
+      go->transform()->SetParent(S().goPoolRoot_->transform(), false);
       cacheParam->intoPoolTime = Now();
       CachedGoItem* cached = TakeRecord<CachedGoItem>();
       cached->cacheParam = cacheParam;
       cached->cachedList = list;
       cached->iterInCachedList = list->list.AddLast(cached);
-      cached->waitDestroyIter = waitDestroyList_.AddLast(cached);
+      cached->waitDestroyIter = S().waitDestroyList_.AddLast(cached);
       return;
     }
   }
@@ -485,8 +511,8 @@ bool GameObjects::ReleaseInObj(Object* obj) {
     Object::Destroy(go);
     return false;
   }
-  auto it = goToRefMap_.find(go);
-  if (it == goToRefMap_.end()) return false;
+  auto it = S().goToRefMap_.find(go);
+  if (it == S().goToRefMap_.end()) return false;
   RefGoItem* item = it->second;
   if (item->delayed) {
     Debug::LogFormat(LogType::Error, "[GameObjects]ReleaseGo, release is deferred already: {0}, {1}, {2}",
@@ -498,8 +524,8 @@ bool GameObjects::ReleaseInObj(Object* obj) {
 }
 
 void GameObjects::RemoveCachedGoItem(CachedGoItem* cached) {
-  if (destroyIter_ == cached->waitDestroyIter) destroyIter_ = destroyIter_->Next();
-  waitDestroyList_.Remove(cached->waitDestroyIter);
+  if (S().destroyIter_ == cached->waitDestroyIter) S().destroyIter_ = S().destroyIter_->Next();
+  S().waitDestroyList_.Remove(cached->waitDestroyIter);
   CachedGoList* list = cached->cachedList;
   list->list.Remove(cached->iterInCachedList);
   if (list->list.Count() == 0) {
@@ -507,7 +533,7 @@ void GameObjects::RemoveCachedGoItem(CachedGoItem* cached) {
     container->dic.erase(list->assetName);
     GiveRecord(list);
     if (container->dic.empty()) {
-      cachedGos_.erase(container->bundleName);
+      S().cachedGos_.erase(container->bundleName);
       GiveRecord(container);
     }
   }
@@ -519,8 +545,8 @@ void GameObjects::RemoveCachedGoItem(CachedGoItem* cached) {
 GameObjects::CacheParam* GameObjects::TryPopCachedGoItemParam(std::string_view bundleName,
                                                               std::string_view assetName) {
   while (true) {
-    auto container = cachedGos_.find(bundleName);
-    if (container == cachedGos_.end()) return nullptr;
+    auto container = S().cachedGos_.find(bundleName);
+    if (container == S().cachedGos_.end()) return nullptr;
     auto list = container->second->dic.find(assetName);
     if (list == container->second->dic.end() || list->second->list.Count() == 0) return nullptr;
     CachedGoItem* cached = list->second->list.First()->Value();
@@ -534,15 +560,15 @@ GameObjects::CacheParam* GameObjects::TryPopCachedGoItemParam(std::string_view b
 
 void GameObjects::CancelCreateGo(std::uint64_t serialId) {
   if (!isInitialized_) return;
-  auto it = creatingGos_.find(serialId);
-  if (it == creatingGos_.end()) return;
+  auto it = S().creatingGos_.find(serialId);
+  if (it == S().creatingGos_.end()) return;
   CreatingGoItem* item = it->second;
   if (item->serialId != serialId) {
     Debug::LogFormat(LogType::Error, "[GameObjects]CancelCreatGo, serial ids are not the same: {0}, {1}, {2}, {3}",
               item->bundleName, item->assetName, serialId, item->serialId);
     return;
   }
-  creatingGos_.erase(it);
+  S().creatingGos_.erase(it);
   if (item->waitInitIter) {
     RemoveFromWaitList(item);
     --waitCreatCount;
@@ -562,11 +588,11 @@ void GameObjects::CancelCreateGo(std::uint64_t serialId) {
 }
 
 void GameObjects::CheckRefGoItems() {
-  if (!checkRefIter_) checkRefIter_ = refGoItemList_.First();
+  if (!S().checkRefIter_) S().checkRefIter_ = S().refGoItemList_.First();
   int budget = kCheckBudget;
-  while (checkRefIter_ && budget >= 1) {
-    RefGoItem* item = checkRefIter_->Value();
-    checkRefIter_ = checkRefIter_->Next();
+  while (S().checkRefIter_ && budget >= 1) {
+    RefGoItem* item = S().checkRefIter_->Value();
+    S().checkRefIter_ = S().checkRefIter_->Next();
     if (IsAlive(item->cacheParam->go)) {
       budget -= 1;
       continue;
@@ -575,7 +601,7 @@ void GameObjects::CheckRefGoItems() {
     // Dead from outside: every map that keys it lets go of it.
     ForgetObjectKey(item);
     UnlinkRefGoItem(item);
-    refGoItems_.erase(item->serialId);
+    S().refGoItems_.erase(item->serialId);
     CacheParam* cacheParam = item->cacheParam;
     GiveRecord(item);
     ReleaseCacheParam(cacheParam);
@@ -583,12 +609,12 @@ void GameObjects::CheckRefGoItems() {
 }
 
 void GameObjects::SweepCache() {
-  if (!destroyIter_) destroyIter_ = waitDestroyList_.First();
+  if (!S().destroyIter_) S().destroyIter_ = S().waitDestroyList_.First();
   const float now = Now();
   int budget = kCheckBudget;
-  while (destroyIter_ && budget >= 1) {
-    CachedGoItem* cached = destroyIter_->Value();
-    destroyIter_ = destroyIter_->Next();
+  while (S().destroyIter_ && budget >= 1) {
+    CachedGoItem* cached = S().destroyIter_->Value();
+    S().destroyIter_ = S().destroyIter_->Next();
     CacheParam* param = cached->cacheParam;
     if (!WebGLMemory::IsNeedDestroy(param->destroyPolicy)) {
       param->lifeExp = 0;
@@ -612,7 +638,7 @@ void GameObjects::CreationPass() {
   for (int priority = kMaxPriorityCount - 1; priority >= 0; --priority) {
     curCreateCountInFrames[static_cast<std::size_t>(priority)] = 0;
     if (!(priority > 13 || !isUseBudgetLimit || curTotalCreateCount < maxTotalCreateCount)) continue;
-    auto& list = waitInitGos_[static_cast<std::size_t>(priority)];
+    auto& list = S().waitInitGos_[static_cast<std::size_t>(priority)];
     while (list.First() && CanInitGo(priority)) {
       CreatingGoItem* item = list.First()->Value();
       RemoveFromWaitList(item);
@@ -626,10 +652,10 @@ void GameObjects::Update() {
   curTotalCreateCount = 0;
   CheckRefGoItems();
   std::vector<RefGoItem*> delayed;
-  delayed.swap(delayReleaseRefGoItems_);
+  delayed.swap(S().delayReleaseRefGoItems_);
   for (RefGoItem* item : delayed) ReleaseRefGoItem(item);
   delayed.clear();
-  if (delayReleaseRefGoItems_.empty()) delayReleaseRefGoItems_.swap(delayed);  // keep the capacity
+  if (S().delayReleaseRefGoItems_.empty()) S().delayReleaseRefGoItems_.swap(delayed);  // keep the capacity
   SweepCache();
   CreationPass();
 }
@@ -637,8 +663,8 @@ void GameObjects::Update() {
 void GameObjects::OnGameStop() {
   PrefabPools& prefabs = PrefabPools::Instance();
   // (1) Pending creations.
-  for (auto& list : waitInitGos_) list.Clear();
-  for (auto& [serialId, item] : creatingGos_) {
+  for (auto& list : S().waitInitGos_) list.Clear();
+  for (auto& [serialId, item] : S().creatingGos_) {
     item->waitInitIter = nullptr;
     if (item->prefabSerialId != 0) {
       if (item->prefabLoaded) {
@@ -651,24 +677,24 @@ void GameObjects::OnGameStop() {
     GiveRecord(item);
     if (cacheParam) ReleaseCacheParam(cacheParam);
   }
-  creatingGos_.clear();
+  S().creatingGos_.clear();
   // (2) Live instances.
   std::vector<RefGoItem*> delayed;
-  delayed.swap(delayReleaseRefGoItems_);
+  delayed.swap(S().delayReleaseRefGoItems_);
   for (RefGoItem* item : delayed) ReleaseRefGoItem(item);
-  checkRefIter_ = nullptr;
-  goToRefMap_.clear();
-  refGoItemList_.Clear();
-  for (auto& [serialId, item] : refGoItems_) {
+  S().checkRefIter_ = nullptr;
+  S().goToRefMap_.clear();
+  S().refGoItemList_.Clear();
+  for (auto& [serialId, item] : S().refGoItems_) {
     CacheParam* cacheParam = item->cacheParam;
     GiveRecord(item);
     ReleaseCacheParam(cacheParam);
   }
-  refGoItems_.clear();
+  S().refGoItems_.clear();
   // (3) The cache.
-  destroyIter_ = nullptr;
-  waitDestroyList_.Clear();
-  for (auto& [bundle, container] : cachedGos_) {
+  S().destroyIter_ = nullptr;
+  S().waitDestroyList_.Clear();
+  for (auto& [bundle, container] : S().cachedGos_) {
     for (auto& [asset, list] : container->dic) {
       for (CachedGoItem* cached : list->list) {
         ReleaseCacheParam(cached->cacheParam);
@@ -678,7 +704,7 @@ void GameObjects::OnGameStop() {
     }
     GiveRecord(container);
   }
-  cachedGos_.clear();
+  S().cachedGos_.clear();
   // (4) Counters and the cache root.
   curCreateCountInFrames.fill(0);
   maxCreateCountInFrames.fill(0);
@@ -688,14 +714,14 @@ void GameObjects::OnGameStop() {
   goMemPolicyCountInPool = 0;
   waitLoadCount = 0;
   waitCreatCount = 0;
-  if (GameObject* root = goPoolRoot_.Get()) Object::Destroy(root);
-  goPoolRoot_ = nullptr;
+  if (GameObject* root = S().goPoolRoot_.Get()) Object::Destroy(root);
+  S().goPoolRoot_ = nullptr;
   isInitialized_ = false;
 }
 
 int GameObjects::CachedCount(std::string_view bundleName, std::string_view assetName) {
-  auto container = cachedGos_.find(bundleName);
-  if (container == cachedGos_.end()) return 0;
+  auto container = S().cachedGos_.find(bundleName);
+  if (container == S().cachedGos_.end()) return 0;
   auto list = container->second->dic.find(assetName);
   return list == container->second->dic.end() ? 0 : list->second->list.Count();
 }
@@ -703,33 +729,33 @@ int GameObjects::CachedCount(std::string_view bundleName, std::string_view asset
 std::string GameObjects::Validate() {
   std::ostringstream out;
   int listed = 0;
-  for (RefGoItem* item : refGoItemList_) {
+  for (RefGoItem* item : S().refGoItemList_) {
     ++listed;
-    auto it = refGoItems_.find(item->serialId);
-    if (it == refGoItems_.end() || it->second != item) out << "listed live record " << item->serialId << " unmapped; ";
+    auto it = S().refGoItems_.find(item->serialId);
+    if (it == S().refGoItems_.end() || it->second != item) out << "listed live record " << item->serialId << " unmapped; ";
   }
   int delayed = 0;
-  for (RefGoItem* item : delayReleaseRefGoItems_) {
+  for (RefGoItem* item : S().delayReleaseRefGoItems_) {
     ++delayed;
     if (!item->delayed || item->iterInRefGoItemList) out << "deferred record " << item->serialId << " still listed; ";
   }
-  if (listed + delayed != static_cast<int>(refGoItems_.size())) out << "live records and lists disagree; ";
-  for (const auto& [go, item] : goToRefMap_) {
-    auto it = refGoItems_.find(item->serialId);
-    if (it == refGoItems_.end() || it->second != item || item->cacheParam->go.Get() != go)
+  if (listed + delayed != static_cast<int>(S().refGoItems_.size())) out << "live records and lists disagree; ";
+  for (const auto& [go, item] : S().goToRefMap_) {
+    auto it = S().refGoItems_.find(item->serialId);
+    if (it == S().refGoItems_.end() || it->second != item || item->cacheParam->go.Get() != go)
       out << "object map holds a stale record; ";
   }
   int cached = 0;
-  for (const auto& [bundle, container] : cachedGos_) {
+  for (const auto& [bundle, container] : S().cachedGos_) {
     if (container->dic.empty()) out << "empty container " << bundle << "; ";
     for (const auto& [asset, list] : container->dic) {
       if (list->list.Count() == 0) out << "empty list " << asset << "; ";
       cached += list->list.Count();
     }
   }
-  if (cached != waitDestroyList_.Count() || cached != goCountInPool) out << "cache counts disagree; ";
+  if (cached != S().waitDestroyList_.Count() || cached != goCountInPool) out << "cache counts disagree; ";
   int waiting = 0;
-  for (const auto& list : waitInitGos_) waiting += list.Count();
+  for (const auto& list : S().waitInitGos_) waiting += list.Count();
   if (waiting != waitCreatCount) out << "wait lists and waitCreatCount disagree; ";
   return out.str();
 }

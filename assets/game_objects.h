@@ -166,12 +166,12 @@ class GameObjects {
   static void DebugLog(std::string_view info);
 
   // For the overlay and tests.
-  static Runtime::GameObject* goPoolRoot() { return goPoolRoot_.Get(); }
-  static int PendingCount() { return static_cast<int>(creatingGos_.size()); }
-  static int LiveCount() { return static_cast<int>(refGoItems_.size()); }
+  static Runtime::GameObject* goPoolRoot();
+  static int PendingCount();
+  static int LiveCount();
   static int CachedCount(std::string_view bundleName, std::string_view assetName);
-  static bool IsPending(std::uint64_t serialId) { return creatingGos_.contains(serialId); }
-  static bool IsLive(std::uint64_t serialId) { return refGoItems_.contains(serialId); }
+  static bool IsPending(std::uint64_t serialId);
+  static bool IsLive(std::uint64_t serialId);
   // Walks every map and list: "" when they agree, else what is wrong.
   static std::string Validate();
 
@@ -204,19 +204,10 @@ class GameObjects {
   static void CreationPass();
   static void ApplyLifeTimes();
 
+  // Held for the whole process, so that records still kept at exit stay reachable.
+  struct State;
+  static State& S();
   static inline bool isInitialized_ = false;
-  static inline Runtime::Ref<Runtime::GameObject> goPoolRoot_;
-  static inline std::unordered_map<std::uint64_t, CreatingGoItem*> creatingGos_;
-  static inline std::array<CachedLinkedList<CreatingGoItem*>, kMaxPriorityCount> waitInitGos_;
-  static inline std::unordered_map<std::uint64_t, RefGoItem*> refGoItems_;
-  static inline std::unordered_map<const Runtime::Object*, RefGoItem*> goToRefMap_;
-  static inline std::vector<RefGoItem*> delayReleaseRefGoItems_;
-  static inline CachedLinkedList<RefGoItem*> refGoItemList_;
-  static inline CachedLinkedList<RefGoItem*>::Node* checkRefIter_ = nullptr;
-  static inline StringMap<CachedGoListContainer*> cachedGos_;
-  static inline CachedLinkedList<CachedGoItem*> waitDestroyList_;
-  static inline CachedLinkedList<CachedGoItem*>::Node* destroyIter_ = nullptr;
-  static inline LoadAssetCallback loadPrefabCallback_;
 };
 
 }  // namespace SrpEngine::WebGL

@@ -291,7 +291,11 @@ void ProvideAssetPoolBindings(LuaBindingTable& table) {
   EngineClass<Runtime::Texture, Runtime::Object>(table, "Engine.Texture", "Texture");
   EngineClass<Runtime::Texture2D, Runtime::Texture>(table, "Engine.Texture2D", "Texture2D");
   EngineClass<Runtime::Sprite, Runtime::Object>(table, "Engine.Sprite", "Sprite");
-  EngineClass<Runtime::SpriteAtlas, Runtime::Object>(table, "Engine.SpriteAtlas", "SpriteAtlas");
+  table.Provide("Engine.SpriteAtlas", [](LuaState& L) {
+    L.BeginClass<Runtime::SpriteAtlas, Runtime::Object>("SpriteAtlas");
+    L.RegFunction("GetSprite", Function<&Runtime::SpriteAtlas::GetSprite>);
+    L.EndClass();
+  });
   EngineClass<Runtime::Mesh, Runtime::Object>(table, "Engine.Mesh", "Mesh");
   EngineClass<Runtime::MeshRenderer, Runtime::Renderer>(table, "Engine.MeshRenderer", "MeshRenderer");
 }

@@ -58,6 +58,19 @@ WebGLGameEngineEvent = {}
 for _, name in ipairs(events) do
   WebGLGameEngineEvent[name] = function(...) record(name, ...) end
 end
+LoadPriority = { Normal = "Normal", Sync = "Sync" }
+Engine = { Sprite = "Sprite", SpriteAtlas = "SpriteAtlas", Material = "Material" }
+GameObjects = {
+  Create = function(a, b, c)
+    if type(a) == "string" then record("GameObjects.Create", a, b) return 1 end
+    record("GameObjects.Create", b, c)
+  end,
+  Release = function(serial) record("GameObjects.Release", serial) end,
+}
+AssetLoadPools = {
+  LoadAsset = function(serial, bundle, asset, kind) record("AssetLoadPools.LoadAsset", bundle, asset, kind) end,
+  ReleaseAsset = function(serial) record("AssetLoadPools.ReleaseAsset", serial) end,
+}
 )lua";
 
 class SampleScripts : public SampleFixture {
@@ -232,6 +245,11 @@ TEST_F(SampleScripts, TheGameRunsFromTheBaseResourcesToTheNoviceTasks) {
   EXPECT_LT(IndexOf("OnRequireGameLuaBegin"), requireGame);
   EXPECT_GE(IndexOf("OnReqRoleLogin 1 1 0 0"), 0);
   EXPECT_GE(IndexOf("OnEnterGameScene"), 0);
+  // The game asks the engine's loaders for its first assets.
+  EXPECT_GE(IndexOf("GameObjects.Create actors/hero hero.prefab"), 0);
+  EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset uis/common icon_bag Sprite"), 0);
+  EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset uis/common images_atlas.spriteatlas SpriteAtlas"), 0);
+  EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset materials/world hero.mat Material"), 0);
   EXPECT_EQ(Number("GetMainRoleLevel()"), 1);
   ASSERT_GE(IndexOf("PreDownloadXinshouLuaBundles"), 0);
 
@@ -247,6 +265,7 @@ TEST_F(SampleScripts, TheGameRunsFromTheBaseResourcesToTheNoviceTasks) {
   EXPECT_GE(IndexOf("OnRoleLevelUp 2"), 0);
   EXPECT_GT(Number("GetMainRoleLevel()"), 1);
   ASSERT_TRUE(Run("GameStop()", "=host"));
+  EXPECT_TRUE(HasLine("log [sample] assets given back"));
 
   // Every line the scripts print is marked, and nothing went wrong.
   for (const std::string& line : Strings("lines")) {

@@ -3,6 +3,7 @@
 local Log = require("login.sample_log")
 local Role = require("game.game_role")
 local Bag = require("game.game_bag")
+local Assets = require("game.game_assets")
 
 local Game = {}
 
@@ -28,16 +29,19 @@ function Game.Start()
   GameRoot.Instance:OnEnterGameScene()
   Bag.GiveStarterItems()
   Log.Info("bag holds %d items, worth %d gold", Bag.Count(), Bag.Worth())
+  Assets.Start()
   StartGuide()
 end
 
 function Game.Update()
+  Assets.Update()
   if guide then
     guide.Update()
   end
 end
 
 function Game.Stop()
+  Assets.Stop()
   Log.Info("role %s leaves at level %d", Role.name, Role.level)
 end
 
