@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/asset_load_pools.h"
+#include "assets/game_objects.h"
+#include "assets/prefab_pools.h"
 #include "assets/webgl_bundle_cache.h"
 #include "assets/webgl_load_utility.h"
 #include "core/digest/md5.h"
@@ -28,6 +31,7 @@
 #include "runtime/log.h"
 #include "runtime/lua/lua_state.h"
 #include "runtime/paths.h"
+#include "runtime/render/renderer.h"
 #include "runtime/scene.h"
 #include "runtime/text_generator.h"
 #include "runtime/ui/canvas.h"
@@ -259,6 +263,46 @@ TEST_F(GameRootTest, BootsTheSampleAndRunsItsScripts) {
   // The scripts go on: the game Lua batch comes in and the game starts.
   EXPECT_TRUE(StepUntil([&] { return SampleLines("game started") > 0; })) << "no game start line";
   EXPECT_EQ(host->luaErrorCount(), 0);
+}
+
+// The game's scripts load a template, sprites and a material over loopback
+// through the engine's loaders.
+TEST_F(GameRootTest, TheSampleLoadsItsTemplateSpritesAndMaterialThroughTheLoaders) {
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true});
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("hero taken from the instance cache") > 0; })) << Errors();
+  // Bundle, template load, instantiation: at least three frames.
+  bool measured = false;
+  for (const std::string& line : capture.Texts(Runtime::LogType::Log)) {
+    const auto at = line.find("hero made from its template after ");
+    if (at == std::string::npos) continue;
+    measured = true;
+    EXPECT_GE(std::stoi(line.substr(at + 34)), 3) << line;
+  }
+  EXPECT_TRUE(measured);
+  EXPECT_EQ(SampleLines("hero taken from the instance cache: true"), 1);
+  // Named after the asset without ".prefab", with the avatar put back.
+  Runtime::GameObject* hero = Runtime::GameObject::Find("hero");
+  ASSERT_NE(hero, nullptr);
+  auto* animator = hero->GetComponent<Runtime::Animator>();
+  ASSERT_NE(animator, nullptr);
+  ASSERT_NE(animator->avatar(), nullptr);
+  EXPECT_EQ(animator->avatar()->name(), "hero");
+  EXPECT_EQ(SrpEngine::WebGL::GameObjects::goCount, 1);
+  EXPECT_EQ(SrpEngine::WebGL::GameObjects::LiveCount(), 1);
+
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("material hero.mat of materials/world") > 0; }));
+  EXPECT_EQ(SampleLines("sprite icon_bag of uis/common for the bag button"), 1);
+  EXPECT_EQ(SampleLines("sprite icon_bag asked for again is the same object: true"), 1);
+  EXPECT_EQ(SampleLines("atlas images_atlas.spriteatlas of uis/common holds btn_normal: true"), 1);
+  EXPECT_EQ(SampleLines("material hero.mat of materials/world: in"), 1);
+  // The preloads of the base resources found their templates.
+  EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "asset is null"), 0) << Errors();
+  EXPECT_EQ(GameRoot::Instance()->luaErrorCount(), 0);
+
+  // The game's stop gives every asset back.
+  GameRoot::Instance()->Restart();
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("assets given back") > 0; }));
 }
 
 TEST_F(GameRootTest, ABootAfterARestartTakesEveryBundleFromTheDiskCache) {
