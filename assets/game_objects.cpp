@@ -45,10 +45,10 @@ void Answer(const LoadGameObjectCallback& callback, std::uint64_t serialId, Game
 
 struct GameObjects::State {
   Runtime::Ref<Runtime::GameObject> goPoolRoot_;
-  std::unordered_map<std::uint64_t, CreatingGoItem*> creatingGos_;
+  NodeReusingMap<std::unordered_map<std::uint64_t, CreatingGoItem*>> creatingGos_;
   std::array<CachedLinkedList<CreatingGoItem*>, kMaxPriorityCount> waitInitGos_;
-  std::unordered_map<std::uint64_t, RefGoItem*> refGoItems_;
-  std::unordered_map<const Runtime::Object*, RefGoItem*> goToRefMap_;
+  NodeReusingMap<std::unordered_map<std::uint64_t, RefGoItem*>> refGoItems_;
+  NodeReusingMap<std::unordered_map<const Runtime::Object*, RefGoItem*>> goToRefMap_;
   std::vector<RefGoItem*> delayReleaseRefGoItems_;
   CachedLinkedList<RefGoItem*> refGoItemList_;
   CachedLinkedList<RefGoItem*>::Node* checkRefIter_ = nullptr;
@@ -218,7 +218,7 @@ void GameObjects::InternalCreate(std::uint64_t serialId, std::string_view bundle
   item->callback = std::move(callback);
   item->userData = std::move(userData);
   if (useGoPool) item->cacheParam = TryPopCachedGoItemParam(bundleName, assetName);
-  S().creatingGos_.emplace(serialId, item);
+  S().creatingGos_.Set(serialId, item);
 
   if (item->cacheParam) {
     ++waitCreatCount;
@@ -268,7 +268,7 @@ void GameObjects::OnLoadPrefabCallback(std::uint64_t loadingSerialId, const std:
     }
     Debug::LogFormat(LogType::Error, "[GameObjects]OnLoadPrefabCallback, prefab is null, {0}, {1}", bundleName, assetName);
     if (asset) PrefabPools::Instance().pools.ReleaseAsset(bundleName, assetName);
-    S().creatingGos_.erase(item->serialId);
+    S().creatingGos_.Erase(item->serialId);
     const std::uint64_t serialId = item->serialId;
     LoadGameObjectCallback callback = std::move(item->callback);
     std::any data = std::move(item->userData);
@@ -293,24 +293,19 @@ void GameObjects::OnLoadPrefabCallback(std::uint64_t loadingSerialId, const std:
 }
 
 void GameObjects::InitGo(CreatingGoItem* item) {
-  S().creatingGos_.erase(item->serialId);
+  S().creatingGos_.Erase(item->serialId);
   const int priority = static_cast<int>(item->loadPriority);
   ++curTotalCreateCount;
   ++curCreateCountInFrames[static_cast<std::size_t>(priority)];
   --waitCreatCount;
+  // The record's names are read in place and it goes back with their storage.
+  GameObject* go = CreateRefGo(item->serialId, item->cacheParam, item->useGoPool, item->bundleName, item->assetName,
+                               item->prefab, item->prefabLoaded ? item->prefabSerialId : 0, item->parent.Get(),
+                               static_cast<LoadPriority>(priority));
   const std::uint64_t serialId = item->serialId;
   LoadGameObjectCallback callback = std::move(item->callback);
   std::any userData = std::move(item->userData);
-  CacheParam* cacheParam = item->cacheParam;
-  const Runtime::Ref<GameObject> prefab = item->prefab;
-  const std::uint64_t prefabSerialId = item->prefabLoaded ? item->prefabSerialId : 0;
-  Transform* parent = item->parent.Get();
-  const bool useGoPool = item->useGoPool;
-  const std::string bundleName = std::move(item->bundleName);
-  const std::string assetName = std::move(item->assetName);
   GiveRecord(item);
-  GameObject* go = CreateRefGo(serialId, cacheParam, useGoPool, bundleName, assetName, prefab, prefabSerialId,
-                               parent, static_cast<LoadPriority>(priority));
   Answer(callback, serialId, go, userData);
 }
 
@@ -370,16 +365,16 @@ GameObject* GameObjects::CreateRefGo(std::uint64_t serialId, CacheParam* cachePa
   ref->cacheParam = cacheParam;
   ref->useGoPool = useGoPool;
   ref->iterInRefGoItemList = S().refGoItemList_.AddLast(ref);
-  S().refGoItems_.emplace(serialId, ref);
+  S().refGoItems_.Set(serialId, ref);
   // A stale key of a dead instance at the same address is taken over.
-  S().goToRefMap_[go] = ref;
+  S().goToRefMap_.Set(go, ref);
   ref->goKey = go;
   return go;
 }
 
 void GameObjects::ForgetObjectKey(RefGoItem* item) {
   auto it = S().goToRefMap_.find(item->goKey);
-  if (it != S().goToRefMap_.end() && it->second == item) S().goToRefMap_.erase(it);
+  if (it != S().goToRefMap_.end() && it->second == item) S().goToRefMap_.Erase(it);
   item->goKey = nullptr;
 }
 
@@ -460,7 +455,7 @@ void GameObjects::ReleaseRefGoItem(RefGoItem* item) {
   CacheParam* cacheParam = item->cacheParam;
   ForgetObjectKey(item);
   UnlinkRefGoItem(item);
-  S().refGoItems_.erase(item->serialId);
+  S().refGoItems_.Erase(item->serialId);
   const bool useGoPool = item->useGoPool;
   GiveRecord(item);
   KeepOrDestroy(cacheParam, useGoPool);
@@ -568,7 +563,7 @@ void GameObjects::CancelCreateGo(std::uint64_t serialId) {
               item->bundleName, item->assetName, serialId, item->serialId);
     return;
   }
-  S().creatingGos_.erase(it);
+  S().creatingGos_.Erase(it);
   if (item->waitInitIter) {
     RemoveFromWaitList(item);
     --waitCreatCount;
@@ -601,7 +596,7 @@ void GameObjects::CheckRefGoItems() {
     // Dead from outside: every map that keys it lets go of it.
     ForgetObjectKey(item);
     UnlinkRefGoItem(item);
-    S().refGoItems_.erase(item->serialId);
+    S().refGoItems_.Erase(item->serialId);
     CacheParam* cacheParam = item->cacheParam;
     GiveRecord(item);
     ReleaseCacheParam(cacheParam);

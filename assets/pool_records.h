@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/string_pool.h"
 #include "core/object_pools.h"
@@ -50,6 +51,55 @@ void EraseFirstRequest(List& callbacks, std::uint64_t serialId) {
     }
   }
 }
+
+// A map that keeps the nodes of erased entries for its next inserts, so
+// that steady churn allocates nothing.
+template <class Map>
+class NodeReusingMap {
+ public:
+  using key_type = typename Map::key_type;
+  using mapped_type = typename Map::mapped_type;
+
+  // Adds or replaces the entry.
+  void Set(const key_type& key, mapped_type value) {
+    if (auto it = map_.find(key); it != map_.end()) {
+      it->second = value;
+      return;
+    }
+    if (spare_.empty()) {
+      map_.emplace(key, value);
+      return;
+    }
+    auto node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = key;
+    node.mapped() = value;
+    map_.insert(std::move(node));
+  }
+  void Erase(typename Map::iterator it) { spare_.push_back(map_.extract(it)); }
+  bool Erase(const key_type& key) {
+    auto it = map_.find(key);
+    if (it == map_.end()) return false;
+    Erase(it);
+    return true;
+  }
+  void clear() {
+    while (!map_.empty()) Erase(map_.begin());
+  }
+  auto find(const key_type& key) { return map_.find(key); }
+  auto find(const key_type& key) const { return map_.find(key); }
+  bool contains(const key_type& key) const { return map_.contains(key); }
+  auto begin() { return map_.begin(); }
+  auto end() { return map_.end(); }
+  auto begin() const { return map_.begin(); }
+  auto end() const { return map_.end(); }
+  std::size_t size() const { return map_.size(); }
+  bool empty() const { return map_.empty(); }
+
+ private:
+  Map map_;
+  std::vector<typename Map::node_type> spare_;
+};
 
 // The text of a string-ring slot, "" for a slot never filled.
 inline std::string LuaSlotString(int id) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/counting_allocator.h"
+#include "bench/xorshift.h"
 #include "assets/webgl_asset_bundle_manifest.h"
 #include "assets/webgl_asset_pools.h"
 #include "assets/webgl_bundle_cache.h"
@@ -44,6 +45,7 @@
 
 namespace {
 
+using Bench::Next;
 using SrpEngine::WebGL::LoadPriority;
 using SrpEngine::WebGL::WebGLAssetBundleManifest;
 using SrpEngine::WebGL::WebGLAssetPools;
@@ -70,13 +72,6 @@ struct World {
 World& TheWorld() {
   static World* const world = new World();
   return *world;
-}
-
-std::uint32_t Next(std::uint32_t& state) {
-  state ^= state << 13;
-  state ^= state >> 17;
-  state ^= state << 5;
-  return state;
 }
 
 // N text assets in N / 10 open bundles, every asset also held by an outside

@@ -14,8 +14,10 @@ Transform* Component::transform() const { return gameObject_ ? gameObject_->tran
 
 void Transform::LinkParent(Transform* parent) {
   if (parent_) {
+    // A child is listed once: one search, one shift of the later siblings.
     auto& siblings = parent_->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    auto at = std::find(siblings.begin(), siblings.end(), this);
+    if (at != siblings.end()) siblings.erase(at);
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
