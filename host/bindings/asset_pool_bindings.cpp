@@ -1,6 +1,7 @@
-// Script API of the asset pools: the instance factory, the any-type loader,
-// the material manager, the serial-id class, the string pool, the two
-// callback types, and the engine's asset types the scripts name as types.
+// Script API of the loading services: the download scheduler, the bundle
+// cache, the instance factory, the any-type loader, the material manager,
+// the serial-id class, the string pool, the two callback types, and the
+// engine's asset types the scripts name as types.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,12 @@
 #include "assets/game_objects.h"
 #include "assets/material_mgr.h"
 #include "assets/string_pool.h"
+#include "assets/webgl_bundle_cache.h"
+#include "assets/webgl_load_utility.h"
 #include "host/bindings/bindings.h"
 #include "host/bindings/script_value.h"
 #include "runtime/assets/animation_assets.h"
+#include "runtime/assets/asset_bundle.h"
 #include "runtime/assets/media_assets.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/assets/text_asset.h"
@@ -32,6 +36,8 @@ using SrpEngine::WebGL::LoadGameObjectCallback;
 using SrpEngine::WebGL::LoadPriority;
 using SrpEngine::WebGL::MaterialMgr;
 using SrpEngine::WebGL::StringPool;
+using SrpEngine::WebGL::WebGLBundleCache;
+using SrpEngine::WebGL::WebGLLoadUtility;
 
 namespace {
 
@@ -223,6 +229,48 @@ int StringPoolStringsSet(lua_State* L) {
   return 0;
 }
 
+// RequestGet(url, complete[, tryCount[, timeout[, useCache]]])
+int LoadUtilityRequestGet(lua_State* L) {
+  const int n = lua_gettop(L);
+  if (n < 2 || n > 5) return InvalidArguments(L);
+  return Guarded(L, [L, n] {
+    WebGLLoadUtility::RequestGet(Get<std::string>(L, 1), Get<WebGLLoadUtility::GetComplete>(L, 2),
+                                 n >= 3 ? Get<int>(L, 3) : 8, n >= 4 ? Get<int>(L, 4) : 60, n >= 5 && Get<bool>(L, 5));
+    return 0;
+  });
+}
+
+// DownloadAssetBundle(name, complete, priority[, requester]) or
+// DownloadAssetBundle(name, md5, extension, size, complete[, priority])
+int LoadUtilityDownloadAssetBundle(lua_State* L) {
+  const int n = lua_gettop(L);
+  if (n == 3 || n == 4) {
+    return Guarded(L, [L, n] {
+      const auto complete = Get<WebGLLoadUtility::Complete>(L, 2);
+      if (n == 3) {
+        WebGLLoadUtility::DownloadAssetBundle(Get<std::string>(L, 1), complete, Get<LoadPriority>(L, 3));
+      } else {
+        WebGLLoadUtility::DownloadAssetBundle(Get<std::string>(L, 1), complete, Get<LoadPriority>(L, 3),
+                                              static_cast<SrpEngine::WebGL::LoadRequester>(Get<int>(L, 4)));
+      }
+      return 0;
+    });
+  }
+  if (n == 5 || n == 6) {
+    return Guarded(L, [L, n] {
+      WebGLLoadUtility::DownloadAssetBundle(Get<std::string>(L, 1), Get<std::string>(L, 2), Get<std::string>(L, 3),
+                                            Get<int>(L, 4), Get<WebGLLoadUtility::Complete>(L, 5),
+                                            n == 6 ? Get<LoadPriority>(L, 6) : LoadPriority::Normal);
+      return 0;
+    });
+  }
+  return InvalidArguments(L);
+}
+
+void LoadUtilityInitialize(std::string ipAddress) { WebGLLoadUtility::Initialize(std::move(ipAddress)); }
+Runtime::AssetBundle* BundleCacheGet(std::string bundleName) { return WebGLBundleCache::GetAssetBundle(bundleName); }
+void BundleCacheRelease(std::string bundleName) { WebGLBundleCache::ReleaseAssetBundle(bundleName); }
+
 template <class T, class Base>
 void EngineClass(LuaBindingTable& table, const char* slot, const char* name) {
   table.Provide(slot, [name](LuaState& L) {
@@ -249,6 +297,28 @@ void ProvideAssetPoolBindings(LuaBindingTable& table) {
   table.Provide("WebGLRes", [](LuaState& L) {
     L.BeginClass<SrpEngine::WebGL::WebGLRes>("WebGLRes");
     L.EndClass();
+  });
+  table.Provide("WebGLLoadUtility", [](LuaState& L) {
+    L.BeginStaticLibs("WebGLLoadUtility");
+    L.RegFunction("Initialize", Function<&LoadUtilityInitialize>);
+    L.RegFunction("Clear", Function<&WebGLLoadUtility::Clear>);
+    L.RegFunction("Update", Function<&WebGLLoadUtility::Update>);
+    L.RegFunction("SetTimeout", Function<&WebGLLoadUtility::SetTimeout>);
+    L.RegFunction("SetBusyQueueDownloadingCount", Function<&WebGLLoadUtility::SetBusyQueueDownloadingCount>);
+    L.RegFunction("SetMaxSynLoadCountOnce", Function<&WebGLLoadUtility::SetMaxSynLoadCountOnce>);
+    L.RegFunction("SetIsUseSyncLoadFromWxCache", Function<&WebGLLoadUtility::SetIsUseSyncLoadFromWxCache>);
+    L.RegFunction("RequestGet", LoadUtilityRequestGet);
+    L.RegFunction("DownloadAssetBundle", LoadUtilityDownloadAssetBundle);
+    L.EndStaticLibs();
+  });
+  table.Provide("WebGLBundleCache", [](LuaState& L) {
+    L.BeginStaticLibs("WebGLBundleCache");
+    L.RegFunction("Initialize", Function<&WebGLBundleCache::Initialize>);
+    L.RegFunction("OnGameStop", Function<&WebGLBundleCache::OnGameStop>);
+    L.RegFunction("Update", Function<&WebGLBundleCache::Update>);
+    L.RegFunction("GetAssetBundle", Function<&BundleCacheGet>);
+    L.RegFunction("ReleaseAssetBundle", Function<&BundleCacheRelease>);
+    L.EndStaticLibs();
   });
   table.Provide("AssetLoadPools", [](LuaState& L) {
     L.BeginStaticLibs("AssetLoadPools");

@@ -102,10 +102,12 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "StreamingAssets",
                                        "WebGLChannelAgent",
                                        "WebGLRes",
+                                       "WebGLLoadUtility",
                                        "LoadPriority",
                                        "LoadResult",
                                        "WebGLDevice",
                                        "WebGLAnalyzeAdapter",
+                                       "WebGLBundleCache",
                                        "EmbedWebView",
                                        "AssetLoadPools",
                                        "GameObjects",
@@ -146,7 +148,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 46);
+  EXPECT_EQ(counts.ownRegistrations, 48);
   EXPECT_EQ(counts.engineRegistrations, 14);
   EXPECT_EQ(counts.ownFactories, 2);
   EXPECT_EQ(counts.lazyTypes, 1);
@@ -494,6 +496,9 @@ TEST_F(LuaBinderTest, AssetPoolsFromLuaAnswerRefusalsThroughLuaCallbacks) {
   EXPECT_EQ(Eval("AssetLoadPools.ReleaseInObj(nil)"), "false");
   EXPECT_EQ(Eval("MaterialMgr.Instance:GetClonedMaterial(nil)"), "nil");
   EXPECT_EQ(Eval("type(Engine.Sprite)"), "table");
+  EXPECT_EQ(Eval("WebGLBundleCache.GetAssetBundle('none')"), "nil");
+  EXPECT_EQ(Eval("WebGLLoadUtility.DownloadAssetBundle('a')"),
+            "error: eval:1: invalid arguments to method: WebGLLoadUtility.DownloadAssetBundle");
   EXPECT_EQ(Eval("StringPool.IdToLuaString(StringPool.LuaStringToId('ui/a'))"), "ui/a");
   EXPECT_EQ(Run("StringPool.strings = {'x', 'y'}"), "");
   EXPECT_EQ(Eval("StringPool.strings[2]"), "y");
