@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include "app/update_server.h"
+#include "assets/asset_load_pools.h"
+#include "assets/game_objects.h"
 #include "assets/webgl_load_utility.h"
 #include "host/game_root.h"
 #include "host/show_fps.h"
@@ -252,6 +254,8 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(server->BytesServed()), server->Hits());
   }
   std::printf("  frames: %d\n", ran);
+  std::printf("  instances: %d from templates (%d cached), %d assets held for the scripts\n", W::GameObjects::goCount,
+              W::GameObjects::goCountInPool, W::AssetLoadPools::assetCount);
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   std::printf("  loading view: %s\n", LoadingViewText().c_str());
   if (overlay) {
