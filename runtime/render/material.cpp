@@ -60,6 +60,12 @@ Material::Material(const Material& other)
 }
 
 void Material::Record(Write::Kind kind, std::string_view name, Object* value) {
+  if (writes_.size() >= kMaxWrites) {
+    // The older half goes; the storage stays for the writes to come.
+    const std::size_t drop = kMaxWrites / 2;
+    writes_.erase(writes_.begin(), writes_.begin() + static_cast<std::ptrdiff_t>(drop));
+    droppedWrites_ += drop;
+  }
   writes_.push_back({kind, std::string(name), value});
 }
 

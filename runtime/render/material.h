@@ -132,8 +132,12 @@ class Material final : public Object {
   // Takes the shader, queue, keywords and values of `other`.
   void CopyPropertiesFrom(const Material& other);
 
-  // Every write since the material was made, in order.
+  // The writes since the material was made, in order: at most the last
+  // kMaxWrites, so that a material written every frame does not grow without
+  // end; droppedWrites() counts the ones let go.
+  static constexpr std::size_t kMaxWrites = 1024;
   const std::vector<Write>& writes() const { return writes_; }
+  std::size_t droppedWrites() const { return droppedWrites_; }
   void ClearWrites() { writes_.clear(); }
   // Texture writes of one property so far.
   int TextureWriteCount(std::string_view name) const;
@@ -180,6 +184,7 @@ class Material final : public Object {
   std::vector<FloatSlot> floats_;
   std::vector<ColorSlot> colors_;
   std::vector<Write> writes_;
+  std::size_t droppedWrites_ = 0;
 };
 
 }  // namespace Runtime

@@ -54,6 +54,15 @@ TEST_F(RenderObjectsTest, MaterialRecordsEveryWriteInOrderAndItsCopies) {
   EXPECT_EQ(Material::destroyedCount(), destroyed + 1);
 }
 
+TEST_F(RenderObjectsTest, AMaterialWrittenEveryFrameKeepsOnlyItsLatestWrites) {
+  auto* material = New<Material>();
+  const std::size_t total = Material::kMaxWrites * 3 + 5;
+  for (std::size_t i = 0; i < total; ++i) material->SetFloat("_Fade", static_cast<float>(i));
+  EXPECT_LE(material->writes().size(), Material::kMaxWrites);
+  EXPECT_EQ(material->writes().size() + material->droppedWrites(), total);
+  EXPECT_EQ(material->GetFloat("_Fade"), static_cast<float>(total - 1));
+}
+
 TEST_F(RenderObjectsTest, ShaderFindsByNameAndAnswersPropertiesById) {
   auto* shader = New<Shader>("UI/Default");
   shader->AddProperty("_MainTex");
