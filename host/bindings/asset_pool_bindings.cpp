@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "assets/actor_anim_controller_setting.h"
 #include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
 #include "assets/material_mgr.h"
@@ -347,6 +348,13 @@ void ProvideAssetPoolBindings(LuaBindingTable& table) {
     L.RegFunction("LuaStringToId", StringPoolLuaStringToId);
     L.RegVar("strings", StringPoolStringsGet, StringPoolStringsSet);
     L.EndStaticLibs();
+  });
+  table.Provide("SrpEngine.WebGL.ActorAnimControllerSetting", [](LuaState& L) {
+    using Setting = SrpEngine::WebGL::ActorAnimControllerSetting;
+    L.BeginClass<Setting, Runtime::ScriptableObject>("ActorAnimControllerSetting");
+    L.RegFunction("GetAnimationClipLength", Function<&Setting::GetAnimationClipLength>);
+    L.RegFunction("SetLoadPriority", Function<&Setting::SetLoadPriority>);
+    L.EndClass();
   });
   table.Provide("SrpEngine.WebGL.LoadAssetCallback", [](LuaState& L) {
     L.RegFunction("LoadAssetCallback", DelegateFactory<void(std::uint64_t, const std::string&, const std::string&,

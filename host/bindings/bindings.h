@@ -26,9 +26,10 @@ void ProvideOverlayBindings(LuaBindingTable& table);
 // WebGLGameEngineEvent, EditorResourceMgr; installs the string ring that
 // LuaBindingCall reads.
 void ProvideAssetBindings(LuaBindingTable& table);
-// The asset pools' part of it (called by ProvideAssetBindings): GameObjects,
-// AssetLoadPools, MaterialMgr, WebGLRes, StringPool, the load callback types
-// and the engine's asset types.
+// The loading services' part of it (called by ProvideAssetBindings):
+// WebGLLoadUtility, WebGLBundleCache, GameObjects, AssetLoadPools,
+// MaterialMgr, WebGLRes, StringPool, ActorAnimControllerSetting, the load
+// callback types and the engine's asset types.
 void ProvideAssetPoolBindings(LuaBindingTable& table);
 // Platform bridges: WebGLChannelAgent, WebGLDevice, WebGLAnalyzeAdapter,
 // EmbedWebView, WebGLPlayerPrefs, WebGLJSUtility, and at the root the Android

@@ -136,6 +136,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.UI.Text",
                                        "Vantor.LookTarget",
                                        "Vantor.Singleton_RuntimeGUIMgr",
+                                       "SrpEngine.WebGL.ActorAnimControllerSetting",
                                        "SrpEngine.WebGL.LoadAssetCallback",
                                        "SrpEngine.WebGL.LoadGameObjectCallback",
                                        "Engine.MeshRenderer"};
@@ -148,7 +149,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 48);
+  EXPECT_EQ(counts.ownRegistrations, 49);
   EXPECT_EQ(counts.engineRegistrations, 14);
   EXPECT_EQ(counts.ownFactories, 2);
   EXPECT_EQ(counts.lazyTypes, 1);
