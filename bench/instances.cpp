@@ -9,10 +9,14 @@
 // BM_ReuseFromCache: an instance given back to the cache and taken out again
 // (Release, then Create at Sync), against BM_FreshInstantiate, a copy of the
 // same template made and destroyed.
+//
+// `--check` runs 2,000 steady factory steps and fails when one allocates.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assets/asset_settings_types.h"
@@ -221,6 +225,23 @@ void BM_FreshInstantiate(benchmark::State& state) {
 }
 BENCHMARK(BM_FreshInstantiate)->Unit(benchmark::kMicrosecond);
 
+int Check() {
+  FactoryBed& bed = Factory();
+  const long before = Bench::Allocations();
+  for (int i = 0; i < 2000; ++i) bed.Step();
+  const long used = Bench::Allocations() - before;
+  std::printf("%ld allocations in 2000 steady factory steps over %d cached instances\n", used,
+              GameObjects::goCountInPool);
+  return used == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--check") return Check();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
