@@ -27,6 +27,9 @@ class RingQueue {
     --count_;
     return value;
   }
+  // The oldest element (the queue must not be empty), and the one `i` places after it.
+  const T& front() const { return slots_[head_]; }
+  const T& operator[](std::size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
   void clear() {
     std::vector<T> dead;
     dead.swap(slots_);
