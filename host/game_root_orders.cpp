@@ -27,6 +27,7 @@
 #include "host/game_root.h"
 #include "host/lua_binding_re_register.h"
 #include "host/lua_bundle_loader.h"
+#include "net/net_client.h"
 #include "platform/channel_agent.h"
 #include "platform/core_hooks.h"
 #include "platform/engine_facts.h"
@@ -189,6 +190,9 @@ constexpr Entry kStop[] = {
     {"WebGLBundleCache.OnGameStop", [](GameRoot&) { WebGLBundleCache::OnGameStop(); }},
     {"WebGLMemory.OnGameStop", [](GameRoot&) { WebGLMemory::OnGameStop(); }},
     {"ReportMgr.OnGameStop", [](GameRoot&) { ReportMgr::OnGameStop(); }},
+    // The scripts' connections go with the Lua state: none survives into the
+    // next game, whose scheduler would never tick it.
+    {"NetClient.CloseAll", [](GameRoot&) { SrpEngine::Modules::NetClient::CloseAll(); }},
     // Cached script values live in the Lua state that the restart disposes.
     {"GameUtil.ClearCacheData", [](GameRoot&) { GameUtil::ClearCacheData(); }},
 };

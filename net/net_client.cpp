@@ -129,9 +129,12 @@ int NetClient::LiveCount() {
 
 bool NetClient::HasSocket() const { return link_->Socket() != nullptr; }
 
+// Connected once the connect's outcome has reached the main thread, so that
+// what a script sees does not depend on how fast the socket thread was.
 bool NetClient::IsConnected() const {
+  if (connectState_ != ConnectState::Done || closedByUs_) return false;
   std::shared_ptr<TcpSocket> socket = link_->Socket();
-  return socket && socket->Connected() && !closedByUs_;
+  return socket && socket->Connected();
 }
 
 // ---------------------------------------------------------------- connect

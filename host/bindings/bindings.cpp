@@ -7,6 +7,7 @@ void ProvideAll(LuaBindingTable& table) {
   ProvideHostBindings(table);
   ProvideOverlayBindings(table);
   ProvideAssetBindings(table);
+  ProvideNetBindings(table);
   ProvidePlatformBindings(table);
 }
 

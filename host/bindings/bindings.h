@@ -31,6 +31,9 @@ void ProvideAssetBindings(LuaBindingTable& table);
 // MaterialMgr, WebGLRes, StringPool, ActorAnimControllerSetting, the load
 // callback types and the engine's asset types.
 void ProvideAssetPoolBindings(LuaBindingTable& table);
+// Subsystem 8, network client: BaseNetClient, WebGLSocketNetClient and
+// their callback types.
+void ProvideNetBindings(LuaBindingTable& table);
 // Platform bridges: WebGLChannelAgent, WebGLDevice, WebGLAnalyzeAdapter,
 // EmbedWebView, WebGLPlayerPrefs, WebGLJSUtility, and at the root the Android
 // bridges DeviceTool, NetWorkState, WebView, ChannelAgent, ChannelUserInfo,

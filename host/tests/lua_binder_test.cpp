@@ -109,6 +109,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "WebGLAnalyzeAdapter",
                                        "WebGLBundleCache",
                                        "EmbedWebView",
+                                       "WebGLSocketNetClient",
+                                       "BaseNetClient",
                                        "AssetLoadPools",
                                        "GameObjects",
                                        "ShaderWarmup",
@@ -139,6 +141,10 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "SrpEngine.WebGL.ActorAnimControllerSetting",
                                        "SrpEngine.WebGL.LoadAssetCallback",
                                        "SrpEngine.WebGL.LoadGameObjectCallback",
+                                       "SrpEngine.WebGL.BaseNetClient.ReceiveDelegate",
+                                       "SrpEngine.WebGL.BaseNetClient.DisconnectDelegate",
+                                       "SrpEngine.WebGL.BaseNetClient.ConnectDelegate",
+                                       "WebGLSocketNetClient.ReceiveMessageDelegate",
                                        "Engine.MeshRenderer"};
   EXPECT_EQ(counts.bound, expected);
   // Whatever is bound comes in the order of the tree.
@@ -149,12 +155,14 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 49);
+  EXPECT_EQ(counts.ownRegistrations, 51);
   EXPECT_EQ(counts.engineRegistrations, 14);
-  EXPECT_EQ(counts.ownFactories, 2);
+  EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 1);
-  // The root, the engine's module and its UI module, Vantor, SrpEngine and SrpEngine.WebGL.
-  EXPECT_EQ(counts.modules, 6);
+  // The root, the engine's module and its UI module, Vantor, SrpEngine,
+  // SrpEngine.WebGL, its BaseNetClient module and WebGLSocketNetClient's
+  // callback module.
+  EXPECT_EQ(counts.modules, 8);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");
@@ -410,6 +418,7 @@ TEST_F(LuaBinderTest, AssetAndPlatformRegistrationsUnderTheirScriptNames) {
       {"WebGLDevice", "IsLowMem"},
       {"WebGLAnalyzeAdapter", "SetIsAnalyze"},
       {"EmbedWebView", "Open"},
+      {"WebGLSocketNetClient", "CreateNetClient"},
       {"ShaderWarmup", "WamrupAll"},
       {"TextWarmup", "Update"},
       {"WebGLPlayerPrefs", "GetInt"},
