@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "app/game_server.h"
 #include "app/update_server.h"
 #include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
@@ -158,8 +159,17 @@ int main(int argc, char** argv) {
   Runtime::Paths::SetPersistentDataPath(dataDir);
 
   std::unique_ptr<App::UpdateServer> server;
+  std::unique_ptr<App::GameServer> gameServer;
   if (queryUrl.empty()) {
     App::UpdateServerOptions options;
+    // The sample game server; the launch query names it to the scripts.
+    gameServer = std::make_unique<App::GameServer>();
+    if (gameServer->Start()) {
+      options.gameServer = gameServer->Address();
+    } else {
+      std::printf("client: the sample game server could not start; the scripts skip their network part\n");
+      gameServer.reset();
+    }
     options.folder = sampleDir;
     options.packageVersion = Platform::EngineFacts::Current().version;
     server = std::make_unique<App::UpdateServer>(options);
@@ -252,6 +262,17 @@ int main(int argc, char** argv) {
   if (server) {
     std::printf("  network: %llu bytes served in %d requests\n",
                 static_cast<unsigned long long>(server->BytesServed()), server->Hits());
+  }
+  if (gameServer) {
+    // The client's disconnect may still be on its way to the server.
+    if (gameServer->Connections() > 0)
+      gameServer->server().WaitFor([&] { return gameServer->Disconnects() >= gameServer->Connections(); },
+                                   std::chrono::seconds(2));
+    std::printf("  game server: %d connects, client sent %zu messages (%llu bytes), received %zu messages (%llu bytes), "
+                "%d disconnects\n",
+                gameServer->Connections(), gameServer->MessagesReceived(),
+                static_cast<unsigned long long>(gameServer->BytesReceived()), gameServer->MessagesSent(),
+                static_cast<unsigned long long>(gameServer->BytesSent()), gameServer->Disconnects());
   }
   std::printf("  frames: %d\n", ran);
   std::printf("  instances: %d from templates (%d cached), %d assets held for the scripts\n", W::GameObjects::goCount,

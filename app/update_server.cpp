@@ -96,6 +96,7 @@ bool UpdateServer::Start() {
   nlohmann::ordered_json params = {{"update_url", UpdateUrl()}};
   if (options_.secondUpdateUrl) params["update_url2"] = UpdateUrl2();
   params["client_ip"] = "127.0.0.1";
+  if (!options_.gameServer.empty()) params["game_server"] = options_.gameServer;
   params["fallback_url"] = nlohmann::ordered_json::array();
   params["switch_list"] = {{"update_package", false}, {"newui_audit_version", false}};
   nlohmann::ordered_json response = {

@@ -34,6 +34,9 @@ struct UpdateServerOptions {
   // them ("/LuaAssetBundle/" fails the Lua list on the first update URL
   // only, so the boot switches to the second). Empty: none.
   std::string withheldPrefix;
+  // "host:port" of a game server, answered as param_list.game_server; empty
+  // answers none (the sample scripts then skip their network part).
+  std::string gameServer;
 };
 
 class UpdateServer {

@@ -42,6 +42,7 @@ struct LoopbackGameServer::State {
   std::vector<std::string> received;
   std::uint64_t bytesReceived = 0;
   std::uint64_t bytesSent = 0;
+  std::size_t framesSent = 0;
   int peerCloses = 0;
   int lastCloseCode = 0;
   std::vector<int> fds;  // to wake blocked calls at Stop
@@ -122,7 +123,9 @@ void ServeTcp(StatePtr s, tcp::socket socket, GameServerBehaviour b) {
     s->Note([&] { s->bytesReceived += n; });
     pending.append(chunk, n);
     for (const std::string& a : s->Take(pending, b)) {
-      if (b.after == After::Answer) WriteStrided(socket, a, b.stride, *s);
+      if (b.after != After::Answer) continue;
+      WriteStrided(socket, a, b.stride, *s);
+      s->Note([&] { ++s->framesSent; });
     }
   }
   s->Note([&] { ++s->peerCloses; });
@@ -170,7 +173,10 @@ void ServeWebSocketOn(StatePtr s, websocket::stream<Stream>& ws, const GameServe
     for (const std::string& a : s->Take(pending, b)) {
       if (b.after != After::Answer) continue;
       ws.write(asio::buffer(a), ec);
-      s->Note([&] { s->bytesSent += a.size(); });
+      s->Note([&] {
+        s->bytesSent += a.size();
+        ++s->framesSent;
+      });
     }
   }
   const int code = ws.reason().code;
@@ -299,6 +305,7 @@ std::vector<std::string> LoopbackGameServer::Received() const { GAME_SERVER_READ
 std::size_t LoopbackGameServer::ReceivedCount() const { GAME_SERVER_READ(received.size()) }
 std::uint64_t LoopbackGameServer::BytesReceived() const { GAME_SERVER_READ(bytesReceived) }
 std::uint64_t LoopbackGameServer::BytesSent() const { GAME_SERVER_READ(bytesSent) }
+std::size_t LoopbackGameServer::FramesSent() const { GAME_SERVER_READ(framesSent) }
 int LoopbackGameServer::PeerCloses() const { GAME_SERVER_READ(peerCloses) }
 int LoopbackGameServer::LastPeerCloseCode() const { GAME_SERVER_READ(lastCloseCode) }
 

@@ -92,6 +92,8 @@ class LoopbackGameServer {
   std::size_t ReceivedCount() const;
   std::uint64_t BytesReceived() const;
   std::uint64_t BytesSent() const;
+  // Answer frames written (the openings are raw bytes and not counted).
+  std::size_t FramesSent() const;
   // Connections whose peer closed (TCP end of stream or WebSocket close).
   int PeerCloses() const;
   // The close code the last WebSocket peer sent (0 before any).

@@ -47,7 +47,27 @@ member("OnStartRequireGameLua", function() end)
 member("PreDownloadXinshouLuaBundles", function(complete) pending.xinshouComplete = complete end)
 member("OnStartRequireXinshouLua", function() end)
 member("OnEnterGameScene", function() end)
+-- The launch query as the scripts read it: QUERY is what its text decodes to.
+QUERY = { param_list = {} }
+member("GetQueryContent", function() return "query" end)
+package.preload["cjson.safe"] = function()
+  return { decode = function(text) return text == "query" and QUERY or nil end }
+end
 GameRoot = { Instance = root }
+
+-- A message client the test drives: `net` holds what the scripts gave it.
+net = { sent = {} }
+local client = {}
+function client:Connect(host, port, isWss, done) record("Connect", host, port, isWss); net.connected = done end
+function client:StartReceive() record("StartReceive") end
+function client:SendMsg(bytes) net.sent[#net.sent + 1] = bytes end
+function client:Disconnect() record("Disconnect"); if net.disconnect then net.disconnect() end end
+WebGLSocketNetClient = {
+  CreateNetClient = function() record("CreateNetClient"); return client end,
+  ListenMessage = function(c, fn) net.receive = fn end,
+  ListenDisconnect = function(c, fn) net.disconnect = fn end,
+}
+function message(msgType, body) return string.char(msgType % 256, math.floor(msgType / 256)) .. body end
 
 GameUtil = { RequestGet = function(url, complete) record("RequestGet", url); pending.get = complete end }
 Scheduler = { Delay = function(task, seconds) record("Delay", seconds); pending.delay = task end }
@@ -250,6 +270,8 @@ TEST_F(SampleScripts, TheGameRunsFromTheBaseResourcesToTheNoviceTasks) {
   EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset uis/common icon_bag Sprite"), 0);
   EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset uis/common images_atlas.spriteatlas SpriteAtlas"), 0);
   EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset materials/world hero.mat Material"), 0);
+  EXPECT_TRUE(HasLine("log [sample] the launch query names no game server: the network part is skipped"));
+  EXPECT_EQ(IndexOf("CreateNetClient"), -1);
   EXPECT_EQ(Number("GetMainRoleLevel()"), 1);
   ASSERT_GE(IndexOf("PreDownloadXinshouLuaBundles"), 0);
 
@@ -281,6 +303,29 @@ TEST_F(SampleScripts, TheGameRunsFromTheBaseResourcesToTheNoviceTasks) {
     }
   }
   EXPECT_GT(reads["cfg_dialog.lua.bytes"], 1);
+}
+
+// With a game server in the launch query the role logs in there, reads the
+// pushes, chats once and leaves when the echo is back.
+TEST_F(SampleScripts, TheRoleTalksToTheGameServerTheLaunchQueryNames) {
+  ASSERT_TRUE(RunStartup());
+  ASSERT_TRUE(Run("QUERY = { param_list = { game_server = '127.0.0.1:7001' } } OnBaseResLoadSucc(true)", "=host"));
+  ASSERT_TRUE(Run("pending.gameComplete(true)", "=host"));
+  ASSERT_GE(IndexOf("Connect 127.0.0.1 7001 false"), 0);
+  ASSERT_TRUE(Run("net.connected(true)", "=host"));
+  EXPECT_GE(IndexOf("StartReceive"), 0);
+  EXPECT_EQ(Number("#net.sent"), 1);
+  EXPECT_EQ(Number("(net.sent[1] == message(1, 'Aria')) and 1 or 0"), 1);
+  ASSERT_TRUE(Run("net.receive(message(2, 'welcome Aria'), 14)"
+                  " for i = 1, 3 do local m = message(11, 'push ' .. i) net.receive(m, #m) end", "=host"));
+  EXPECT_TRUE(HasLine("log [sample] game server: welcome Aria"));
+  EXPECT_TRUE(HasLine("log [sample] game server push 3: push 3"));
+  EXPECT_EQ(Number("(net.sent[2] == message(3, 'hello from Aria')) and 1 or 0"), 1);
+  EXPECT_EQ(IndexOf("Disconnect"), -1);
+  ASSERT_TRUE(Run("local m = message(4, 'hello from Aria') net.receive(m, #m)", "=host"));
+  EXPECT_TRUE(HasLine("log [sample] game server chat echo: hello from Aria"));
+  EXPECT_GE(IndexOf("Disconnect"), 0);
+  EXPECT_TRUE(HasLine("log [sample] game server: disconnected"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ local Log = require("login.sample_log")
 local Role = require("game.game_role")
 local Bag = require("game.game_bag")
 local Assets = require("game.game_assets")
+local Net = require("game.game_net")
 
 local Game = {}
 
@@ -26,6 +27,7 @@ end
 function Game.Start()
   Log.Info("game started")
   Role.Login()
+  Net.Start(Role.name)
   GameRoot.Instance:OnEnterGameScene()
   Bag.GiveStarterItems()
   Log.Info("bag holds %d items, worth %d gold", Bag.Count(), Bag.Worth())
