@@ -28,6 +28,7 @@
 #include "host/lua_binding_re_register.h"
 #include "host/lua_bundle_loader.h"
 #include "net/net_client.h"
+#include "net/websocket_net_client.h"
 #include "platform/channel_agent.h"
 #include "platform/core_hooks.h"
 #include "platform/engine_facts.h"
@@ -192,7 +193,11 @@ constexpr Entry kStop[] = {
     {"ReportMgr.OnGameStop", [](GameRoot&) { ReportMgr::OnGameStop(); }},
     // The scripts' connections go with the Lua state: none survives into the
     // next game, whose scheduler would never tick it.
-    {"NetClient.CloseAll", [](GameRoot&) { SrpEngine::Modules::NetClient::CloseAll(); }},
+    {"NetClient.CloseAll",
+     [](GameRoot&) {
+       SrpEngine::Modules::NetClient::CloseAll();
+       SrpEngine::WebGL::WebSocketNetClient::CloseAll();
+     }},
     // Cached script values live in the Lua state that the restart disposes.
     {"GameUtil.ClearCacheData", [](GameRoot&) { GameUtil::ClearCacheData(); }},
 };

@@ -1,8 +1,10 @@
 #include "net/webgl_socket_net_client.h"
 
 #include "net/net_client.h"
+#include "net/websocket_net_client.h"
 
 std::shared_ptr<WebGLSocketNetClient::BaseNetClient> WebGLSocketNetClient::CreateNetClient() {
+  if (useWebSocket_) return SrpEngine::WebGL::WebSocketNetClient::Create();
   return SrpEngine::Modules::NetClient::Create();
 }
 

@@ -45,6 +45,7 @@ struct LoopbackGameServer::State {
   std::size_t framesSent = 0;
   int peerCloses = 0;
   int lastCloseCode = 0;
+  int pongs = 0;
   std::vector<int> fds;  // to wake blocked calls at Stop
   std::unique_ptr<asio::io_context> io;
   std::unique_ptr<tcp::acceptor> acceptor;
@@ -135,6 +136,13 @@ template <class Stream>
 void ServeWebSocketOn(StatePtr s, websocket::stream<Stream>& ws, const GameServerBehaviour& b) {
   boost::system::error_code ec;
   ws.binary(true);
+  if (b.fragmentSize) {
+    ws.auto_fragment(true);
+    ws.write_buffer_bytes(std::max<std::size_t>(b.fragmentSize, 8));
+  }
+  ws.control_callback([&s](websocket::frame_type kind, beast::string_view) {
+    if (kind == websocket::frame_type::pong) s->Note([&] { ++s->pongs; });
+  });
   if (b.ping) ws.ping({}, ec);
   if (b.textMessage) {
     ws.text(true);
@@ -212,6 +220,11 @@ LoopbackGameServer::LoopbackGameServer(GameServerOptions options) : state_(std::
 }
 
 LoopbackGameServer::~LoopbackGameServer() { Stop(); }
+
+void LoopbackGameServer::SetOptions(GameServerOptions options) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->options = std::move(options);
+}
 
 bool LoopbackGameServer::Start() {
   Stop();
@@ -308,6 +321,7 @@ std::uint64_t LoopbackGameServer::BytesSent() const { GAME_SERVER_READ(bytesSent
 std::size_t LoopbackGameServer::FramesSent() const { GAME_SERVER_READ(framesSent) }
 int LoopbackGameServer::PeerCloses() const { GAME_SERVER_READ(peerCloses) }
 int LoopbackGameServer::LastPeerCloseCode() const { GAME_SERVER_READ(lastCloseCode) }
+int LoopbackGameServer::Pongs() const { GAME_SERVER_READ(pongs) }
 
 #undef GAME_SERVER_READ
 

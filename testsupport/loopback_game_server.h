@@ -40,6 +40,9 @@ struct GameServerBehaviour {
   // as one message. A text message, a ping or both go before the opening.
   std::vector<std::size_t> messageSizes;
   std::optional<std::string> textMessage;
+  // WebSocket only: split every message the server writes into fragments
+  // of this many bytes; 0 writes each as one frame.
+  std::size_t fragmentSize = 0;
   bool ping = false;
 
   enum class After {
@@ -76,6 +79,8 @@ class LoopbackGameServer {
   LoopbackGameServer(const LoopbackGameServer&) = delete;
   LoopbackGameServer& operator=(const LoopbackGameServer&) = delete;
 
+  // Taken at the next Start.
+  void SetOptions(GameServerOptions options);
   bool Start();
   void Stop();
   std::uint16_t Port() const;
@@ -98,6 +103,8 @@ class LoopbackGameServer {
   int PeerCloses() const;
   // The close code the last WebSocket peer sent (0 before any).
   int LastPeerCloseCode() const;
+  // WebSocket pongs received (answers to the opening's ping).
+  int Pongs() const;
   // Waits until `condition` (read under no lock) holds, at most `timeout`.
   bool WaitFor(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;

@@ -115,6 +115,22 @@ TEST_F(NetLuaTest, FramesOfEverySizeComeBackToBothListenersInOrder) {
   }
 }
 
+// The same script, unchanged, over ws:// through the test-only transport switch.
+TEST_F(NetLuaTest, TheSameScriptRunsOverWebSocket) {
+  WebGLSocketNetClient::SetUseWebSocketForTests(true);
+  TestSupport::GameServerOptions o;
+  o.webSocket = true;
+  server.SetOptions(o);
+  StartServer();
+  Run("0, 1, 16383, 16385, 70000, 300000", server.Port());
+  const bool back = RunUntil([&] { return Eval("AllBack()") == "true"; }, std::chrono::seconds(60));
+  WebGLSocketNetClient::SetUseWebSocketForTests(false);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Eval("disconnects"), "0");
+  state->DoString("client:Disconnect()");
+  ASSERT_TRUE(RunUntil([&] { return Eval("disconnects") == "1"; }));
+}
+
 TEST_F(NetLuaTest, AFourArgumentConnectReportsNothing) {
   TestSupport::RefusingPort refusing;
   state->DoString("c = WebGLSocketNetClient.CreateNetClient() c:Connect('127.0.0.1', " +

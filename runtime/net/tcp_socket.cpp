@@ -63,6 +63,11 @@ bool OnSocketThread() { return std::this_thread::get_id() == SocketThread::Insta
 
 void PostToSocketThread(std::function<void()> job) { asio::post(SocketThread::Instance().io(), std::move(job)); }
 
+void PostToSocketThreadAfter(std::chrono::milliseconds delay, std::function<void()> job) {
+  auto timer = std::make_shared<asio::steady_timer>(SocketThread::Instance().io(), delay);
+  timer->async_wait([timer, job = std::move(job)](const boost::system::error_code&) { job(); });
+}
+
 void SetResolver(Resolver resolver) {
   std::lock_guard<std::mutex> lock(ResolverLock());
   CustomResolver() = std::move(resolver);

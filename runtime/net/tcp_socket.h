@@ -15,6 +15,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,8 @@ using IoCallback = std::function<void(const IoResult&)>;
 
 // The socket thread's own work queue (tests and other transports).
 void PostToSocketThread(std::function<void()> job);
+// Runs `job` on the socket thread once `delay` has passed.
+void PostToSocketThreadAfter(std::chrono::milliseconds delay, std::function<void()> job);
 bool OnSocketThread();
 
 class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
