@@ -22,7 +22,9 @@ std::size_t NetBuffer::Prepare(std::size_t length) {
 
 void NetBuffer::Reserve(std::size_t capacity) {
   const std::size_t unread = writePos_ - readPos_;
-  if (buffer_.size() - readPos_ < capacity) {
+  // Grows only when the whole array is too small; a stream that keeps a
+  // partial frame at its end would otherwise double on every wrap.
+  if (buffer_.size() < capacity) {
     std::vector<std::uint8_t> grown(std::max(buffer_.size() * 2, capacity));
     if (unread) std::memcpy(grown.data(), buffer_.data() + readPos_, unread);
     buffer_.swap(grown);

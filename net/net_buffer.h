@@ -54,9 +54,9 @@ class NetBuffer {
 
   // Room for `length` more bytes after the unread data; returns where to put them.
   std::size_t Prepare(std::size_t length);
-  // Moves the unread bytes to the start, into a larger array when fewer than
-  // `capacity` bytes lie from the read position to the end (twice the old
-  // size, or `capacity` when that is larger).
+  // Moves the unread bytes to the start of the array, or into a larger one
+  // (twice the old size, or `capacity` when that is larger) when the array
+  // holds fewer than `capacity` bytes.
   void Reserve(std::size_t capacity);
   // Advances the write position; false, with it clamped to the end, when
   // that passes the end of the array.

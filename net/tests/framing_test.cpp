@@ -93,22 +93,37 @@ TEST(FramingTest, ReserveMovesUnreadBytesToTheStartOrIntoALargerArray) {
   b.Submit(6);
   b.Consume(4);
   EXPECT_EQ(b.Prepare(2), 6u);  // room after the data: unchanged
-  // Too little room: a new array of twice the size, the unread bytes first.
+  // The array holds the unread bytes and the new ones: moved to its start.
   EXPECT_EQ(b.Prepare(5), 2u);
+  EXPECT_EQ(b.Capacity(), 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b.Buffer()), 2), "ef");
+  // Too small: twice the size, the unread bytes first.
+  EXPECT_EQ(b.Prepare(7), 2u);
   EXPECT_EQ(b.Capacity(), 16u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(b.Buffer()), 2), "ef");
-  // Enough room from the read position on: moved within the same array.
-  b.Consume(1);
-  b.Reserve(4);
-  EXPECT_EQ(b.Capacity(), 16u);
-  EXPECT_EQ(b.DataStart(), 0u);
-  EXPECT_EQ(b.WritePos(), 1u);
-  EXPECT_EQ(b.Buffer()[0], 'f');
   // A need beyond twice the size is met exactly.
-  EXPECT_EQ(b.Prepare(40), 1u);
-  EXPECT_EQ(b.Capacity(), 41u);
+  EXPECT_EQ(b.Prepare(40), 2u);
+  EXPECT_EQ(b.Capacity(), 42u);
   EXPECT_FALSE(b.Submit(100));
-  EXPECT_EQ(b.WritePos(), 41u);
+  EXPECT_EQ(b.WritePos(), 42u);
+}
+
+// A stream that always keeps a partial frame at its end is reused, not
+// doubled on every wrap.
+TEST(FramingTest, SteadyTrafficWithPartialFramesKeepsTheStreamSize) {
+  NetBuffer stream(2 * 0x10000);
+  ReadMessage store;
+  Bytes traffic;
+  while (traffic.size() < (8u << 20)) {
+    const Bytes f = NetTest::Frame(Payload(1000));
+    traffic.insert(traffic.end(), f.begin(), f.end());
+  }
+  std::size_t messages = 0;
+  for (std::size_t at = 0; at + 0x10000 <= traffic.size(); at += 0x10000)
+    messages += Receive(stream, store, Bytes(traffic.begin() + static_cast<long>(at),
+                                             traffic.begin() + static_cast<long>(at + 0x10000))).size();
+  EXPECT_GT(messages, 8000u);
+  EXPECT_EQ(stream.Capacity(), 2u * 0x10000);
 }
 
 TEST(FramingTest, AnAnnouncedLengthOverTheMaximumIsReportedNotAwaited) {
