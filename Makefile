@@ -29,15 +29,15 @@ test: build-test
 fuzz: deps
 	@bash scripts/fuzz.sh build/fuzz
 
-# The tests of threaded code (cross-thread posting, HTTP body threads)
-# under ThreadSanitizer, in their own build.
+# The tests of threaded code (cross-thread posting, HTTP body threads, the
+# socket thread of the network client) under ThreadSanitizer, in their own build.
 TSAN_DIR := build/tsan
 tsan: deps
 	@$(CMAKE) -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGAME_TSAN=ON -DGAME_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
-	@$(CMAKE) --build $(TSAN_DIR) -j $(JOBS) --target core_tests runtime_http_tests
+	@$(CMAKE) --build $(TSAN_DIR) -j $(JOBS) --target core_tests runtime_http_tests runtime_net_tests net_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --no-tests=error -j $(JOBS) \
-	  -R '^(SchedulerThreads|WebRequestTest|BodySinkTest)\.' --timeout 300
+	  -R '^(SchedulerThreads|WebRequestTest|BodySinkTest|SocketTest|NetClientTest|NetLuaTest|WebSocketTest|WebSocketNetClientTest)\.' --timeout 300
 
 clean:
 	rm -rf build

@@ -49,6 +49,14 @@ class ClientWebSocket : public std::enable_shared_from_this<ClientWebSocket> {
   // that make their own; process-wide, read at each wss connect.
   static void SetExtraTrustedCertificates(std::string pem);
 
+  // Tests and the fuzzer: Create makes its sockets with `factory` while set.
+  static void SetFactoryForTests(std::function<std::shared_ptr<ClientWebSocket>()> factory);
+  // A socket whose peer is in memory: Connect upgrades over it at once;
+  // with `answerUpgrade` a valid 101 answer is written for the request's
+  // key, then `serverBytes`; without, `serverBytes` are the whole answer.
+  // The peer closes after its bytes.
+  static std::shared_ptr<ClientWebSocket> CreateInMemory(std::string serverBytes, bool answerUpgrade);
+
   // "ws://host:port/path" or "wss://..."; IPv6 hosts in brackets.
   virtual void ConnectAsync(const std::string& uri, Done done) = 0;
   // The caller keeps `segment` alive until `done` runs.
