@@ -15,6 +15,7 @@
 #include "assets/text_warmup.h"
 #include "assets/webgl_asset_pools.h"
 #include "assets/webgl_bundle_cache.h"
+#include "assets/webgl_game_engine_event.h"
 #include "assets/webgl_load_utility.h"
 #include "assets/webgl_memory.h"
 #include "assets/webgl_preload.h"
@@ -103,6 +104,13 @@ constexpr Entry kCreation[] = {
        WebGLMemory::reservedMemorySource = [] { return Runtime::Profiler::GetTotalReservedMemoryLong(); };
      }},
     {"LuaBindingReRegister.Install", [](GameRoot&) { LuaBindingReRegister::Install(); }},
+    // A loading screen lets the message client deliver everything waiting.
+    {"BaseNetClient.isUseProcessBudgetLimit",
+     [](GameRoot&) {
+       static const int handle = WebGLGameEngineEvent::AddBudgetLimitSwitch(
+           [](bool use) { SrpEngine::WebGL::BaseNetClient::SetUseProcessBudgetLimit(use); });
+       (void)handle;
+     }},
 };
 
 // ---- on the first frame, before the first frame step ----

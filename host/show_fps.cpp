@@ -12,6 +12,7 @@
 #include "core/srp_time.h"
 #include "host/game_root.h"
 #include "host/number_format.h"
+#include "net/base_net_client.h"
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
 #include "platform/webgl_player_prefs.h"
@@ -45,7 +46,7 @@ void ShowFPS::ReadFigures(Figures& f) {
   f.graphicMem = WebGLMemory::graphicMem;
   f.managedHeap = Runtime::ManagedHeap::usedBytes;
   if (GameRoot* host = GameRoot::Instance()) f.luaCountKb = host->Collectgarbage("count");
-  // The message client's byte counter joins with the network client.
+  f.netBytes = SrpEngine::WebGL::BaseNetClient::totalTransportSize;
   f.downloadedSize = WebGLLoadUtility::downloadedAssetBundleSize();
   f.totalDownloadedSize = WebGLLoadUtility::totalDownloadedAssetBundleSize();
   f.downloadedCount = WebGLLoadUtility::downloadedAsstetBundleCount();

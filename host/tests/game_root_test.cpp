@@ -16,12 +16,14 @@
 #include "assets/game_objects.h"
 #include "assets/prefab_pools.h"
 #include "assets/webgl_bundle_cache.h"
+#include "assets/webgl_game_engine_event.h"
 #include "assets/webgl_load_utility.h"
 #include "core/digest/md5.h"
 #include "host/game_root.h"
 #include "host/game_root_orders.h"
 #include "host/lua_binder.h"
 #include "host/webgl_loader_view.h"
+#include "net/base_net_client.h"
 #include "platform/webgl_channel_agent.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/clock.h"
@@ -263,6 +265,12 @@ TEST_F(GameRootTest, BootsTheSampleAndRunsItsScripts) {
   // The scripts go on: the game Lua batch comes in and the game starts.
   EXPECT_TRUE(StepUntil([&] { return SampleLines("game started") > 0; })) << "no game start line";
   EXPECT_EQ(host->luaErrorCount(), 0);
+
+  // A loading screen lets the message clients deliver everything waiting.
+  SrpEngine::WebGL::WebGLGameEngineEvent::OnOpenLoadingSceneView();
+  EXPECT_FALSE(SrpEngine::WebGL::BaseNetClient::isUseProcessBudgetLimit);
+  SrpEngine::WebGL::WebGLGameEngineEvent::OnCloseLoadingSceneView();
+  EXPECT_TRUE(SrpEngine::WebGL::BaseNetClient::isUseProcessBudgetLimit);
 }
 
 // The game's scripts load a template, sprites and a material over loopback
