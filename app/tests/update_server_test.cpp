@@ -110,6 +110,17 @@ TEST_F(UpdateServerTest, TheLaunchQueryPointsTheLoaderAtTheServerItself) {
   EXPECT_EQ(json::parse(server.QueryResponse()), expected);
 }
 
+TEST_F(UpdateServerTest, AGameServerIsNamedInTheParametersWhenGiven) {
+  UpdateServerOptions o = Options();
+  o.gameServer = "127.0.0.1:7001";
+  UpdateServer server(o);
+  ASSERT_TRUE(server.Start());
+  EXPECT_EQ(Query(server)["param_list"]["game_server"], "127.0.0.1:7001");
+  UpdateServer plain(Options());
+  ASSERT_TRUE(plain.Start());
+  EXPECT_FALSE(Query(plain)["param_list"].contains("game_server"));
+}
+
 TEST_F(UpdateServerTest, WithoutTheVersionInTheQueryTheLoaderReadsVersionTxt) {
   UpdateServerOptions o = Options();
   o.versionInQuery = false;

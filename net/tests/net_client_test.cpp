@@ -275,6 +275,24 @@ TEST_F(NetClientTest, ReleasingAClientWithOperationsPendingIsSafe) {
   ASSERT_TRUE(RunUntil([&] { return got.size() == 1; }));
 }
 
+// A restart disposes the module engine's scheduler with completions still
+// on their way; they find nothing freed and post into the next engine.
+TEST_F(NetClientTest, CompletionsAfterTheSchedulerIsDisposedTouchNothingFreed) {
+  TestSupport::GameServerBehaviour b;
+  b.opening = Frame("pending");
+  StartServer(b);
+  auto c = Open(false);
+  c->StartReceive();
+  for (int i = 0; i < 5; ++i) c->SendMsg(Bytes(Pattern(1 << 20, i)));
+  ResetModuleEngine();
+  NetClient::CloseAll();
+  c.reset();
+  StartModuleEngine();
+  engine->RunFrames(20);
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(NetClient::LiveCount(), 0);
+}
+
 TEST_F(NetClientTest, CloseAllClosesEveryClientSilently) {
   StartServer();
   auto a = Open();
