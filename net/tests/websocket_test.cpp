@@ -215,11 +215,14 @@ TEST_F(WebSocketNetClientTest, TheBudgetSwitchBoundsDeliveryPerTick) {
   ASSERT_TRUE(RunUntil([&] { return client->ReadMessageCount() == 1000; }));
   EXPECT_TRUE(got.empty());
   client->SetStopProcess(false);
-  // 1000 waiting: 200 with the budget on; then 800 waiting, budget off: all.
+  // On: a fifth of the backlog a tick (200, then 160); off (a loading screen
+  // is open): everything waiting.
   client->Update();
   EXPECT_EQ(got.size(), 200u);
+  client->Update();  // 800 waiting
+  EXPECT_EQ(got.size(), 360u);
   BaseNetClient::SetUseProcessBudgetLimit(false);
-  client->Update();
+  client->Update();  // 640 waiting, all in one tick
   EXPECT_EQ(got.size(), 1000u);
 }
 
