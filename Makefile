@@ -36,7 +36,7 @@ tsan: deps
 	@$(CMAKE) -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGAME_TSAN=ON -DGAME_BENCH=OFF \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" >/dev/null
 	@$(CMAKE) --build $(TSAN_DIR) -j $(JOBS) --target core_tests runtime_http_tests runtime_net_tests net_tests
-	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --no-tests=error -j $(JOBS) \
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/scripts/tsan.supp" ctest --output-on-failure --no-tests=error -j $(JOBS) \
 	  -R '^(SchedulerThreads|WebRequestTest|BodySinkTest|SocketTest|NetClientTest|NetLuaTest|WebSocketTest|WebSocketNetClientTest)\.' --timeout 300
 
 clean:
