@@ -160,6 +160,17 @@ TEST_F(NetClientTest, ASecondConnectAnswersFalseAtOnceAndLeavesTheFirst) {
   EXPECT_EQ(server.Connections(), 1);
 }
 
+TEST_F(NetClientTest, ClearDuringAPendingConnectIsSafeAndSilent) {
+  StartServer();
+  auto c = NetClient::Create();
+  std::optional<bool> result;
+  c->Connect("127.0.0.1", server.Port(), false, [&](bool ok) { result = ok; });
+  c->Clear();
+  ASSERT_TRUE(server.WaitFor([&] { return server.Connections() == 1; }));
+  engine->RunFrames(5);
+  EXPECT_FALSE(result.has_value());
+}
+
 TEST_F(NetClientTest, ASendWhileTheConnectIsPendingIsDroppedAndTheCallbackStillComes) {
   StartServer();
   auto c = NetClient::Create();

@@ -290,6 +290,23 @@ TEST_F(WebSocketNetClientTest, DisconnectThenThePeersCloseGivesOneEvent) {
   EXPECT_TRUE(log.Has(LogType::Error, "[WebSocketNetClient] SendMsg BigBug!!!"));
 }
 
+// No time-out beyond the system's: a connect whose upgrade is never answered
+// waits until Clear, which aborts it silently.
+TEST_F(WebSocketNetClientTest, ClearDuringAnUnansweredUpgradeIsSilent) {
+  TestSupport::GameServerBehaviour b;
+  b.silentUpgrade = true;
+  UseWebSocketServer(b);
+  auto client = Open(false);
+  ASSERT_TRUE(server.WaitFor([&] { return server.Connections() == 1; }));
+  engine->RunFrames(5);
+  EXPECT_EQ(client->socket()->ReadyState(), WebSocketState::Connecting);
+  client->Clear();
+  engine->RunFrames(5);
+  EXPECT_FALSE(connected.has_value());
+  EXPECT_EQ(disconnects, 0);
+  EXPECT_EQ(WebSocketManager::Instance()->Count(), 0u);
+}
+
 TEST_F(WebSocketNetClientTest, ClearClosesAnOpenConnection) {
   UseWebSocketServer();
   auto client = Open();
