@@ -21,6 +21,7 @@
 #include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
 #include "assets/webgl_load_utility.h"
+#include "core/digest/md5_digest.h"
 #include "host/game_root.h"
 #include "host/show_fps.h"
 #include "host/webgl_loader_view.h"
@@ -35,6 +36,25 @@
 #include "runtime/ui/text.h"
 
 namespace {
+
+// A short digest of what an update-server folder serves: its version file,
+// manifests and Lua lists, which name every bundle with its md5.
+std::string SampleContentKey(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> digests;  // by path, so that the walk's order does not matter
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!it->is_regular_file() || !(name == "version.txt" || name.starts_with("AssetBundle.txt") ||
+                                    name.starts_with("lua_md5_list")))
+      continue;
+    std::string error;
+    if (auto digest = Digest::Md5OfFile(it->path(), error)) digests[it->path().string()] = Digest::ToHex(*digest, false);
+  }
+  std::string listed;
+  for (const auto& [path, digest] : digests) listed += path + digest;
+  return "sample-" + Digest::ToHex(Digest::Md5Of(std::string_view(listed)), false).substr(0, 12);
+}
 
 using SrpEngine::WebGL::WebGLLoader;
 using Step = WebGLLoader::LoadStepType;
@@ -149,6 +169,12 @@ int main(int argc, char** argv) {
   app.add_option("--boot-timeout", bootTimeout, "Seconds the boot may take before the run gives up");
   app.add_flag("--overlay", overlay, "Switch the development overlay on and print its text at the end");
   CLI11_PARSE(app, argc, argv);
+
+  // The sample keeps one version while its content changes from build to
+  // build, and copies of the manifest and Lua list are kept per version: by
+  // default each content gets a data folder of its own, so a rebuilt sample
+  // is never served from an older one's cache.
+  if (!app.count("--data-dir") && queryUrl.empty()) dataDir = (std::filesystem::path(dataDir) / SampleContentKey(sampleDir)).string();
 
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
