@@ -1,9 +1,27 @@
 #include "assets/webgl_asset_bundle_manifest.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "assets/webgl_game_engine_event.h"
 #include "runtime/log.h"
+
+#if defined(__SANITIZE_ADDRESS__)  // gcc
+#define TEXT_ARENA_ASAN 1
+#elif defined(__has_feature)  // clang
+#if __has_feature(address_sanitizer)
+#define TEXT_ARENA_ASAN 1
+#endif
+#endif
+#if defined(TEXT_ARENA_ASAN)
+#include <sanitizer/asan_interface.h>
+#define TEXT_ARENA_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define TEXT_ARENA_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define TEXT_ARENA_POISON(p, n) ((void)(p), (void)(n))
+#define TEXT_ARENA_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace SrpEngine::WebGL {
 
@@ -17,6 +35,87 @@ void LogParseError(std::size_t lineNumber, std::string_view line, std::string_vi
   Runtime::Debug::LogFormat(Runtime::LogType::Error,
                             "[WebGLAssetBundleManifest] AnaylzyeAssetBundleTxt failed at line {0} ({1}): {2}",
                             lineNumber, why, line);
+}
+
+// Copies of texts that views point into, in large chunks that are kept when
+// the table is cleared and filled again by the next parse. Under
+// AddressSanitizer what is not handed out is poisoned, so a view that reaches
+// past its text, or outlives a Clear, is reported.
+class TextArena {
+ public:
+  std::string_view Keep(std::string_view text) {
+    char* out = Allocate(text.size());
+    std::copy(text.begin(), text.end(), out);
+    return {out, text.size()};
+  }
+  // Room for n bytes, valid until Reset.
+  char* Allocate(std::size_t n) {
+    while (current_ < chunks_.size() && chunks_[current_].size - chunks_[current_].used < n) ++current_;
+    if (current_ == chunks_.size()) {
+      const std::size_t size = std::max(n, kChunkBytes);
+      chunks_.push_back({std::make_unique_for_overwrite<char[]>(size), size, 0});
+      TEXT_ARENA_POISON(chunks_.back().bytes.get(), size);
+    }
+    Chunk& chunk = chunks_[current_];
+    char* out = chunk.bytes.get() + chunk.used;
+    chunk.used += n;
+    TEXT_ARENA_UNPOISON(out, n);
+    return out;
+  }
+  void Reset() {
+    for (Chunk& chunk : chunks_) {
+      TEXT_ARENA_POISON(chunk.bytes.get(), chunk.size);
+      chunk.used = 0;
+    }
+    current_ = 0;
+  }
+
+ private:
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    std::size_t used = 0;
+  };
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
+  std::vector<Chunk> chunks_;
+  std::size_t current_ = 0;
+};
+
+TextArena& Texts() {
+  static TextArena* const texts = new TextArena();
+  return *texts;
+}
+
+// Line feeds in the text, eight bytes at a time.
+std::size_t CountLineFeeds(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7f7f7f7f7f7f7f7fu;
+  std::size_t count = 0, i = 0;
+  while (i + 8 * 255 <= text.size()) {
+    // Each byte of `lanes` counts the line feeds at its place, up to 255.
+    std::uint64_t lanes = 0;
+    for (const std::size_t end = i + 8 * 255; i < end; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      const std::uint64_t x = word ^ (kOnes * '\n');  // zero bytes where the line feeds are
+      lanes += ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;
+    }
+    for (int b = 0; b < 8; ++b) count += (lanes >> (8 * b)) & 0xff;
+  }
+  for (; i < text.size(); ++i) count += text[i] == '\n';
+  return count;
+}
+
+// A dependency field without its carriage returns; empty when it names nothing.
+std::string_view DependencyName(std::string_view field) {
+  const std::size_t cr = field.find('\r');
+  if (cr == std::string_view::npos) return field;
+  if (cr + 1 == field.size()) return field.substr(0, cr);
+  std::size_t kept = 0;
+  for (const char c : field) kept += c != '\r';
+  if (kept == 0) return {};
+  char* out = Texts().Allocate(kept);
+  std::copy_if(field.begin(), field.end(), out, [](char c) { return c != '\r'; });
+  return {out, kept};
 }
 
 }  // namespace
@@ -45,47 +144,34 @@ bool ParseInt32(std::string_view text, std::int32_t& value) {
   return true;
 }
 
-std::vector<std::unique_ptr<std::string>>& WebGLAssetBundleManifest::Texts() {
-  static std::vector<std::unique_ptr<std::string>> texts;
-  return texts;
-}
-
-std::string_view WebGLAssetBundleManifest::Keep(std::string_view text) {
-  Texts().push_back(std::make_unique<std::string>(text));
-  return *Texts().back();
-}
-
-std::string_view WebGLAssetBundleManifest::DependencyName(std::string_view field) {
-  const std::size_t cr = field.find('\r');
-  if (cr == std::string_view::npos) return field;
-  if (cr + 1 == field.size()) return field.substr(0, cr);
-  std::string stripped(field);
-  std::erase(stripped, '\r');
-  return stripped.empty() ? std::string_view() : Keep(stripped);
-}
-
 void WebGLAssetBundleManifest::Clear() {
   hasTable_ = false;
-  abMd5Dic_.clear();
-  names_.clear();
-  abDepDic_.clear();
+  entries_.clear();
+  entryIndex_.Reset(0);
+  keptDepLists_.clear();
+  keptDepIndex_.Reset(0);
   depNames_.clear();
   cgDepDic_.clear();
-  Texts().clear();
+  Texts().Reset();
 }
 
 bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) {
   hasTable_ = true;
-  abMd5Dic_.clear();
-  names_.clear();
   for (auto& [name, entry] : cgDepDic_) entry.merged.clear();
+  // A parse without Clear keeps the dependency lists of the table it replaces.
+  for (const Entry& entry : entries_) {
+    if (entry.deps.count == 0) continue;
+    keptDepIndex_.Insert(entry.name, NamePositionIndex::Hash(entry.name),
+                         static_cast<std::uint32_t>(keptDepLists_.size()), KeptDepListName);
+    keptDepLists_.push_back({entry.name, entry.deps});
+  }
   // One copy of the text holds every name and md5 of the table.
-  const std::string_view text = Keep(content);
-  const auto lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-  abMd5Dic_.reserve(lineCount);
-  names_.reserve(lineCount);
+  const std::string_view text = Texts().Keep(content);
+  const std::size_t lineCount = CountLineFeeds(text) + 1;
+  entries_.clear();
+  entries_.reserve(lineCount);
+  entryIndex_.Reset(lineCount);
 
-  std::vector<std::string_view> fields;
   std::size_t pos = 0;
   for (std::size_t lineNumber = 1; pos <= text.size(); ++lineNumber) {
     std::size_t eol = text.find('\n', pos);
@@ -95,56 +181,55 @@ bool WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(std::string_view content) 
     // An empty line ends the table, also when it is written "\r\n".
     if (line.empty() || line == "\r") break;
 
-    fields.clear();
+    // Fields one after another, split at every blank; false past the last one.
     std::size_t start = 0;
-    for (;;) {
+    const auto nextField = [&line, &start](std::string_view& field) {
+      if (start > line.size()) return false;
       const std::size_t blank = line.find(' ', start);
-      if (blank == std::string_view::npos) {
-        fields.push_back(line.substr(start));
-        break;
-      }
-      fields.push_back(line.substr(start, blank - start));
-      start = blank + 1;
-    }
-    if (fields.size() < 4) continue;
+      const std::size_t stop = blank == std::string_view::npos ? line.size() : blank;
+      field = line.substr(start, stop - start);
+      start = stop + 1;
+      return true;
+    };
+    std::string_view name, md5, sizeField, countField;
+    if (!nextField(name) || !nextField(md5) || !nextField(sizeField) || !nextField(countField)) continue;
 
-    AssetBundleItem item;
-    item.md5 = fields[1];
-    if (!ParseInt32(fields[2], item.size)) {
+    Entry entry{name, {md5, 0, 0}, {}};
+    if (!ParseInt32(sizeField, entry.item.size)) {
       LogParseError(lineNumber, line, "size");
       return false;
     }
-    if (!ParseInt32(fields[3], item.assetCount)) {
+    if (!ParseInt32(countField, entry.item.assetCount)) {
       LogParseError(lineNumber, line, "asset count");
       return false;
     }
-    const std::string_view name = fields[0];
-    if (abMd5Dic_.contains(name)) {
+    const std::uint32_t hash = NamePositionIndex::Hash(name);
+    if (entryIndex_.Find(name, hash, EntryName) != NamePositionIndex::npos) {
       LogParseError(lineNumber, line, "repeated bundle");
       return false;
     }
-    if (fields.size() > 4) {
-      DepRange range{depNames_.size(), 0};
-      for (std::size_t i = 4; i < fields.size(); ++i) {
-        const std::string_view dep = DependencyName(fields[i]);
-        // A trailing blank or two blanks in a row leave an empty field, which names nothing.
-        if (dep.empty()) continue;
-        depNames_.push_back(dep);
-        ++range.count;
-      }
-      if (range.count > 0) {
-        if (abDepDic_.contains(name)) {
-          depNames_.resize(range.first);
-          LogParseError(lineNumber, line, "repeated dependency list");
-          return false;
-        }
-        abDepDic_.emplace(name, range);
-      }
+    entry.deps.first = static_cast<std::uint32_t>(depNames_.size());
+    for (std::string_view field; nextField(field);) {
+      const std::string_view dep = DependencyName(field);
+      // A trailing blank or two blanks in a row leave an empty field, which names nothing.
+      if (!dep.empty()) depNames_.push_back(dep);
     }
-    names_.push_back(name);
-    abMd5Dic_.emplace(name, item);
+    entry.deps.count = static_cast<std::uint32_t>(depNames_.size()) - entry.deps.first;
+    if (entry.deps.count > 0 && keptDepIndex_.Find(name, hash, KeptDepListName) != NamePositionIndex::npos) {
+      depNames_.resize(entry.deps.first);
+      LogParseError(lineNumber, line, "repeated dependency list");
+      return false;
+    }
+    entryIndex_.Insert(name, hash, static_cast<std::uint32_t>(entries_.size()), EntryName);
+    entries_.push_back(entry);
   }
   return true;
+}
+
+const WebGLAssetBundleManifest::Entry* WebGLAssetBundleManifest::FindEntry(std::string_view name,
+                                                                           std::uint32_t hash) {
+  const std::uint32_t i = entryIndex_.Find(name, hash, EntryName);
+  return i == NamePositionIndex::npos ? nullptr : &entries_[i];
 }
 
 bool WebGLAssetBundleManifest::IsExists(std::string_view name) {
@@ -152,8 +237,8 @@ bool WebGLAssetBundleManifest::IsExists(std::string_view name) {
 }
 
 const WebGLAssetBundleManifest::AssetBundleItem* WebGLAssetBundleManifest::Find(std::string_view name) {
-  const auto it = abMd5Dic_.find(name);
-  return it == abMd5Dic_.end() ? nullptr : &it->second;
+  const Entry* entry = FindEntry(name, NamePositionIndex::Hash(name));
+  return entry ? &entry->item : nullptr;
 }
 
 bool WebGLAssetBundleManifest::TryGetInfo(std::string_view name, std::string& md5, std::int32_t& size) {
@@ -178,14 +263,22 @@ std::int32_t WebGLAssetBundleManifest::GetABAssetCount(std::string_view name) {
 }
 
 std::vector<std::string> WebGLAssetBundleManifest::GetAssetBundleNameList() {
-  return std::vector<std::string>(names_.begin(), names_.end());
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const Entry& entry : entries_) names.emplace_back(entry.name);
+  return names;
 }
 
 std::span<const std::string_view> WebGLAssetBundleManifest::GetABDepList(std::string_view name) {
-  std::span<const std::string_view> own;
-  if (const auto deps = abDepDic_.find(name); deps != abDepDic_.end()) {
-    own = std::span<const std::string_view>(depNames_).subspan(deps->second.first, deps->second.count);
+  const std::uint32_t hash = NamePositionIndex::Hash(name);
+  DepRange range;
+  if (const Entry* entry = FindEntry(name, hash); entry && entry->deps.count > 0) {
+    range = entry->deps;
+  } else if (const std::uint32_t kept = keptDepIndex_.Find(name, hash, KeptDepListName);
+             kept != NamePositionIndex::npos) {
+    range = keptDepLists_[kept].deps;
   }
+  const auto own = std::span<const std::string_view>(depNames_).subspan(range.first, range.count);
   const auto cg = cgDepDic_.find(name);
   if (cg == cgDepDic_.end()) return own;
 
@@ -211,9 +304,9 @@ bool WebGLAssetBundleManifest::BuildCGDependMap(const WebGLCgDepends& cgDepends)
                                 item.bundleName);
       return false;
     }
-    CgEntry& entry = cgDepDic_[Keep(item.bundleName)];
+    CgEntry& entry = cgDepDic_[Texts().Keep(item.bundleName)];
     for (const auto& anim : item.list) {
-      const std::string_view bundle = Keep(anim.bundleName);
+      const std::string_view bundle = Texts().Keep(anim.bundleName);
       for (const std::int32_t index : anim.indexList) entry.byRole[index].push_back(bundle);
     }
   }

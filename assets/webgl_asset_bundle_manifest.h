@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assets/string_keys.h"
+#include "assets/name_position_index.h"
 #include "assets/webgl_cg_depends.h"
 
 namespace SrpEngine::WebGL {
@@ -24,7 +24,7 @@ namespace SrpEngine::WebGL {
 class WebGLAssetBundleManifest {
  public:
   struct AssetBundleItem {
-    std::string md5;        // as written in the manifest
+    std::string_view md5;   // as written in the manifest; lives until the next Clear
     std::int32_t size = 0;  // bytes
     std::int32_t assetCount = 0;
   };
@@ -38,7 +38,7 @@ class WebGLAssetBundleManifest {
   static bool AnaylzyeAssetBundleTxt(std::string_view content);
   // True once a parse has made a table (until Clear).
   static bool HasTable() { return hasTable_; }
-  static int Count() { return static_cast<int>(names_.size()); }
+  static int Count() { return static_cast<int>(entries_.size()); }
 
   static bool IsExists(std::string_view name);
   // The entry, or null (the pointer lives until the next Clear or parse).
@@ -64,23 +64,34 @@ class WebGLAssetBundleManifest {
     // Own dependencies plus byRole[index], made on first use per role index.
     std::unordered_map<std::int32_t, std::vector<std::string_view>> merged;
   };
+  // A bundle's dependency list: a range of depNames_.
   struct DepRange {
-    std::size_t first = 0;
-    std::size_t count = 0;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
   };
-  using ViewMap = std::unordered_map<std::string_view, AssetBundleItem>;
+  struct Entry {
+    std::string_view name;
+    AssetBundleItem item;
+    DepRange deps;
+  };
+  struct KeptDepList {
+    std::string_view name;
+    DepRange deps;
+  };
 
-  // Every name and md5 is a view into a text kept here until Clear (a parse
-  // without Clear keeps the dependency lists of the one before).
-  static std::vector<std::unique_ptr<std::string>>& Texts();
-  static std::string_view Keep(std::string_view text);
-  // A dependency field without its carriage returns; empty when it names nothing.
-  static std::string_view DependencyName(std::string_view field);
+  static const Entry* FindEntry(std::string_view name, std::uint32_t hash);
+  static std::string_view EntryName(std::uint32_t i) { return entries_[i].name; }
+  static std::string_view KeptDepListName(std::uint32_t i) { return keptDepLists_[i].name; }
 
+  // Every name and md5 is a view into a text kept until Clear. Tables and
+  // texts keep their memory across Clear, so parsing a manifest of the same
+  // size again allocates nothing.
   static inline bool hasTable_ = false;
-  static inline ViewMap abMd5Dic_;
-  static inline std::vector<std::string_view> names_;  // manifest order
-  static inline std::unordered_map<std::string_view, DepRange> abDepDic_;
+  static inline std::vector<Entry> entries_;  // manifest order
+  static inline NamePositionIndex entryIndex_;
+  // The dependency lists of the tables that a parse without Clear replaced.
+  static inline std::vector<KeptDepList> keptDepLists_;
+  static inline NamePositionIndex keptDepIndex_;
   static inline std::vector<std::string_view> depNames_;  // every dependency list, one after another
   static inline std::unordered_map<std::string_view, CgEntry> cgDepDic_;
 };

@@ -1,13 +1,17 @@
 // Manifest parsing: the loading layer's parser on a 50,000-line manifest
 // (0-8 dependencies a line) against a bare std::string_view split of the
 // same text, the floor any parser has to pay. Reports ns per line.
+// `--check` fails when parsing the manifest again, or looking its bundles up,
+// allocates.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "assets/webgl_asset_bundle_manifest.h"
+#include "bench/counting_allocator.h"
 
 namespace {
 
@@ -80,6 +84,46 @@ void BM_StringViewSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_StringViewSplit)->Unit(benchmark::kMillisecond);
 
+// After a first parse has sized the tables, a Clear and a parse of a manifest
+// as large, and the lookups the loaders make, allocate nothing.
+int CheckSteadyParsesAllocateNothing() {
+  using SrpEngine::WebGL::WebGLAssetBundleManifest;
+  const std::string& text = Manifest();
+  const long cold = Bench::Allocations();
+  if (!WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(text)) return 1;
+  const long coldUsed = Bench::Allocations() - cold;
+
+  const long parseBefore = Bench::Allocations();
+  for (int round = 0; round < 3; ++round) {
+    WebGLAssetBundleManifest::Clear();
+    if (!WebGLAssetBundleManifest::AnaylzyeAssetBundleTxt(text)) return 1;
+  }
+  const long used = Bench::Allocations() - parseBefore;
+
+  std::size_t found = 0;
+  for (int i = 0; i < kLines; i += 7) {
+    const std::string name = "bundles/group" + std::to_string(i % 97) + "/item_" + std::to_string(i);
+    const long mark = Bench::Allocations();
+    found += WebGLAssetBundleManifest::IsExists(name) ? 1 : 0;
+    found += WebGLAssetBundleManifest::GetABDepList(name).size();
+    found += static_cast<std::size_t>(WebGLAssetBundleManifest::TryGetABSize(name) > 0);
+    if (Bench::Allocations() != mark) {
+      std::printf("the lookups of %s allocated\n", name.c_str());
+      return 1;
+    }
+  }
+  std::printf("allocations: first parse of %d lines %ld, three more parses %ld (bundles found: %zu)\n", kLines,
+              coldUsed, used, found);
+  WebGLAssetBundleManifest::Clear();
+  return used == 0 && found > 0 ? 0 : 1;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "--check") return CheckSteadyParsesAllocateNothing();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
