@@ -6,7 +6,9 @@
 //     lookup through the class table, the check of the userdata as ours and
 //     of the class), against the bare C function;
 //   - a call from C++ into a Lua function through a LuaFunction handle (the
-//     traceback handler, typed pushes) against lua_rawgeti + lua_pcall;
+//     traceback handler, typed pushes) against lua_rawgeti + lua_pcall, with
+//     two numbers and a result, and in the host's shapes without a result
+//     (no argument, a number, a text);
 //   - require of 2,000 modules through the bundle loader (in-place reads,
 //     release after the last file) against luaL_loadbuffer of copies;
 //   - building the registry into a state against a bare luaL_openlibs state.
@@ -207,6 +209,65 @@ void CppToLuaBarePcall(benchmark::State& s) {
   lua_close(L);
 }
 BENCHMARK(CppToLuaBarePcall);
+
+// The host's common shapes, no result: the frame update (no argument), a
+// number (focus, pause, memory state) and a text (a GM command, a console
+// line). The Lua side counts, so the call is not empty.
+constexpr const char* kShapes =
+    "n = 0 function tick() n = n + 1 end function num(x) n = n + x end function text(s) n = n + #s end";
+const std::string kConsoleLine = "console line";
+
+enum class Shape { None, Number, Text };
+
+void CppToLuaCallShape(benchmark::State& s, Shape shape) {
+  LuaState state;
+  state.DoString(kShapes);
+  LuaFunction fn = state.GetFunction(shape == Shape::None ? "tick" : shape == Shape::Number ? "num" : "text");
+  for (auto _ : s) {
+    for (int i = 0; i < kCallsPerRun; ++i) {
+      if (shape == Shape::None) {
+        fn.Call();
+      } else if (shape == Shape::Number) {
+        fn.Call(1.0);
+      } else {
+        fn.Call(kConsoleLine);
+      }
+    }
+  }
+  s.SetItemsProcessed(s.iterations() * kCallsPerRun);
+  fn.Dispose();
+}
+
+void CppToLuaBareCallShape(benchmark::State& s, Shape shape) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  RunChunk(L, kShapes);
+  lua_getglobal(L, shape == Shape::None ? "tick" : shape == Shape::Number ? "num" : "text");
+  int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  for (auto _ : s) {
+    for (int i = 0; i < kCallsPerRun; ++i) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+      int nargs = 1;
+      if (shape == Shape::None) {
+        nargs = 0;
+      } else if (shape == Shape::Number) {
+        lua_pushnumber(L, 1.0);
+      } else {
+        lua_pushlstring(L, kConsoleLine.data(), kConsoleLine.size());
+      }
+      if (lua_pcall(L, nargs, 0, 0) != 0) std::abort();
+    }
+  }
+  s.SetItemsProcessed(s.iterations() * kCallsPerRun);
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  lua_close(L);
+}
+BENCHMARK_CAPTURE(CppToLuaCallShape, no_argument, Shape::None);
+BENCHMARK_CAPTURE(CppToLuaBareCallShape, no_argument, Shape::None);
+BENCHMARK_CAPTURE(CppToLuaCallShape, number, Shape::Number);
+BENCHMARK_CAPTURE(CppToLuaBareCallShape, number, Shape::Number);
+BENCHMARK_CAPTURE(CppToLuaCallShape, text, Shape::Text);
+BENCHMARK_CAPTURE(CppToLuaBareCallShape, text, Shape::Text);
 
 // ---- require of 2,000 modules ----
 

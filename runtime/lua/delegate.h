@@ -57,19 +57,15 @@ R LuaDelegate::Invoke(const Args&... args) const {
       return R{};
     }
   }
-  int withSelf = HasSelf() ? 1 : 0;
-  luaL_checkstack(L, static_cast<int>(sizeof...(Args)) + 3, "LuaDelegate::Invoke");
-  fn_.Push(L);
-  if (withSelf) self_.Push(L);
-  (Lua::Push(L, args), ...);
   constexpr int kResults = std::is_void_v<R> ? 0 : 1;
-  CallResult r = detail::TryCall(L, static_cast<int>(sizeof...(Args)) + withSelf, kResults);
-  if (!r) throw LuaException(r.error);
+  fn_.ProtectedCall("LuaDelegate::Invoke", &self_, kResults, args...);
   if constexpr (!std::is_void_v<R>) {
     R value{};
     if (Stack<R>::Is(L, -1)) value = Stack<R>::Get(L, -1);
-    lua_pop(L, 1);
+    lua_pop(L, 2);  // the result and the handler
     return value;
+  } else {
+    lua_pop(L, 1);
   }
 }
 

@@ -28,10 +28,6 @@ LuaRef::~LuaRef() {
   if (ref_ != LUA_NOREF && link_ && link_->state) link_->state->QueueUnref(ref_);
 }
 
-bool LuaRef::IsValid() const {
-  return link_ && link_->L && ref_ != LUA_NOREF;
-}
-
 void LuaRef::Dispose() {
   if (ref_ != LUA_NOREF && link_ && link_->state) link_->state->Unref(ref_);
   ref_ = LUA_NOREF;
@@ -44,10 +40,6 @@ void LuaRef::Push(lua_State* L) const {
   } else {
     lua_pushnil(L);
   }
-}
-
-lua_State* LuaRef::L() const {
-  return link_ ? link_->L : nullptr;
 }
 
 LuaRef LuaRef::CloneRef() const {

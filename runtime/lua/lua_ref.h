@@ -21,7 +21,15 @@ namespace detail {
 struct StateLink {
   lua_State* L = nullptr;
   LuaState* state = nullptr;
+  // Registry reference of the traceback handler, made once with the state:
+  // every protected call pushes it rather than a new closure.
+  int traceback = LUA_NOREF;
 };
+// After a protected call failed: the error text, with the error and the
+// handler below it dropped.
+std::string TakeCallError(lua_State* L);
+// The same text thrown as LuaException.
+[[noreturn]] void ThrowCallError(lua_State* L);
 }  // namespace detail
 
 class LuaRef {
@@ -37,18 +45,20 @@ class LuaRef {
   ~LuaRef();  // queues the release
 
   // Holds a value and its state is still open.
-  bool IsValid() const;
+  bool IsValid() const { return link_ && link_->L && ref_ != LUA_NOREF; }
   explicit operator bool() const { return IsValid(); }
   // Releases the reference now (no-op when empty or the state is gone).
   void Dispose();
   // Pushes the value, or nil when invalid. `L` may be any thread of the state.
   void Push(lua_State* L) const;
   // The main thread of the state, or null once it is closed.
-  lua_State* L() const;
+  lua_State* L() const { return link_ ? link_->L : nullptr; }
   int ref() const { return ref_; }
 
  protected:
   LuaRef CloneRef() const;
+  // The link of a valid handle, else null.
+  const detail::StateLink* OpenLink() const { return IsValid() ? link_.get() : nullptr; }
 
  private:
   std::shared_ptr<detail::StateLink> link_;
@@ -72,6 +82,16 @@ class LuaFunction : public LuaRef {
   // the result is not an R.
   template <class R, class... Args>
   R Invoke(const Args&... args) const;
+
+ private:
+  friend class LuaDelegate;
+  // Pushes the traceback handler, the function, `self` when it is valid and
+  // the arguments, and calls with `nresults` results, which then lie above
+  // the handler (the caller pops both). False when this handle is invalid.
+  // A Lua error throws LuaException; `caller` names the call in the error of
+  // a stack that cannot grow.
+  template <class... Args>
+  bool ProtectedCall(const char* caller, const LuaRef* self, int nresults, const Args&... args) const;
 };
 
 // A Lua table. Reads and writes are raw (no metamethods run).

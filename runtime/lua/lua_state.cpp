@@ -71,20 +71,26 @@ int Traceback(lua_State* L) {
 
 }  // namespace
 
-CallResult TryCall(lua_State* L, int nargs, int nresults) {
-  int base = lua_gettop(L) - nargs;  // the function
-  lua_pushcfunction(L, Traceback);
-  lua_insert(L, base);
-  int status = lua_pcall(L, nargs, nresults, base);
-  lua_remove(L, base);
-  if (status == 0) return {};
-  CallResult result;
-  result.ok = false;
+std::string TakeCallError(lua_State* L) {
   std::size_t n = 0;
   const char* text = lua_tolstring(L, -1, &n);
-  result.error = text ? std::string(text, n) : std::string("(error object is not a string)");
-  lua_pop(L, 1);
-  return result;
+  std::string error = text ? std::string(text, n) : std::string("(error object is not a string)");
+  lua_pop(L, 2);
+  return error;
+}
+
+void ThrowCallError(lua_State* L) {
+  throw LuaException(TakeCallError(L));
+}
+
+CallResult TryCall(lua_State* L, const StateLink& link, int nargs, int nresults) {
+  int base = lua_gettop(L) - nargs;  // the function
+  lua_rawgeti(L, LUA_REGISTRYINDEX, link.traceback);
+  lua_insert(L, base);
+  int status = lua_pcall(L, nargs, nresults, base);
+  if (status != 0) return {false, TakeCallError(L)};
+  lua_remove(L, base);
+  return {};
 }
 
 }  // namespace detail
@@ -273,6 +279,8 @@ LuaState::LuaState() {
   lua_pushlightuserdata(L_, const_cast<char*>(&detail::Keys::state));
   lua_pushlightuserdata(L_, this);
   lua_rawset(L_, LUA_REGISTRYINDEX);
+  lua_pushcfunction(L_, detail::Traceback);
+  link_->traceback = luaL_ref(L_, LUA_REGISTRYINDEX);
   OpenStates().push_back(this);
   try {
     luaL_openlibs(L_);
@@ -440,7 +448,7 @@ void LuaState::Require(std::string_view moduleName) {
 
 CallResult LuaState::TryCall(int nargs, int nresults) {
   if (!L_) return {false, "Lua state is closed"};
-  return detail::TryCall(L_, nargs, nresults);
+  return detail::TryCall(L_, *link_, nargs, nresults);
 }
 
 void LuaState::Call(int nargs, int nresults) {
@@ -507,7 +515,7 @@ CallResult LuaState::FireBeat(const char* field, int nargs) {
     return {false, std::string("Lua table ") + field + " not exists"};
   }
   lua_insert(L_, -(nargs + 1));
-  return detail::TryCall(L_, nargs, 0);
+  return detail::TryCall(L_, *link_, nargs, 0);
 }
 
 CallResult LuaState::UpdateBeat(float deltaTime, float unscaledDeltaTime) {
@@ -548,7 +556,7 @@ int LuaState::RoutineCount() {
     lua_pop(L_, 1);
     return 0;
   }
-  if (!detail::TryCall(L_, 0, 1)) return 0;
+  if (!detail::TryCall(L_, *link_, 0, 1)) return 0;
   int n = static_cast<int>(lua_tonumber(L_, -1));
   lua_pop(L_, 1);
   return n;

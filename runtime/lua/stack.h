@@ -63,8 +63,9 @@ Plain<T> Get(lua_State* L, int index) {
 }
 
 namespace detail {
-// Protected call of the function below `nargs` arguments; see LuaState::TryCall.
-CallResult TryCall(lua_State* L, int nargs, int nresults);
+// Protected call of the function below `nargs` arguments with the handler
+// of `link`; see LuaState::TryCall.
+CallResult TryCall(lua_State* L, const StateLink& link, int nargs, int nresults);
 void PushEnumValue(lua_State* L, ClassKey key, std::int64_t value);
 bool IsEnumValue(lua_State* L, int index, ClassKey key);
 std::int64_t ToEnumValue(lua_State* L, int index);
@@ -323,33 +324,50 @@ struct Stack<std::vector<T>, std::enable_if_t<!std::is_same_v<T, std::uint8_t>>>
 
 // ---- LuaFunction and LuaTable templates ----
 
+namespace detail {
+inline constexpr int kUncheckedCallSlots = 4;
+static_assert(kUncheckedCallSlots <= LUA_MINSTACK);
+}  // namespace detail
+
+template <class... Args>
+bool LuaFunction::ProtectedCall(const char* caller, const LuaRef* self, int nresults, const Args&... args) const {
+  const detail::StateLink* link = OpenLink();
+  if (!link) return false;
+  lua_State* L = link->L;
+  const bool withSelf = self && self->IsValid();
+  const int nargs = static_cast<int>(sizeof...(Args)) + (withSelf ? 1 : 0);
+  // Calls of up to two arguments (the host's shapes: none, a number, a
+  // text) push at most four values, which the LUA_MINSTACK (20) free slots
+  // every user of the C API is given cover, as they cover lua_getfield and
+  // the API's other pushes; longer calls check.
+  if (nargs + 2 > detail::kUncheckedCallSlots) luaL_checkstack(L, nargs + 2, caller);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, link->traceback);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref());
+  if (withSelf) self->Push(L);
+  (Lua::Push(L, args), ...);
+  // The handler lies below the function and its arguments.
+  if (lua_pcall(L, nargs, nresults, -(nargs + 2)) != 0) [[unlikely]]
+    detail::ThrowCallError(L);
+  return true;
+}
+
 template <class... Args>
 void LuaFunction::Call(const Args&... args) const {
-  lua_State* L = this->L();
-  if (!L || !IsValid()) return;
-  luaL_checkstack(L, static_cast<int>(sizeof...(Args)) + 2, "LuaFunction::Call");
-  Push(L);
-  (Lua::Push(L, args), ...);
-  CallResult r = detail::TryCall(L, static_cast<int>(sizeof...(Args)), 0);
-  if (!r) throw LuaException(r.error);
+  if (ProtectedCall("LuaFunction::Call", nullptr, 0, args...)) lua_pop(L(), 1);
 }
 
 template <class R, class... Args>
 R LuaFunction::Invoke(const Args&... args) const {
+  if (!ProtectedCall("LuaFunction::Invoke", nullptr, 1, args...)) return R{};
   lua_State* L = this->L();
-  if (!L || !IsValid()) return R{};
-  luaL_checkstack(L, static_cast<int>(sizeof...(Args)) + 2, "LuaFunction::Invoke");
-  Push(L);
-  (Lua::Push(L, args), ...);
-  CallResult r = detail::TryCall(L, static_cast<int>(sizeof...(Args)), 1);
-  if (!r) throw LuaException(r.error);
   if (!Stack<R>::Is(L, -1)) {
     const char* got = luaL_typename(L, -1);
-    lua_pop(L, 1);
-    throw LuaException(std::string("Lua function returned ") + got + ", " + Stack<R>::Name() + " expected");
+    std::string text = std::string("Lua function returned ") + got + ", " + Stack<R>::Name() + " expected";
+    lua_pop(L, 2);
+    throw LuaException(text);
   }
   R value = Stack<R>::Get(L, -1);
-  lua_pop(L, 1);
+  lua_pop(L, 2);  // the result and the handler
   return value;
 }
 

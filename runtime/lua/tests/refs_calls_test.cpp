@@ -1,3 +1,5 @@
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "runtime/lua/tests/lua_test.h"
@@ -82,6 +84,69 @@ TEST_F(RefsTest, ProtectedCallErrorsCarryMessageAndTraceback) {
   EXPECT_NE(r.error.find("boom"), std::string::npos);
   EXPECT_EQ(lua_gettop(L()), top);
   EXPECT_EQ(Eval("1 + 1"), "2");
+}
+
+// The traceback handler is made once with the state: a call in any of the
+// host's shapes leaves no garbage behind, and its errors still carry the
+// message and the traceback, with the stack as it was.
+TEST_F(RefsTest, CallsInTheHostShapesMakeNoGarbageAndKeepTheirErrorText) {
+  state->DoString(
+      "n = 0 function tick() n = n + 1 end function num(x) n = n + x end function text(s) n = n + #s end\n"
+      "function fails(x) error('bad ' .. tostring(x)) end");
+  LuaFunction tick = state->GetFunction("tick");
+  LuaFunction num = state->GetFunction("num");
+  LuaFunction text = state->GetFunction("text");
+  LuaFunction fails = state->GetFunction("fails");
+  fails.Push(L());
+  auto delegate = MakeDelegate<void(double)>(LuaDelegate::Create(L(), -1));
+  lua_pop(L(), 1);
+  const std::string line = "a console line";
+  // Traces the compiler would record are collectable objects too.
+  luaJIT_setmode(L(), 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  const auto callAll = [&](int times) {
+    for (int i = 0; i < times; ++i) {
+      tick.Call();
+      num.Call(2.0);
+      text.Call(line);
+    }
+  };
+  lua_gc(L(), LUA_GCCOLLECT, 0);
+  callAll(10);  // the text is interned, the stack has grown back after the collection
+  lua_gc(L(), LUA_GCSTOP, 0);
+  const int kilobytes = lua_gc(L(), LUA_GCCOUNT, 0);
+  const int bytes = lua_gc(L(), LUA_GCCOUNTB, 0);
+  callAll(1000);
+  EXPECT_EQ(lua_gc(L(), LUA_GCCOUNT, 0), kilobytes);
+  EXPECT_EQ(lua_gc(L(), LUA_GCCOUNTB, 0), bytes);
+  lua_gc(L(), LUA_GCRESTART, 0);
+  EXPECT_EQ(Eval("n"), std::to_string(1010 * (1 + 2 + static_cast<int>(line.size()))));
+
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no argument", [&] { fails.Call(); }, "chunk:2: bad nil"},
+      {"a number", [&] { fails.Call(7.0); }, "chunk:2: bad 7"},
+      {"a text", [&] { fails.Call(line); }, "chunk:2: bad a console line"},
+      {"a result", [&] { fails.Invoke<double>(1.0, 2.0); }, "chunk:2: bad 1"},
+      {"a delegate", [&] { delegate(3.0); }, "chunk:2: bad 3"},
+  };
+  const int top = lua_gettop(L());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no exception";
+    } catch (const LuaException& e) {
+      EXPECT_EQ(e.message(), c.message);
+      const std::string what = e.what();
+      EXPECT_NE(what.find("stack traceback:"), std::string::npos) << what;
+      EXPECT_NE(what.find("chunk:2: in function"), std::string::npos) << what;
+    }
+    EXPECT_EQ(lua_gettop(L()), top);
+  }
 }
 
 TEST_F(RefsTest, TablesReadAndWriteRaw) {
