@@ -2,12 +2,13 @@
 // parallel through the scheduler (md5 check, cache write, bundle open),
 // against `curl --parallel --parallel-max 15` fetching the same files from
 // the same server into files, measured in the same run. The scheduler cases
-// report vs_curl = curl's time / their time (aim: 0.9 or more).
+// report vs_curl = curl's transfer time / their time (aim: 0.9 or more).
 //
 // Normal priority goes through the per-frame write budget (3 MiB or 10 files
 // a frame); High is written in the transfer's step. longest_frame_ms is the
 // longest frame seen, for the hitches the downloads cause.
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -48,7 +49,8 @@ struct Fixture {
   std::vector<std::string> names;
   std::vector<std::string> paths;
   std::int64_t totalBytes = 0;
-  double curlSeconds = 0;
+  double curlSeconds = 0;      // curl's transfers
+  double curlWallSeconds = 0;  // the whole curl command, process start included
 
   Fixture() {
     std::string pattern = (fs::temp_directory_path() / "bench_download_XXXXXX").string();
@@ -92,15 +94,19 @@ Fixture& F() {
   return fixture;
 }
 
+// curl's process start (and its exit) is a fixed cost the scheduler never
+// pays; curl reports each transfer's own time (-w), so the transfers alone
+// are timed as the longest of them (the 15 start together). The scheduler's
+// vs_curl compares with that; vs_curl_wall with the whole command.
 void BM_Curl(benchmark::State& state) {
   Fixture& f = F();
   const fs::path out = f.root / "curl";
-  std::string command = "curl --silent --fail --parallel --parallel-max 15";
+  std::string command = "curl --silent --fail --parallel --parallel-max 15 -w '%{time_total}\\n'";
   for (int i = 0; i < kBundles; ++i) {
     command += " -o '" + (out / ("b" + std::to_string(i))).string() + "' '" + f.server.Url() +
                f.paths[static_cast<std::size_t>(i)] + "'";
   }
-  double seconds = 0;
+  double wallSeconds = 0, transferSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::error_code ec;
@@ -108,12 +114,21 @@ void BM_Curl(benchmark::State& state) {
     fs::create_directories(out);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    const int raw = std::system(command.c_str());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) state.SkipWithError("curl failed");
+    FILE* pipe = ::popen(command.c_str(), "r");
+    double longest = 0;
+    int transfers = 0;
+    for (double t = 0; pipe && std::fscanf(pipe, "%lf", &t) == 1; ++transfers) longest = std::max(longest, t);
+    const int raw = pipe ? ::pclose(pipe) : -1;
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    transferSeconds += longest;
+    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0 || transfers != kBundles) state.SkipWithError("curl failed");
   }
-  f.curlSeconds = seconds / static_cast<double>(state.iterations());
+  const auto n = static_cast<double>(state.iterations());
+  f.curlSeconds = transferSeconds / n;
+  f.curlWallSeconds = wallSeconds / n;
   state.SetBytesProcessed(f.totalBytes * state.iterations());
+  state.counters["transfers_ms"] = f.curlSeconds * 1000;
+  state.counters["start_ms"] = (f.curlWallSeconds - f.curlSeconds) * 1000;
 }
 BENCHMARK(BM_Curl)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -174,6 +189,7 @@ void BM_Scheduler(benchmark::State& state) {
   const double mean = seconds / static_cast<double>(state.iterations());
   state.SetBytesProcessed(f.totalBytes * state.iterations());
   if (f.curlSeconds > 0) state.counters["vs_curl"] = f.curlSeconds / mean;
+  if (f.curlWallSeconds > 0) state.counters["vs_curl_wall"] = f.curlWallSeconds / mean;
   // The longest frame (receiving, checking, writing and opening all run in frames).
   state.counters["longest_frame_ms"] = longestFrame * 1000;
 }
