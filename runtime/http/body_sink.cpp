@@ -27,18 +27,39 @@ BodySink::~BodySink() {
 void BodySink::Push(const char* data, std::size_t size) {
   if (!active_[kDigest] && !active_[kWrite]) return;
   std::unique_lock lock(mutex_);
+  if (queuedBytes_ >= kMaxQueuedBytes && sleeping_ > 0) {
+    // Whatever waits must be taken on before this waits for room.
+    unwokenBytes_ = 0;
+    work_.notify_all();
+  }
   space_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes || failed_; });
   if (failed_ || closing_) return;
-  std::vector<char> piece;
+  Piece piece;
   if (!spare_.empty()) {
-    piece = std::move(spare_.back());
+    piece.copy = std::move(spare_.back());
     spare_.pop_back();
   }
-  piece.assign(data, data + size);
+  piece.copy.assign(data, data + size);
+  piece.data = piece.copy.data();
+  piece.size = size;
   queuedBytes_ += size;
+  Queue(std::move(piece), lock);
+}
+
+void BodySink::PushInPlace(const char* data, std::size_t size) {
+  if (!active_[kDigest] && !active_[kWrite]) return;
+  std::unique_lock lock(mutex_);
+  if (failed_ || closing_) return;
+  Queue(Piece{{}, data, size}, lock);
+}
+
+void BodySink::Queue(Piece piece, std::unique_lock<std::mutex>& lock) {
+  unwokenBytes_ += piece.size;
   queue_.push_back(std::move(piece));
+  const bool wake = sleeping_ > 0 && unwokenBytes_ >= kWakeBytes;
+  if (wake) unwokenBytes_ = 0;
   lock.unlock();
-  work_.notify_all();
+  if (wake) work_.notify_all();
 }
 
 void BodySink::Close() {
@@ -94,8 +115,11 @@ void BodySink::Trim() {
   }
   bool popped = false;
   while (front_ < done) {
-    queuedBytes_ -= queue_.front().size();
-    spare_.push_back(std::move(queue_.front()));
+    Piece& piece = queue_.front();
+    if (!piece.copy.empty()) {
+      queuedBytes_ -= piece.size;
+      spare_.push_back(std::move(piece.copy));
+    }
     queue_.pop_front();
     ++front_;
     popped = true;
@@ -106,7 +130,11 @@ void BodySink::Trim() {
 void BodySink::Run(Worker worker) {
   std::unique_lock lock(mutex_);
   for (;;) {
-    work_.wait(lock, [&] { return next_[worker] < front_ + queue_.size() || closing_; });
+    while (next_[worker] >= front_ + queue_.size() && !closing_) {
+      ++sleeping_;
+      work_.wait(lock);
+      --sleeping_;
+    }
     if (dropping_ || next_[worker] >= front_ + queue_.size()) {
       // Closing, and nothing left for this worker.
       const bool idle = queue_.empty();
@@ -117,15 +145,15 @@ void BodySink::Run(Worker worker) {
     // The piece stays queued (and its storage in place) until every worker is past
     // it: Trim goes no further than the lowest next_, and this one's moves on only
     // once the piece is done.
-    const std::vector<char>& piece = queue_[static_cast<std::size_t>(next_[worker] - front_)];
+    const Piece& piece = queue_[static_cast<std::size_t>(next_[worker] - front_)];
     const bool skip = failed_;
     lock.unlock();
 
     int error = 0;
     if (!skip) {
       if (worker == kDigest) {
-        if (EVP_DigestUpdate(md5_, piece.data(), piece.size()) != 1) error = kDigestFailed;
-      } else if (std::fwrite(piece.data(), 1, piece.size(), out_) != piece.size()) {
+        if (EVP_DigestUpdate(md5_, piece.data, piece.size) != 1) error = kDigestFailed;
+      } else if (std::fwrite(piece.data, 1, piece.size, out_) != piece.size) {
         error = errno != 0 ? errno : EIO;
       }
     }

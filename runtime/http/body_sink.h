@@ -5,6 +5,11 @@
 //
 // The digest and the file are lent to the sink: the caller leaves them alone
 // from construction until Drain or Stop returns (both join the threads).
+//
+// Hand-off: a worker that has caught up sleeps, and is woken once
+// kWakeBytes more wait (or at Close), not for every piece: a transfer hands
+// over thousands of pieces, and a wake-up per piece costs the main thread
+// more than copying it.
 #pragma once
 
 #include <openssl/evp.h>
@@ -36,6 +41,9 @@ class BodySink {
   // Queues a copy of the piece. Blocks while more than kMaxQueuedBytes wait, so
   // a slow disk holds the transfer back instead of filling memory.
   void Push(const char* data, std::size_t size);
+  // Queues the piece itself, for bytes the caller keeps in place (and
+  // unchanged) until Drain or Stop returns; never blocks.
+  void PushInPlace(const char* data, std::size_t size);
   // No more pieces: the threads finish what waits and end. Does not wait.
   void Close();
   // Closed and every piece done (the threads may still be ending).
@@ -50,10 +58,20 @@ class BodySink {
   void Stop();
 
   static constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+  static constexpr std::size_t kWakeBytes = 256 * 1024;
 
  private:
   enum Worker { kDigest, kWrite, kWorkers };
+  // A queued piece: its own copy, or bytes kept in place by the caller.
+  struct Piece {
+    std::vector<char> copy;
+    const char* data = nullptr;
+    std::size_t size = 0;
+  };
   void Run(Worker worker);
+  // Queues the piece and wakes the workers when enough waits; under the lock,
+  // which it releases.
+  void Queue(Piece piece, std::unique_lock<std::mutex>& lock);
   void Join(bool dropQueued);
   // Pops the pieces every worker is done with; under the lock.
   void Trim();
@@ -65,12 +83,14 @@ class BodySink {
   std::condition_variable work_;   // a piece was queued, or the end came
   std::condition_variable space_;  // pieces were taken off the queue
   // Pieces in order; the first has sequence number front_.
-  std::deque<std::vector<char>> queue_;
+  std::deque<Piece> queue_;
   std::uint64_t front_ = 0;
   std::array<std::uint64_t, kWorkers> next_{};  // each worker's next piece
   std::array<bool, kWorkers> active_{};
   std::vector<std::vector<char>> spare_;  // buffers of done pieces, reused
-  std::size_t queuedBytes_ = 0;
+  std::size_t queuedBytes_ = 0;  // of the copies
+  std::size_t unwokenBytes_ = 0;  // queued since the workers were last woken
+  int sleeping_ = 0;              // workers waiting for pieces
   bool closing_ = false;
   bool dropping_ = false;  // Stop: what waits is not done
   bool failed_ = false;

@@ -9,6 +9,10 @@
 #include <mutex>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "runtime/http/transfer_private.h"
 #include "runtime/http/web_request.h"
 #include "runtime/log.h"
@@ -50,6 +54,21 @@ std::string DescribeCurlError(CURLcode code, const char* errorBuffer) {
   }
   if (errorBuffer != nullptr && errorBuffer[0] != '\0') return errorBuffer;
   return curl_easy_strerror(code);
+}
+
+// Room for a body of `length` bytes. A large one is asked to come in huge
+// pages: its memory is new (it is kept whole, and handed on), and taking it
+// 4 KiB at a time cost the receiving thread a page fault every 4 KiB.
+void ReserveBody(std::string& body, std::size_t length) {
+  body.reserve(length);
+#if defined(__linux__)
+  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  if (length < 2 * kHugePage) return;
+  const auto begin = reinterpret_cast<std::uintptr_t>(body.data());
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + body.capacity()) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
 }
 
 std::string_view TrimLine(std::string_view line) {
@@ -108,17 +127,20 @@ size_t WebRequest::Transfer::OnBody(char* data, size_t size, size_t count, void*
     *transfer.pollBudget -= static_cast<std::int64_t>(bytes);
   }
   request.downloaded_ += bytes;
+  const bool toMemory = transfer.out == nullptr || request.keepBody_;
   if (!transfer.lengthChecked) {
     transfer.lengthChecked = true;
     curl_off_t length = -1;
     if (curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
         length >= 0) {
       request.expected_ = length;
-      if (transfer.out == nullptr && length <= kMaxReserve) request.body_.reserve(length);
+      if (toMemory && length <= kMaxReserve) ReserveBody(request.body_, static_cast<std::size_t>(length));
       if (length >= kSinkMinBytes && (transfer.md5 != nullptr || transfer.out != nullptr)) {
         try {
           transfer.sink = std::make_unique<BodySink>(transfer.md5, transfer.out,
                                                      [multi = transfer.multi] { curl_multi_wakeup(multi); });
+          // A body with its room reserved never moves, so the sink can read it in place.
+          transfer.sinkInPlace = toMemory && request.body_.capacity() >= static_cast<std::size_t>(length);
         } catch (const std::system_error&) {
           // No thread to be had: the work stays here.
         }
@@ -137,19 +159,28 @@ size_t WebRequest::Transfer::OnBody(char* data, size_t size, size_t count, void*
       transfer.storeError = SinkError(request, error);
       return 0;
     }
-    if (transfer.out == nullptr) request.body_.append(data, bytes);
+    if (transfer.sinkInPlace) {
+      // Growing past the room would move the bytes the sink still reads.
+      if (request.body_.capacity() - request.body_.size() < bytes) {
+        transfer.storeFailed = true;
+        transfer.storeError = Format("Response longer than the {0} bytes announced", request.expected_);
+        return 0;
+      }
+      const std::size_t at = request.body_.size();
+      request.body_.append(data, bytes);
+      transfer.sink->PushInPlace(request.body_.data() + at, bytes);
+      return bytes;
+    }
+    if (toMemory) request.body_.append(data, bytes);
     transfer.sink->Push(data, bytes);
     return bytes;
   }
-  if (transfer.out != nullptr) {
-    if (std::fwrite(data, 1, bytes, transfer.out) != bytes) {
-      transfer.storeFailed = true;
-      transfer.storeError = Format("Cannot write file {0}: {1}", request.downloadPath_, std::strerror(errno));
-      return 0;
-    }
-  } else {
-    request.body_.append(data, bytes);
+  if (transfer.out != nullptr && std::fwrite(data, 1, bytes, transfer.out) != bytes) {
+    transfer.storeFailed = true;
+    transfer.storeError = Format("Cannot write file {0}: {1}", request.downloadPath_, std::strerror(errno));
+    return 0;
   }
+  if (toMemory) request.body_.append(data, bytes);
   // While the bytes are still in the cache.
   if (transfer.md5 != nullptr && EVP_DigestUpdate(transfer.md5, data, bytes) != 1) {
     transfer.storeFailed = true;

@@ -36,6 +36,7 @@ struct WebRequest::Transfer {
   EVP_MD_CTX* md5 = nullptr;  // digest of the body so far, when the request asked for it
   // Digests and writes a large body off the main thread; owns `md5` and `out` while set.
   std::unique_ptr<BodySink> sink;
+  bool sinkInPlace = false;  // the sink reads the body kept in memory, not copies
   // curl's result, kept while the request waits for the sink to catch up.
   int curlCode = 0;
   std::string statusLine;  // of the last response header block

@@ -147,6 +147,10 @@ void WebRequest::DeferDownloadCommit() {
   if (CheckNotSent("DeferDownloadCommit")) deferCommit_ = true;
 }
 
+void WebRequest::KeepBodyInMemory() {
+  if (CheckNotSent("KeepBodyInMemory")) keepBody_ = true;
+}
+
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
   if (!CheckNotSent("SetRequestHeader")) return;
   // A line break would let the caller's text write further headers or a body.

@@ -84,6 +84,10 @@ class WebRequest final : public AsyncOperation {
   // replacing the target, so that it can be checked first; CommitDownload then moves it.
   // An uncommitted temporary is deleted with the request (or by Dispose).
   void DeferDownloadCommit();
+  // With SetDownloadFile: the body is kept in memory as well (Text, Data,
+  // TakeData), for a caller that uses it at once and would otherwise read
+  // the file back.
+  void KeepBodyInMemory();
   // Adds a request header; a later call with the same name adds another line.
   void SetRequestHeader(std::string name, std::string value);
   // Fails the transfer with DataProcessingError once the body exceeds this many bytes; 0 = no limit.
@@ -126,7 +130,7 @@ class WebRequest final : public AsyncOperation {
   const std::string& DownloadPath() const { return downloadPath_; }
   // The temporary file holding a successful download that waits for CommitDownload; "" otherwise.
   const std::string& PendingDownload() const { return pendingDownload_; }
-  // The body held in memory (empty when downloaded to a file).
+  // The body held in memory (empty when downloaded to a file, unless kept).
   std::string_view Text() const { return body_; }
   std::span<const std::uint8_t> Data() const {
     return {reinterpret_cast<const std::uint8_t*>(body_.data()), body_.size()};
@@ -165,6 +169,7 @@ class WebRequest final : public AsyncOperation {
   std::uint64_t maxResponseBytes_ = 0;
   bool md5Enabled_ = false;
   bool deferCommit_ = false;
+  bool keepBody_ = false;
   CompletedCallback completed_;
 
   bool sent_ = false;

@@ -30,6 +30,12 @@ std::string Final(EVP_MD_CTX* md5) {
   return std::string(reinterpret_cast<char*>(digest), length);
 }
 
+std::string Md5Of(const std::string& bytes) {
+  Md5Context md5 = NewMd5();
+  EVP_DigestUpdate(md5.get(), bytes.data(), bytes.size());
+  return Final(md5.get());
+}
+
 class BodySinkTest : public HttpFixture {};
 
 TEST_F(BodySinkTest, DigestsAndWritesEveryPieceInOrderPastTheQueueLimit) {
@@ -53,6 +59,34 @@ TEST_F(BodySinkTest, DigestsAndWritesEveryPieceInOrderPastTheQueueLimit) {
   Md5Context whole = NewMd5();
   EVP_DigestUpdate(whole.get(), body.data(), body.size());
   EXPECT_EQ(Final(md5.get()), Final(whole.get()));
+}
+
+// Pieces read in place and copied ones, mixed, in sizes below and above the
+// wake-up threshold: a tail too short to wake the threads is still done at
+// Drain.
+TEST_F(BodySinkTest, InPlaceAndCopiedPiecesAreDoneInOrder) {
+  const std::string body = Pattern(BodySink::kWakeBytes * 5 + 777);
+  Md5Context md5 = NewMd5();
+  std::FILE* out = std::fopen((dir / "mixed.bin").c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  {
+    BodySink sink(md5.get(), out);
+    std::size_t at = 0;
+    for (std::size_t step = 1000; at < body.size(); step = step * 3 % 70001 + 1) {
+      const std::size_t size = std::min(step, body.size() - at);
+      if (step % 2 == 0) {
+        sink.PushInPlace(body.data() + at, size);
+      } else {
+        sink.Push(body.data() + at, size);
+      }
+      at += size;
+    }
+    int error = -2;
+    EXPECT_TRUE(sink.Drain(error));
+  }
+  ASSERT_EQ(std::fclose(out), 0);
+  EXPECT_TRUE(ReadFile(dir / "mixed.bin") == body);
+  EXPECT_EQ(Final(md5.get()), Md5Of(body));
 }
 
 TEST_F(BodySinkTest, CloseLetsThePiecesFinishWithoutWaitingAndSaysWhenIdle) {

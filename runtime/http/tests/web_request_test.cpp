@@ -189,6 +189,43 @@ TEST_F(WebRequestTest, Md5IsTakenAsTheBodyArrives) {
   EXPECT_EQ(plain->Md5Hex(), "");
 }
 
+// A download to a file that keeps its body in memory too: both hold every
+// byte, below and above the size from which helper threads take the digest
+// and the writes, and also when the file waits for its commit.
+TEST_F(WebRequestTest, DownloadsToAFileCanKeepTheirBodyInMemory) {
+  const std::string small = Pattern(10 * 1024 + 1, 3), large = Pattern(2 * 1024 * 1024 + 5, 4);
+  server.SetContent("/small", small);
+  server.SetContent("/large", large);
+  server.SetContent("/strided", large);
+  server.SetBehaviour("/strided", HttpBehaviour::Strides(4096));
+  struct Case {
+    const char* path;
+    const std::string& body;
+    bool deferCommit;
+  };
+  const Case cases[] = {
+      {"/small", small, false}, {"/large", large, false}, {"/strided", large, false}, {"/large", large, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + (c.deferCommit ? " deferred" : ""));
+    const std::filesystem::path target = dir / "kept.bin";
+    std::filesystem::remove(target);
+    auto request = WebRequest::Get(UrlOf(c.path));
+    request->SetDownloadFile(target.string());
+    if (c.deferCommit) request->DeferDownloadCommit();
+    request->KeepBodyInMemory();
+    request->EnableMd5();
+    ASSERT_TRUE(Run(*request));
+    ASSERT_EQ(request->Result(), WebRequestResult::Success) << request->Error();
+    EXPECT_EQ(request->Md5Hex(), Md5HexOf(c.body));
+    EXPECT_TRUE(request->Text() == c.body);
+    if (c.deferCommit) {
+      ASSERT_TRUE(request->CommitDownload());
+    }
+    EXPECT_TRUE(ReadFile(target) == c.body);
+    EXPECT_TRUE(request->TakeData() == c.body);
+  }
+}
+
 TEST_F(WebRequestTest, TheBodyBudgetSpreadsLargeBodiesOverPolls) {
   constexpr std::uint64_t kBudget = 64 * 1024;
   // One piece per transfer may cross the budget.
