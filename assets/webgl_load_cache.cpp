@@ -113,6 +113,13 @@ Runtime::AssetBundle* WebGLLoadCache::Open(const std::string& bundleName, const 
   return Runtime::AssetBundle::LoadFromFile(path);
 }
 
+Runtime::AssetBundle* WebGLLoadCache::OpenVerified(const std::string& bundleName, const fs::path& path,
+                                                   std::string& bytes) {
+  if (openBundle_) return openBundle_(bundleName, path);
+  if (Runtime::AssetBundle* open = WebGLBundleCache::PeekAssetBundle(bundleName)) return open;
+  return Runtime::AssetBundle::LoadFromVerifiedBytes(std::move(bytes));
+}
+
 Runtime::AssetBundle* WebGLLoadCache::TryReadCache(std::string_view bundleName, std::string_view md5,
                                                    std::string_view extension, bool isLua,
                                                    std::int32_t size) {
@@ -189,13 +196,18 @@ void WebGLLoadCache::Write(WriteCacheItem& item) {
                               www.DownloadPath());
   }
   written = written && FileLength(item.path) == item.size;
+  // A body the scheduler checked and kept in memory opens from there; the
+  // file on disk is only for later runs.
+  std::string verified;
+  if (kept && written && www.Data().size() == length) verified = www.TakeData();
   item.www.reset();
   WriteComplete complete = std::move(item.writeComplete);
   if (!written) {
     if (complete) complete(nullptr, LoadResult::ErrorFile);
     return;
   }
-  Runtime::AssetBundle* bundle = Open(item.bundleName, item.path);
+  Runtime::AssetBundle* bundle =
+      verified.empty() ? Open(item.bundleName, item.path) : OpenVerified(item.bundleName, item.path, verified);
   if (!bundle) {
     // Verified bytes that still do not open: drop the file so it is not served again.
     std::error_code ec;

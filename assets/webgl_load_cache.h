@@ -117,6 +117,10 @@ class WebGLLoadCache {
   };
   static void Write(WriteCacheItem& item);
   static Runtime::AssetBundle* Open(const std::string& bundleName, const std::filesystem::path& path);
+  // Open for the bytes of the file at `path`, which the scheduler checked
+  // against the manifest's md5: taken over, not read back nor summed again.
+  static Runtime::AssetBundle* OpenVerified(const std::string& bundleName, const std::filesystem::path& path,
+                                            std::string& bytes);
   static bool CopyTarget(std::string_view relativePath, std::filesystem::path& path);
 
   static inline bool isUseCache_ = false;

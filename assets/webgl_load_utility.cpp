@@ -263,9 +263,10 @@ std::string ErrorCode(const WebRequest& www) {
   return www.Error().empty() ? std::string(Runtime::WebRequestResultName(www.Result())) : www.Error();
 }
 
-Runtime::AssetBundle* OpenFromMemory(const std::string& bundleName, std::span<const std::uint8_t> bytes) {
+// The response, whose md5 matched, taken over without a copy.
+Runtime::AssetBundle* OpenFromMemory(const std::string& bundleName, WebRequest& www) {
   if (Runtime::AssetBundle* open = WebGLBundleCache::PeekAssetBundle(bundleName)) return open;
-  return Runtime::AssetBundle::LoadFromMemory(bytes);
+  return Runtime::AssetBundle::LoadFromVerifiedBytes(www.TakeData());
 }
 
 void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
@@ -319,7 +320,7 @@ void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
     return;
   }
   // Without the disk cache the bundle is opened straight from the response.
-  Runtime::AssetBundle* bundle = OpenFromMemory(item.bundleName, www.Data());
+  Runtime::AssetBundle* bundle = OpenFromMemory(item.bundleName, www);
   FinishTry(item, bundle, bundle ? LoadResult::Succ : LoadResult::ExceptionFile);
 }
 
@@ -332,9 +333,11 @@ void StartTransfer(LoadItem& item) {
                                                        item.md5, item.extension);
   item.www = WebRequest::Get(url);
   item.www->EnableMd5();
-  // With the disk cache the body is not held in memory: it goes to a file
-  // beside its cache file, which the write renames once the md5 matched.
+  // With the disk cache the body goes to a file beside its cache file, which
+  // the write renames once the md5 matched; it is kept in memory as well, for
+  // the bundle is opened from it at once.
   WebGLLoadCache::PrepareDownload(*item.www, item.bundleName, item.md5, item.extension, item.isLua);
+  item.www->KeepBodyInMemory();
   if (s.openTimeOut) item.www->SetTimeout(item.timeout);
   const std::uint64_t id = item.id, generation = s.generation;
   item.www->SetCompleted([id, generation](WebRequest&) { OnTransferDone(id, generation); });

@@ -141,6 +141,11 @@ class BundleReadContext final : public AssetReadContext, public JsonFieldReader:
   std::vector<std::string> problems_;
 };
 
+AssetBundle::AssetBundle(Key key, std::unique_ptr<const std::string> bytes, BundleFile::View view)
+    : AssetBundle(key, std::vector<std::uint8_t>(), std::move(view)) {
+  verifiedBytes_ = std::move(bytes);
+}
+
 AssetBundle::AssetBundle(Key, std::vector<std::uint8_t> bytes, BundleFile::View view)
     : Object(std::string(view.bundleName)), bytes_(std::move(bytes)), entries_(std::move(view.entries)) {
   loaded_.assign(entries_.size(), 0);
@@ -157,19 +162,35 @@ void AssetBundle::OnObjectDestroy() {
   open.erase(std::remove(open.begin(), open.end(), this), open.end());
 }
 
-AssetBundle* AssetBundle::Open(std::vector<std::uint8_t> bytes, const std::string& source) {
-  std::string error;
-  std::optional<BundleFile::View> view = BundleFile::Decode(bytes, error);
+bool AssetBundle::CanOpen(const std::optional<BundleFile::View>& view, const std::string& error,
+                          const std::string& source) {
   if (!view) {
     Debug::LogError(Format("AssetBundle: {0} is not a valid bundle ({1})", source, error));
-    return nullptr;
+    return false;
   }
   if (FindOpen(view->bundleName)) {
     Debug::LogError(Format("AssetBundle: {0} cannot be opened because the bundle '{1}' is already open",
                            source, view->bundleName));
-    return nullptr;
+    return false;
   }
+  return true;
+}
+
+AssetBundle* AssetBundle::Open(std::vector<std::uint8_t> bytes, const std::string& source) {
+  std::string error;
+  std::optional<BundleFile::View> view = BundleFile::Decode(bytes, error);
+  if (!CanOpen(view, error, source)) return nullptr;
   return New<AssetBundle>(Key{}, std::move(bytes), std::move(*view));
+}
+
+AssetBundle* AssetBundle::LoadFromVerifiedBytes(std::string bytes) {
+  // On the heap first, so that the views into it never move.
+  auto owned = std::make_unique<const std::string>(std::move(bytes));
+  const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(owned->data()), owned->size());
+  std::string error;
+  std::optional<BundleFile::View> view = BundleFile::Decode(span, error, BundleFile::Checksum::AlreadyVerified);
+  if (!CanOpen(view, error, "the bytes given")) return nullptr;
+  return New<AssetBundle>(Key{}, std::move(owned), std::move(*view));
 }
 
 AssetBundle* AssetBundle::LoadFromFile(const std::filesystem::path& path) {

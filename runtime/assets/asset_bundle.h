@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +30,11 @@ class AssetBundle final : public Object {
   static AssetBundle* LoadFromFile(const std::filesystem::path& path);
   // The same from bytes, which are copied.
   static AssetBundle* LoadFromMemory(std::span<const std::uint8_t> bytes);
+  // The same from bytes the caller has already checked against a stronger
+  // digest of the whole file (a download whose md5 matched its manifest):
+  // taken over without a copy, and the container's checksum is not summed
+  // again. Every other check of the table is made as always.
+  static AssetBundle* LoadFromVerifiedBytes(std::string bytes);
 
   // Every open bundle, in the order they were opened.
   static std::vector<AssetBundle*> GetAllLoadedAssetBundles();
@@ -72,6 +79,7 @@ class AssetBundle final : public Object {
     friend class AssetBundle;
   };
   AssetBundle(Key, std::vector<std::uint8_t> bytes, BundleFile::View view);
+  AssetBundle(Key, std::unique_ptr<const std::string> bytes, BundleFile::View view);
 
  protected:
   // Also reached by Destroy/DestroyImmediate: then it closes as Unload(false).
@@ -80,11 +88,16 @@ class AssetBundle final : public Object {
  private:
   friend class BundleReadContext;
   static AssetBundle* Open(std::vector<std::uint8_t> bytes, const std::string& source);
+  // False, with the error line, when the view did not decode or a bundle of its name is open.
+  static bool CanOpen(const std::optional<BundleFile::View>& view, const std::string& error,
+                      const std::string& source);
   // -1 when absent.
   int Find(std::string_view name) const;
   Object* LoadEntry(int index, const Type& type);
 
-  std::vector<std::uint8_t> bytes_;  // the file; entries_ point into it
+  // The file, which entries_ point into: read or copied, or taken over verified.
+  std::vector<std::uint8_t> bytes_;
+  std::unique_ptr<const std::string> verifiedBytes_;
   std::vector<BundleFile::EntryView> entries_;
   std::vector<InstanceId> loaded_;  // per entry: the live object, 0 when none
   std::vector<bool> loading_;       // per entry: being read (cycle guard)

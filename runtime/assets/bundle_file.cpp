@@ -163,7 +163,7 @@ std::vector<std::uint8_t> Encode(const Contents& contents) {
   return out;
 }
 
-std::optional<View> Decode(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<View> Decode(std::span<const std::uint8_t> bytes, std::string& error, Checksum check) {
   if (bytes.size() < kHeaderSize) {
     error = bytes.size() >= kMagic.size() && std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0
                 ? "bad magic"
@@ -187,7 +187,7 @@ std::optional<View> Decode(std::span<const std::uint8_t> bytes, std::string& err
     return std::nullopt;
   }
   std::span<const std::uint8_t> body = bytes.subspan(kHeaderSize);
-  if (Crc32(body) != checksum) {
+  if (check == Checksum::Check && Crc32(body) != checksum) {
     error = "checksum mismatch";
     return std::nullopt;
   }

@@ -54,10 +54,15 @@ struct View {
   std::vector<EntryView> entries;
 };
 
+// Whether Decode sums the body against the header's checksum. Skipped only
+// for bytes already checked against a stronger digest of the whole file.
+enum class Checksum { Check, AlreadyVerified };
+
 // Checks the header, the checksum and every length of the table (in 64 bits)
 // against the bytes; the views point into `bytes`. On failure returns nothing
 // and sets `error` to a short reason ("checksum mismatch").
-std::optional<View> Decode(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<View> Decode(std::span<const std::uint8_t> bytes, std::string& error,
+                           Checksum checksum = Checksum::Check);
 
 // Rewrites the checksum field to match the body (used by tests and the fuzzer
 // to reach the table checks with a damaged body). Does nothing to bytes

@@ -171,6 +171,41 @@ INSTANTIATE_TEST_SUITE_P(
                    "bad bundle name"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.label); });
 
+// Bytes whose digest the caller already checked open without their checksum
+// being summed again; every other check still refuses them.
+TEST_F(AssetsFixture, VerifiedBytesSkipOnlyTheChecksum) {
+  const std::vector<std::uint8_t> good = BundleFile::Encode(SmallContents());
+  const auto text = [](const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); };
+
+  std::vector<std::uint8_t> wrongChecksum = good;
+  wrongChecksum[13] ^= 0x40;
+  EXPECT_EQ(AssetBundle::LoadFromMemory(wrongChecksum), nullptr);
+  AssetBundle* opened = AssetBundle::LoadFromVerifiedBytes(text(wrongChecksum));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->name(), "small");
+  auto* asset = opened->LoadAsset<TextAsset>("a.txt");
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->text(), "hi");
+  // Still one bundle of a name at a time.
+  EXPECT_EQ(AssetBundle::LoadFromVerifiedBytes(text(good)), nullptr);
+  opened->Unload(true);
+
+  std::vector<std::uint8_t> hugeCount = good;  // checksum left wrong: the table check answers
+  PutU32(hugeCount, kCount, 0xFFFFFFFFu);
+  std::vector<std::uint8_t> cut = good;
+  cut.pop_back();
+  EXPECT_EQ(AssetBundle::LoadFromVerifiedBytes(text(hugeCount)), nullptr);
+  EXPECT_EQ(AssetBundle::LoadFromVerifiedBytes(text(cut)), nullptr);
+  EXPECT_EQ(AssetBundle::LoadFromVerifiedBytes(""), nullptr);
+  EXPECT_EQ(log.Texts(LogType::Error),
+            (std::vector<std::string>{
+                "AssetBundle: the bytes given is not a valid bundle (checksum mismatch)",
+                "AssetBundle: the bytes given cannot be opened because the bundle 'small' is already open",
+                "AssetBundle: the bytes given is not a valid bundle (asset count larger than the table)",
+                "AssetBundle: the bytes given is not a valid bundle (truncated body)",
+                "AssetBundle: the bytes given is not a valid bundle (truncated header)"}));
+}
+
 TEST_F(AssetsFixture, EveryTruncationOfARealBundleFailsCleanly) {
   std::vector<std::uint8_t> bytes = ReadBytes(BundlePath("prefabs/hero"));
   ASSERT_GT(bytes.size(), BundleFile::kHeaderSize);
