@@ -4,7 +4,17 @@
 #include <cerrno>
 #include <system_error>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace Runtime {
+
+namespace {
+constexpr int kHelperNice = 5;
+}  // namespace
 
 BodySink::BodySink(EVP_MD_CTX* md5, std::FILE* out, std::function<void()> onIdle)
     : md5_(md5), out_(out), onIdle_(std::move(onIdle)) {
@@ -128,6 +138,11 @@ void BodySink::Trim() {
 }
 
 void BodySink::Run(Worker worker) {
+#if defined(__linux__)
+  // Below the frame's thread: on a busy machine the frame goes first, and the
+  // digest and the writes take what is left.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kHelperNice);
+#endif
   std::unique_lock lock(mutex_);
   for (;;) {
     while (next_[worker] >= front_ + queue_.size() && !closing_) {
