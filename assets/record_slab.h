@@ -14,7 +14,15 @@
 #include <type_traits>
 #include <vector>
 
+// gcc names AddressSanitizer one way, clang another.
 #if defined(__SANITIZE_ADDRESS__)
+#define RECORD_SLAB_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RECORD_SLAB_ASAN 1
+#endif
+#endif
+#if defined(RECORD_SLAB_ASAN)
 #include <sanitizer/asan_interface.h>
 #define RECORD_SLAB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define RECORD_SLAB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
