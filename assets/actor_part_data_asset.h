@@ -1,11 +1,11 @@
 // The settings asset that describes one actor part: its root bone and the
-// part's stripped render data. The render data field and its registration
-// come with the render attachment pool; until then the part-data pool hands
-// the whole asset to an installed registry (ActorPartDataAssetPools).
+// part's stripped render data, which the part-data pool registers with the
+// render attachment pool while the asset is loaded.
 #pragma once
 
 #include <string>
 
+#include "assets/render_attach.h"
 #include "runtime/assets/scriptable_object.h"
 #include "runtime/field_visitor.h"
 
@@ -19,8 +19,14 @@ class ActorPartDataAsset final : public Runtime::ScriptableObject {
 
   // Read by the actor assembly.
   std::string rootBoneName;
+  // The part's stripped render data; a part without any keeps guid index -1.
+  RenderAttach renderAttach;
+  bool hasRenderAttach() const { return renderAttach.guidIndex != -1 || !renderAttach.renderItems.empty(); }
 
-  void VisitFields(Runtime::FieldVisitor& v) override { Runtime::Visit(v, "rootBoneName", rootBoneName); }
+  void VisitFields(Runtime::FieldVisitor& v) override {
+    Runtime::Visit(v, "rootBoneName", rootBoneName);
+    Runtime::Visit(v, "renderAttach", renderAttach);
+  }
 };
 
 }  // namespace SrpEngine::WebGL

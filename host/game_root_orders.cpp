@@ -9,6 +9,7 @@
 #include "assets/material_mgr.h"
 #include "assets/material_pools.h"
 #include "assets/prefab_pools.h"
+#include "assets/render_attach_pool.h"
 #include "assets/sprite_pools.h"
 #include "assets/typed_asset_pools.h"
 #include "assets/shader_warmup.h"
@@ -132,6 +133,7 @@ constexpr Entry kFirstFrame[] = {
     {"PrefabPools.Initialize", InitializePool<PrefabPools>},
     {"GameObjects.Initialize", [](GameRoot&) { GameObjects::Initialize(); }},
     {"AssetLoadPools.Initialize", [](GameRoot&) { AssetLoadPools::Initialize(); }},
+    {"RenderAttachPool.Initialize", [](GameRoot&) { RenderAttachPool::Instance().Initialize(); }},
     {"WebGLLoadUtility.iWebglLoad",
      [](GameRoot& h) {
        WebGLLoadUtility::SetWebGlLoadInterface(&h);
@@ -166,6 +168,7 @@ constexpr Entry kLoadingBlock[] = {
     {"TextWarmup.Update", [](GameRoot&) { TextWarmup::Update(); }},
     {"ShaderWarmup.Update", [](GameRoot&) { ShaderWarmup::Update(); }},
     {"WebGLBundleCache.Update", [](GameRoot&) { WebGLBundleCache::Update(); }},
+    {"RenderAttachPool.Update", [](GameRoot&) { RenderAttachPool::Instance().Update(); }},
     {"AnimationClipPools.Update", UpdatePool<AnimationClipPools>},
     {"MeshPools.Update", UpdatePool<MeshPools>},
     {"SpritePools.Update", UpdatePool<SpritePools>},
@@ -184,6 +187,7 @@ constexpr Entry kLoadingBlock[] = {
 constexpr Entry kStop[] = {
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
     {"MaterialMgr.OnGameStop", StopPool<MaterialMgr>},
+    {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
     {"AssetLoadPools.OnGameStop", [](GameRoot&) { AssetLoadPools::OnGameStop(); }},
@@ -198,6 +202,7 @@ constexpr Entry kStop[] = {
     {"MeshPools.OnGameStop", StopPool<MeshPools>},
     {"WebGLBundleCache.OnGameStop", [](GameRoot&) { WebGLBundleCache::OnGameStop(); }},
     {"WebGLMemory.OnGameStop", [](GameRoot&) { WebGLMemory::OnGameStop(); }},
+    {"RendererVisibles.OnGameStop", [](GameRoot&) { RendererVisibles::OnGameStop(); }},
     {"ReportMgr.OnGameStop", [](GameRoot&) { ReportMgr::OnGameStop(); }},
     // The scripts' connections go with the Lua state: none survives into the
     // next game, whose scheduler would never tick it.

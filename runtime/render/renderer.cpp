@@ -83,4 +83,15 @@ void RegisterRenderComponents() {
   AssetTypes::RegisterComponent<Animator>();
 }
 
+std::vector<Mesh*> ParticleSystemRenderer::meshes() const {
+  std::vector<Mesh*> out;
+  out.reserve(meshes_.size());
+  for (const auto& m : meshes_) out.push_back(m.Get());
+  return out;
+}
+
+void ParticleSystemRenderer::SetMeshes(std::span<Mesh* const> meshes) {
+  meshes_.assign(meshes.begin(), meshes.end());
+}
+
 }  // namespace Runtime

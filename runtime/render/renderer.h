@@ -12,6 +12,7 @@
 #include "runtime/field_visitor.h"
 #include "runtime/mesh.h"
 #include "runtime/render/material.h"
+#include "runtime/transform.h"
 
 namespace Runtime {
 
@@ -74,14 +75,21 @@ class SkinnedMeshRenderer : public Renderer {
   SkinnedMeshRenderer(const SkinnedMeshRenderer&) = default;
   Mesh* sharedMesh() const { return mesh_.Get(); }
   void SetSharedMesh(Mesh* mesh) { mesh_ = mesh; }
+  Transform* rootBone() const { return rootBone_.Get(); }
+  void SetRootBone(Transform* bone) { rootBone_ = bone; }
   void VisitFields(FieldVisitor& v) override {
     Renderer::VisitFields(v);
     Visit(v, "sharedMesh", mesh_);
+    Visit(v, "rootBone", rootBone_);
   }
 
  private:
   Ref<Mesh> mesh_;
+  Ref<Transform> rootBone_;
 };
+
+enum class ParticleSystemRenderMode : std::int32_t { Billboard = 0, Stretch = 1, HorizontalBillboard = 2,
+                                                     VerticalBillboard = 3, Mesh = 4, None = 5 };
 
 class ParticleSystemRenderer final : public Renderer {
   RUNTIME_OBJECT(ParticleSystemRenderer, Renderer)
@@ -90,13 +98,22 @@ class ParticleSystemRenderer final : public Renderer {
   ParticleSystemRenderer(const ParticleSystemRenderer&) = default;
   Mesh* mesh() const { return mesh_.Get(); }
   void SetMesh(Mesh* mesh) { mesh_ = mesh; }
+  ParticleSystemRenderMode renderMode() const { return renderMode_; }
+  void SetRenderMode(ParticleSystemRenderMode mode) { renderMode_ = mode; }
+  // The meshes a mesh-mode system picks from (dead ones read null).
+  std::vector<Mesh*> meshes() const;
+  void SetMeshes(std::span<Mesh* const> meshes);
   void VisitFields(FieldVisitor& v) override {
     Renderer::VisitFields(v);
     Visit(v, "mesh", mesh_);
+    Visit(v, "renderMode", renderMode_);
+    Visit(v, "meshes", meshes_);
   }
 
  private:
   Ref<Mesh> mesh_;
+  ParticleSystemRenderMode renderMode_ = ParticleSystemRenderMode::Billboard;
+  std::vector<Ref<Mesh>> meshes_;
 };
 
 // The mesh a mesh renderer on the same object draws.
