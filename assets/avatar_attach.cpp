@@ -1,5 +1,6 @@
 #include "assets/avatar_attach.h"
 
+#include "assets/attach_components.h"
 #include "runtime/assets/asset_types.h"
 
 namespace SrpEngine::WebGL {
@@ -13,6 +14,7 @@ void AvatarAttach::ApplyAvatars() {
 void RegisterAttachComponents() {
   static const bool registered = [] {
     Runtime::AssetTypes::RegisterComponent<AvatarAttach>();
+    RegisterRenderAttachComponents();
     return true;
   }();
   (void)registered;

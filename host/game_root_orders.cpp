@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "assets/asset_load_pools.h"
+#include "assets/attach_components.h"
 #include "assets/game_objects.h"
 #include "assets/material_mgr.h"
 #include "assets/material_pools.h"
@@ -203,6 +204,8 @@ constexpr Entry kStop[] = {
     {"WebGLBundleCache.OnGameStop", [](GameRoot&) { WebGLBundleCache::OnGameStop(); }},
     {"WebGLMemory.OnGameStop", [](GameRoot&) { WebGLMemory::OnGameStop(); }},
     {"RendererVisibles.OnGameStop", [](GameRoot&) { RendererVisibles::OnGameStop(); }},
+    // So that the next game downloads and applies its default font again.
+    {"FontAttachs.OnGameStop", [](GameRoot&) { FontAttachs::OnGameStop(); }},
     {"ReportMgr.OnGameStop", [](GameRoot&) { ReportMgr::OnGameStop(); }},
     // The scripts' connections go with the Lua state: none survives into the
     // next game, whose scheduler would never tick it.

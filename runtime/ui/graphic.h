@@ -45,6 +45,11 @@ class Graphic : public Behaviour {
     materialDirty_ = true;
     ++materialRebuildRequests_;
   }
+  // Both rebuilds, as after a font change.
+  void SetAllDirty() {
+    SetVerticesDirty();
+    SetMaterialDirty();
+  }
   bool isVerticesDirty() const { return verticesDirty_; }
   bool isMaterialDirty() const { return materialDirty_; }
   int vertexRebuildRequests() const { return vertexRebuildRequests_; }
