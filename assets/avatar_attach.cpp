@@ -1,6 +1,7 @@
 #include "assets/avatar_attach.h"
 
 #include "assets/attach_components.h"
+#include "assets/image_attach.h"
 #include "runtime/assets/asset_types.h"
 
 namespace SrpEngine::WebGL {
@@ -15,6 +16,7 @@ void RegisterAttachComponents() {
   static const bool registered = [] {
     Runtime::AssetTypes::RegisterComponent<AvatarAttach>();
     RegisterRenderAttachComponents();
+    RegisterImageAttachComponents();
     return true;
   }();
   (void)registered;

@@ -78,6 +78,7 @@ void RegisterRenderComponents() {
   AssetTypes::RegisterComponent<MeshRenderer>();
   AssetTypes::RegisterComponent<SkinnedMeshRenderer>();
   AssetTypes::RegisterComponent<ParticleSystemRenderer>();
+  AssetTypes::RegisterComponent<SpriteRenderer>();
   AssetTypes::RegisterComponent<MeshFilter>();
   AssetTypes::RegisterComponent<MeshCollider>();
   AssetTypes::RegisterComponent<Animator>();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/assets/animation_assets.h"
+#include "runtime/assets/sprite.h"
 #include "runtime/component.h"
 #include "runtime/field_visitor.h"
 #include "runtime/mesh.h"
@@ -114,6 +115,23 @@ class ParticleSystemRenderer final : public Renderer {
   Ref<Mesh> mesh_;
   ParticleSystemRenderMode renderMode_ = ParticleSystemRenderMode::Billboard;
   std::vector<Ref<Mesh>> meshes_;
+};
+
+// Draws one sprite in the world.
+class SpriteRenderer final : public Renderer {
+  RUNTIME_OBJECT(SpriteRenderer, Renderer)
+ public:
+  SpriteRenderer() = default;
+  SpriteRenderer(const SpriteRenderer&) = default;
+  Sprite* sprite() const { return sprite_.Get(); }
+  void SetSprite(Sprite* sprite) { sprite_ = sprite; }
+  void VisitFields(FieldVisitor& v) override {
+    Renderer::VisitFields(v);
+    Visit(v, "sprite", sprite_);
+  }
+
+ private:
+  Ref<Sprite> sprite_;
 };
 
 // The mesh a mesh renderer on the same object draws.

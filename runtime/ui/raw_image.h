@@ -1,7 +1,10 @@
 // A UI graphic showing a whole texture (no atlas). Main thread only.
 #pragma once
 
+#include "runtime/game_object.h"
 #include "runtime/math.h"
+#include "runtime/rect_transform.h"
+#include "runtime/render/material.h"
 #include "runtime/texture.h"
 #include "runtime/ui/graphic.h"
 
@@ -19,6 +22,21 @@ class RawImage final : public Graphic {
     texture_.Reset(texture);
     SetMaterialDirty();
   }
+  // Its own material; null draws with the UI default material.
+  Material* material() const { return material_.Get(); }
+  void SetMaterial(Material* material) {
+    material_.Reset(material);
+    SetMaterialDirty();
+  }
+  // Sizes the element to the texture's pixels; nothing without a texture.
+  void SetNativeSize() {
+    Texture* t = texture_.Get();
+    auto* rect = gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (!t || !rect) return;
+    rect->SetSizeDelta({static_cast<float>(t->width()), static_cast<float>(t->height())});
+    SetVerticesDirty();
+  }
+
   // The part of the texture shown, in texture coordinates.
   Rect uvRect() const { return uvRect_; }
   void SetUvRect(Rect rect) {
@@ -29,10 +47,12 @@ class RawImage final : public Graphic {
   void VisitFields(FieldVisitor& v) override {
     Graphic::VisitFields(v);
     Visit(v, "texture", texture_);
+    Visit(v, "material", material_);
   }
 
  private:
   Ref<Texture> texture_;
+  Ref<Material> material_;
   Rect uvRect_{0, 0, 1, 1};
 };
 

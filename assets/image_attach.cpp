@@ -1,0 +1,478 @@
+#include "assets/image_attach.h"
+
+#include "assets/sprite_pools.h"
+#include "assets/string_pool.h"
+#include "assets/typed_asset_pools.h"
+#include "assets/webgl_bundle_cache.h"
+#include "core/device/system_infos.h"
+#include "runtime/assets/asset_types.h"
+#include "runtime/camera.h"
+#include "runtime/game_object.h"
+#include "runtime/log.h"
+
+namespace SrpEngine::WebGL {
+
+using Runtime::Debug;
+using Runtime::Format;
+
+namespace {
+
+std::string RingString(int id) {
+  const auto text = StringPool::IdToLuaString(id);
+  return text ? std::string(*text) : std::string();
+}
+
+void ResolveGuid(const std::string& guid, std::string& bundle, std::string& asset) {
+  if (const WebGLAssetDatabase* database = WebGLBundleCache::database.Get())
+    database->GuidToPath(guid, bundle, asset);
+}
+
+// The component an answer was for, when it is still alive.
+template <class T>
+T* Owner(const std::any& userData) {
+  const auto* ref = std::any_cast<Runtime::Ref<T>>(&userData);
+  return ref ? ref->Get() : nullptr;
+}
+
+// Gives a stale sprite back: only the pool holding the serial id acts.
+void GiveBackSprite(std::uint64_t serial) {
+  SpritePools::Instance().ReleaseSprite(serial);
+  SpriteAtlasPools::Instance().ReleaseSprite(serial);
+}
+
+}  // namespace
+
+// ---- ImageAttach ----
+
+Runtime::UI::Image* ImageAttach::FindImage() {
+  if (!image_ && gameObject()) image_ = gameObject()->GetComponent<Runtime::UI::Image>();
+  return image_.Get();
+}
+
+ISpritePools& ImageAttach::Pools() const {
+  return useAtlas ? static_cast<ISpritePools&>(SpriteAtlasPools::Instance()) : SpritePools::Instance();
+}
+
+void ImageAttach::Load() {
+  Runtime::UI::Image* image = FindImage();
+  if (!image || spriteSerialId_ != 0 || bundleName.empty() || assetName.empty()) return;
+  spriteSerialId_ = WebGLRes::ApplyForSerialId();
+  Pools().LoadSprite(
+      spriteSerialId_, bundleName, assetName, LoadPriority::UISprite, true,
+      [](std::uint64_t serial, const std::string& bundle, const std::string& asset, Runtime::Object* object,
+         const std::any& userData) {
+        ImageAttach* self = Owner<ImageAttach>(userData);
+        if (!self) {
+          if (object) GiveBackSprite(serial);
+          Debug::LogError(Format(
+              "[ImageAttach]StaticLoadSpriteCallback user data is not image attach or had been destroyed, {0}, {1}, {2}",
+              bundle, asset, "null"));
+          return;
+        }
+        self->OnAnswer(serial, object, bundle, asset);
+      },
+      Runtime::Ref<ImageAttach>(this));
+  if (!sprite_ && image_ && !image_->sprite()) UpdateRenderState();
+}
+
+void ImageAttach::UpdateRenderState() {
+  Runtime::UI::Image* image = FindImage();
+  if (!image) return;
+  image->SetIsForceRenderingOff(!sprite_);
+  image->SetSprite(sprite_.Get());
+  if (sprite_) image->ForceDirtyMaterial();
+}
+
+void ImageAttach::OnAnswer(std::uint64_t serial, Runtime::Object* object, const std::string& bundle,
+                           const std::string& asset) {
+  if (sprite_) {
+    if (object) GiveBackSprite(serial);
+    Debug::LogError(Format("[ImageAttach]StaticLoadSpriteCallback sprite already exists in image attach, {0}, {1}, {2}",
+                           bundle, asset, sprite_->name()));
+    return;
+  }
+  if (serial != spriteSerialId_) {
+    if (object) GiveBackSprite(serial);
+    Debug::LogError(Format("[ImageAttach]StaticLoadSpriteCallback, loading serial id is not matched {0}, {1}, {2}, {3}",
+                           bundle, asset, spriteSerialId_, serial));
+    return;
+  }
+  Runtime::Sprite* sprite = nullptr;
+  if (!object) {
+    Debug::LogError(Format("[ImageAttach]StaticLoadSpriteCallback asset is null {0}, {1}", bundle, asset));
+  } else if (!object->IsExactly<Runtime::Sprite>()) {
+    Debug::LogError(Format("[ImageAttach]StaticLoadSpriteCallback asset is not a sprite {0}, {1}, {2}", bundle, asset,
+                           object->name()));
+    GiveBackSprite(serial);
+  } else {
+    sprite = static_cast<Runtime::Sprite*>(object);
+  }
+  if (!sprite) {
+    sprite_ = nullptr;
+    spriteSerialId_ = 0;
+    return;
+  }
+  spriteLoaded_ = true;
+  sprite_ = sprite;
+  UpdateRenderState();
+  if (isDynamicLoad_ && image_) image_->SetEnabled(true);
+  if (setNativeSize) {
+    setNativeSize = false;
+    if (image_) image_->SetNativeSize();
+  }
+  if (loadComplete_) {
+    LoadComplete complete = std::move(loadComplete_);
+    loadComplete_ = nullptr;
+    complete();
+  }
+}
+
+void ImageAttach::ReleaseSprite() {
+  if (spriteSerialId_ == 0) return;
+  if (spriteLoaded_) {
+    spriteLoaded_ = false;
+    sprite_ = nullptr;
+    UpdateRenderState();
+    Pools().ReleaseSprite(spriteSerialId_);
+  } else {
+    Pools().CancleLoadSprite(spriteSerialId_);
+  }
+  spriteSerialId_ = 0;
+}
+
+void ImageAttach::OnEnable() { Load(); }
+
+void ImageAttach::OnDisable() {
+  if (spriteSerialId_ != 0 && !spriteLoaded_ && !isDynamicLoad_) {
+    Pools().CancleLoadSprite(spriteSerialId_);
+    spriteSerialId_ = 0;
+  }
+}
+
+void ImageAttach::OnDestroy() { ReleaseSprite(); }
+
+void ImageAttach::LoadSprite(const std::string& bundle, const std::string& asset, LoadComplete complete,
+                             bool notAtlas, bool nativeSize) {
+  if (spriteSerialId_ != 0 && bundle == bundleName && asset == assetName && useAtlas == !notAtlas) {
+    if (spriteLoaded_) {
+      if (nativeSize && FindImage()) image_->SetNativeSize();
+      if (FindImage()) image_->SetEnabled(true);
+      if (complete) complete();
+    } else {
+      loadComplete_ = std::move(complete);
+      isDynamicLoad_ = true;
+      setNativeSize = nativeSize;
+    }
+    return;
+  }
+  ReleaseSprite();
+  isDynamicLoad_ = true;
+  bundleName = bundle;
+  assetName = asset;
+  loadComplete_ = std::move(complete);
+  useAtlas = !notAtlas;
+  setNativeSize = nativeSize;
+  Load();
+}
+
+void ImageAttach::LoadSpriteInId(int bundleNameId, int assetNameId, LoadComplete complete, bool notAtlas) {
+  LoadSprite(RingString(bundleNameId), RingString(assetNameId), std::move(complete), notAtlas, false);
+}
+
+void ImageAttach::LoadSpriteInIdV2(int bundleNameId, int assetNameId, bool nativeSize, bool notAtlas) {
+  LoadSprite(RingString(bundleNameId), RingString(assetNameId), nullptr, notAtlas, nativeSize);
+}
+
+void ImageAttach::SetImageEnabled(bool enabled) {
+  if (Runtime::UI::Image* image = FindImage()) image->SetEnabled(enabled);
+  isDynamicLoad_ = false;
+}
+
+void ImageAttach::Clear() {
+  loadComplete_ = nullptr;
+  if (isDynamicLoad_) {
+    bundleName.clear();
+    assetName.clear();
+    isDynamicLoad_ = false;
+  }
+  ReleaseSprite();
+}
+
+// ---- SpriteAttach ----
+
+ISpritePools& SpriteAttach::Pools() const {
+  return useAtlas ? static_cast<ISpritePools&>(SpriteAtlasPools::Instance()) : SpritePools::Instance();
+}
+
+void SpriteAttach::Load() {
+  if (!SystemInfos::GetIsAssetBundle() || spriteSerialId_ != 0) return;
+  if (bundleName.empty() || assetName.empty()) ResolveGuid(guid, bundleName, assetName);
+  if (bundleName.empty() || assetName.empty()) return;
+  std::string name = assetName;
+  if (useAtlas) name = name.substr(0, name.find('.'));
+  spriteSerialId_ = WebGLRes::ApplyForSerialId();
+  Pools().LoadSprite(
+      spriteSerialId_, bundleName, name, LoadPriority::UISprite, true,
+      [](std::uint64_t serial, const std::string& bundle, const std::string& asset, Runtime::Object* object,
+         const std::any& userData) {
+        SpriteAttach* self = Owner<SpriteAttach>(userData);
+        if (!self) {
+          if (object) GiveBackSprite(serial);
+          Debug::LogError(Format(
+              "[SpriteAttach]StaticLoadSpriteCallback user data is not sprite attach or had been destroyed, {0}, {1}, {2}",
+              bundle, asset, "null"));
+          return;
+        }
+        self->OnAnswer(serial, object, bundle, asset);
+      },
+      Runtime::Ref<SpriteAttach>(this));
+  if (!sprite_) UpdateRenderState();
+}
+
+void SpriteAttach::UpdateRenderState() {
+  const bool suppressed = !sprite_;
+  Runtime::GameObject* go = gameObject();
+  if (!go) return;
+  if (auto* image = go->GetComponent<Runtime::UI::Image>()) {
+    image->SetIsForceRenderingOff(suppressed);
+    image->SetSprite(sprite_.Get());
+  } else if (auto* renderer = go->GetComponent<Runtime::SpriteRenderer>()) {
+    renderer->SetForceRenderingOff(suppressed);
+    renderer->SetSprite(sprite_.Get());
+  }
+}
+
+void SpriteAttach::OnAnswer(std::uint64_t serial, Runtime::Object* object, const std::string& bundle,
+                            const std::string& asset) {
+  if (sprite_) {
+    if (object) GiveBackSprite(serial);
+    Debug::LogError(Format("[SpriteAttach]StaticLoadSpriteCallback sprite already exists in sprite attach, {0}, {1}, {2}",
+                           bundle, asset, sprite_->name()));
+    return;
+  }
+  if (serial != spriteSerialId_) {
+    if (object) GiveBackSprite(serial);
+    Debug::LogError(Format("[SpriteAttach]StaticLoadSpriteCallback, loading serial id is not matched {0}, {1}, {2}, {3}",
+                           bundle, asset, spriteSerialId_, serial));
+    return;
+  }
+  Runtime::Sprite* sprite = nullptr;
+  if (!object) {
+    Debug::LogError(Format("[SpriteAttach]StaticLoadSpriteCallback asset is null {0}, {1}", bundle, asset));
+  } else if (!object->IsExactly<Runtime::Sprite>()) {
+    Debug::LogError(Format("[SpriteAttach]StaticLoadSpriteCallback asset is not a sprite {0}, {1}, {2}", bundle, asset,
+                           object->name()));
+    GiveBackSprite(serial);
+  } else {
+    sprite = static_cast<Runtime::Sprite*>(object);
+  }
+  if (!sprite) {
+    sprite_ = nullptr;
+    spriteSerialId_ = 0;
+    return;
+  }
+  spriteLoaded_ = true;
+  sprite_ = sprite;
+  UpdateRenderState();
+}
+
+void SpriteAttach::ReleaseSprite() {
+  if (spriteSerialId_ == 0) return;
+  if (spriteLoaded_) {
+    spriteLoaded_ = false;
+    sprite_ = nullptr;
+    UpdateRenderState();
+    Pools().ReleaseSprite(spriteSerialId_);
+  } else {
+    Pools().CancleLoadSprite(spriteSerialId_);
+  }
+  spriteSerialId_ = 0;
+}
+
+void SpriteAttach::OnEnable() { Load(); }
+void SpriteAttach::OnDisable() {
+  if (SystemInfos::GetIsAssetBundle()) ReleaseSprite();
+}
+void SpriteAttach::OnDestroy() { ReleaseSprite(); }
+
+void SpriteAttach::Update() {
+  if (!billBoard) return;
+  if (!cameraTransform_)
+    if (Runtime::Camera* camera = Runtime::Camera::main()) cameraTransform_ = camera->transform();
+  if (Runtime::Transform* camera = cameraTransform_.Get()) transform()->SetForward(-camera->forward());
+}
+
+void SpriteAttach::LoadSprite(const std::string& bundle, const std::string& asset, bool atlas) {
+  if (spriteSerialId_ != 0 && bundle == bundleName && asset == assetName && atlas == useAtlas) return;
+  ReleaseSprite();
+  bundleName = bundle;
+  assetName = asset;
+  useAtlas = atlas;
+  if (isActiveAndEnabled()) Load();
+}
+
+// ---- RawImageAttach ----
+
+Runtime::UI::RawImage* RawImageAttach::FindRawImage() {
+  if (!rawImage_ && gameObject()) rawImage_ = gameObject()->GetComponent<Runtime::UI::RawImage>();
+  return rawImage_.Get();
+}
+
+void RawImageAttach::Load() {
+  Runtime::UI::RawImage* raw = FindRawImage();
+  if (!raw || texture_ || textureSerialId_ != 0) return;
+  if (!guid.empty() && (bundleName.empty() || assetName.empty())) ResolveGuid(guid, bundleName, assetName);
+  if (bundleName.empty() || assetName.empty()) return;
+  textureSerialId_ = WebGLRes::ApplyForSerialId();
+  loadedBundle_ = bundleName;
+  loadedAsset_ = assetName;
+  TexturePools::Instance().LoadTexture(
+      textureSerialId_, bundleName, assetName, isSyncLoad ? LoadPriority::UIRenderSync : LoadPriority::UIRawImage,
+      true,
+      [](std::uint64_t serial, const std::string& bundle, const std::string& asset, Runtime::Object* object,
+         const std::any& userData) {
+        RawImageAttach* self = Owner<RawImageAttach>(userData);
+        if (!self) {
+          if (object) TexturePools::Instance().ReleaseTexture(bundle, asset);
+          Debug::LogError(Format(
+              "[RawImageAttach]StaticLoadTextureCallback user data is not raw image attach or had been destroyed, {0}, {1}, {2}",
+              bundle, asset, "null"));
+          return;
+        }
+        self->OnAnswer(serial, object, bundle, asset);
+      },
+      Runtime::Ref<RawImageAttach>(this));
+  if (!texture_ && rawImage_ && !rawImage_->texture()) UpdateRenderState();
+}
+
+void RawImageAttach::UpdateRenderState() {
+  Runtime::UI::RawImage* raw = FindRawImage();
+  if (!raw) return;
+  raw->SetIsForceRenderingOff(!texture_);
+  raw->SetTexture(texture_.Get());
+  if (Runtime::Material* own = raw->material()) own->SetMainTexture(texture_.Get());
+  if (texture_) raw->ForceDirtyMaterial();
+}
+
+void RawImageAttach::OnAnswer(std::uint64_t serial, Runtime::Object* object, const std::string& bundle,
+                              const std::string& asset) {
+  if (texture_ || serial != textureSerialId_) {
+    if (object) TexturePools::Instance().ReleaseTexture(bundle, asset);
+    if (texture_)
+      Debug::LogError(Format(
+          "[RawImageAttach]StaticLoadTextureCallback texture already exists in raw image attach, {0}, {1}, {2}", bundle,
+          asset, texture_->name()));
+    else
+      Debug::LogError(Format(
+          "[RawImageAttach]StaticLoadTextureCallback, loading serial id is not matched {0}, {1}, {2}, {3}", bundle,
+          asset, textureSerialId_, serial));
+    return;
+  }
+  textureSerialId_ = 0;
+  Runtime::Texture* texture = nullptr;
+  if (!object) {
+    Debug::LogError(Format("[RawImageAttach]StaticLoadTextureCallback asset is null {0}, {1}", bundle, asset));
+  } else if (!object->IsA<Runtime::Texture>()) {
+    Debug::LogError(Format("[RawImageAttach]StaticLoadTextureCallback asset is not a texture {0}, {1}, {2}", bundle,
+                           asset, object->name()));
+    TexturePools::Instance().ReleaseTexture(bundle, asset);
+  } else {
+    texture = static_cast<Runtime::Texture*>(object);
+  }
+  if (!texture) {
+    texture_ = nullptr;
+    textureLoaded_ = false;
+    return;
+  }
+  textureLoaded_ = true;
+  texture_ = texture;
+  UpdateRenderState();
+  if (isDynamicLoad_ && rawImage_) rawImage_->SetEnabled(true);
+  if (setNativeSize) {
+    setNativeSize = false;
+    if (rawImage_) rawImage_->SetNativeSize();
+  }
+  if (isResolutionImageAdapter && rawImage_) rawImage_->SetNativeSize();  // its rects match, so the scale stays 1
+  if (loadComplete_) {
+    LoadComplete complete = std::move(loadComplete_);
+    loadComplete_ = nullptr;
+    complete();
+  }
+}
+
+void RawImageAttach::ReleaseTexture() {
+  if (textureLoaded_) {
+    textureLoaded_ = false;
+    texture_ = nullptr;
+    UpdateRenderState();
+    TexturePools::Instance().ReleaseTexture(loadedBundle_, loadedAsset_);
+  } else if (textureSerialId_ != 0) {
+    TexturePools::Instance().CancleLoadTexture(textureSerialId_);
+    textureSerialId_ = 0;
+  }
+  loadedBundle_.clear();
+  loadedAsset_.clear();
+}
+
+void RawImageAttach::OnEnable() { Load(); }
+void RawImageAttach::OnDisable() {
+  if (textureSerialId_ != 0 && !isDynamicLoad_) {
+    TexturePools::Instance().CancleLoadTexture(textureSerialId_);
+    textureSerialId_ = 0;
+  }
+}
+void RawImageAttach::OnDestroy() { ReleaseTexture(); }
+
+void RawImageAttach::LoadTexture(const std::string& bundle, const std::string& asset, LoadComplete complete,
+                                 bool nativeSize) {
+  const bool heldOrAsked = textureLoaded_ || textureSerialId_ != 0;
+  if (heldOrAsked && bundle == loadedBundle_ && asset == loadedAsset_) {
+    if (textureLoaded_) {
+      if (nativeSize && FindRawImage()) rawImage_->SetNativeSize();
+      if (FindRawImage()) rawImage_->SetEnabled(true);
+      if (complete) complete();
+    } else {
+      loadComplete_ = std::move(complete);
+      isDynamicLoad_ = true;
+      setNativeSize = nativeSize;
+    }
+    return;
+  }
+  ReleaseTexture();
+  isDynamicLoad_ = true;
+  bundleName = bundle;
+  assetName = asset;
+  loadComplete_ = std::move(complete);
+  setNativeSize = nativeSize;
+  Load();
+}
+
+void RawImageAttach::LoadTextureInId(int bundleNameId, int assetNameId, LoadComplete complete, bool nativeSize) {
+  LoadTexture(RingString(bundleNameId), RingString(assetNameId), std::move(complete), nativeSize);
+}
+
+void RawImageAttach::LoadTextureInIdV2(int bundleNameId, int assetNameId, bool nativeSize) {
+  LoadTexture(RingString(bundleNameId), RingString(assetNameId), nullptr, nativeSize);
+}
+
+void RawImageAttach::Clear() {
+  ReleaseTexture();
+  loadComplete_ = nullptr;
+  if (isDynamicLoad_) {
+    bundleName.clear();
+    assetName.clear();
+    isDynamicLoad_ = false;
+  }
+}
+
+void RegisterImageAttachComponents() {
+  static const bool registered = [] {
+    Runtime::AssetTypes::RegisterComponent<ImageAttach>();
+    Runtime::AssetTypes::RegisterComponent<SpriteAttach>();
+    Runtime::AssetTypes::RegisterComponent<RawImageAttach>();
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace SrpEngine::WebGL

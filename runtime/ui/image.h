@@ -1,0 +1,41 @@
+// A UI graphic showing a sprite. Main thread only.
+#pragma once
+
+#include "runtime/assets/sprite.h"
+#include "runtime/game_object.h"
+#include "runtime/rect_transform.h"
+#include "runtime/ui/graphic.h"
+
+namespace Runtime::UI {
+
+class Image final : public Graphic {
+  RUNTIME_OBJECT(Image, Graphic)
+ public:
+  Image() = default;
+  Image(const Image&) = default;
+
+  Sprite* sprite() const { return sprite_.Get(); }
+  void SetSprite(Sprite* sprite) {
+    if (sprite == sprite_.Get()) return;
+    sprite_.Reset(sprite);
+    SetAllDirty();
+  }
+  // Sizes the element to the sprite's pixel rect; nothing without a sprite.
+  void SetNativeSize() {
+    Sprite* s = sprite_.Get();
+    auto* rect = gameObject() ? gameObject()->GetComponent<RectTransform>() : nullptr;
+    if (!s || !rect) return;
+    rect->SetSizeDelta({s->rect().width, s->rect().height});
+    SetVerticesDirty();
+  }
+
+  void VisitFields(FieldVisitor& v) override {
+    Graphic::VisitFields(v);
+    Visit(v, "sprite", sprite_);
+  }
+
+ private:
+  Ref<Sprite> sprite_;
+};
+
+}  // namespace Runtime::UI
