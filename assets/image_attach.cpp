@@ -40,6 +40,39 @@ void GiveBackSprite(std::uint64_t serial) {
   SpriteAtlasPools::Instance().ReleaseSprite(serial);
 }
 
+// Checks a sprite answer for a component that holds `held` and waits for
+// `waiting`; the sprite when it counts, else null (after giving back what
+// came and logging why). `stale` is set when the answer was not for it.
+Runtime::Sprite* CheckSpriteAnswer(const char* component, const char* words, Runtime::Sprite* held,
+                                   std::uint64_t waiting, std::uint64_t serial, Runtime::Object* object,
+                                   const std::string& bundle, const std::string& asset, bool& stale) {
+  stale = true;
+  if (held) {
+    if (object) GiveBackSprite(serial);
+    Debug::LogError(Format("[{0}]StaticLoadSpriteCallback sprite already exists in {1}, {2}, {3}, {4}", component,
+                           words, bundle, asset, held->name()));
+    return nullptr;
+  }
+  if (serial != waiting) {
+    if (object) GiveBackSprite(serial);
+    Debug::LogError(Format("[{0}]StaticLoadSpriteCallback, loading serial id is not matched {1}, {2}, {3}, {4}",
+                           component, bundle, asset, waiting, serial));
+    return nullptr;
+  }
+  stale = false;
+  if (!object) {
+    Debug::LogError(Format("[{0}]StaticLoadSpriteCallback asset is null {1}, {2}", component, bundle, asset));
+    return nullptr;
+  }
+  if (!object->IsExactly<Runtime::Sprite>()) {
+    Debug::LogError(Format("[{0}]StaticLoadSpriteCallback asset is not a sprite {1}, {2}, {3}", component, bundle,
+                           asset, object->name()));
+    GiveBackSprite(serial);
+    return nullptr;
+  }
+  return static_cast<Runtime::Sprite*>(object);
+}
+
 }  // namespace
 
 // ---- ImageAttach ----
@@ -85,28 +118,10 @@ void ImageAttach::UpdateRenderState() {
 
 void ImageAttach::OnAnswer(std::uint64_t serial, Runtime::Object* object, const std::string& bundle,
                            const std::string& asset) {
-  if (sprite_) {
-    if (object) GiveBackSprite(serial);
-    Debug::LogError(Format("[ImageAttach]StaticLoadSpriteCallback sprite already exists in image attach, {0}, {1}, {2}",
-                           bundle, asset, sprite_->name()));
-    return;
-  }
-  if (serial != spriteSerialId_) {
-    if (object) GiveBackSprite(serial);
-    Debug::LogError(Format("[ImageAttach]StaticLoadSpriteCallback, loading serial id is not matched {0}, {1}, {2}, {3}",
-                           bundle, asset, spriteSerialId_, serial));
-    return;
-  }
-  Runtime::Sprite* sprite = nullptr;
-  if (!object) {
-    Debug::LogError(Format("[ImageAttach]StaticLoadSpriteCallback asset is null {0}, {1}", bundle, asset));
-  } else if (!object->IsExactly<Runtime::Sprite>()) {
-    Debug::LogError(Format("[ImageAttach]StaticLoadSpriteCallback asset is not a sprite {0}, {1}, {2}", bundle, asset,
-                           object->name()));
-    GiveBackSprite(serial);
-  } else {
-    sprite = static_cast<Runtime::Sprite*>(object);
-  }
+  bool stale = false;
+  Runtime::Sprite* sprite = CheckSpriteAnswer("ImageAttach", "image attach", sprite_.Get(), spriteSerialId_, serial,
+                                              object, bundle, asset, stale);
+  if (stale) return;
   if (!sprite) {
     sprite_ = nullptr;
     spriteSerialId_ = 0;
@@ -244,28 +259,10 @@ void SpriteAttach::UpdateRenderState() {
 
 void SpriteAttach::OnAnswer(std::uint64_t serial, Runtime::Object* object, const std::string& bundle,
                             const std::string& asset) {
-  if (sprite_) {
-    if (object) GiveBackSprite(serial);
-    Debug::LogError(Format("[SpriteAttach]StaticLoadSpriteCallback sprite already exists in sprite attach, {0}, {1}, {2}",
-                           bundle, asset, sprite_->name()));
-    return;
-  }
-  if (serial != spriteSerialId_) {
-    if (object) GiveBackSprite(serial);
-    Debug::LogError(Format("[SpriteAttach]StaticLoadSpriteCallback, loading serial id is not matched {0}, {1}, {2}, {3}",
-                           bundle, asset, spriteSerialId_, serial));
-    return;
-  }
-  Runtime::Sprite* sprite = nullptr;
-  if (!object) {
-    Debug::LogError(Format("[SpriteAttach]StaticLoadSpriteCallback asset is null {0}, {1}", bundle, asset));
-  } else if (!object->IsExactly<Runtime::Sprite>()) {
-    Debug::LogError(Format("[SpriteAttach]StaticLoadSpriteCallback asset is not a sprite {0}, {1}, {2}", bundle, asset,
-                           object->name()));
-    GiveBackSprite(serial);
-  } else {
-    sprite = static_cast<Runtime::Sprite*>(object);
-  }
+  bool stale = false;
+  Runtime::Sprite* sprite = CheckSpriteAnswer("SpriteAttach", "sprite attach", sprite_.Get(), spriteSerialId_, serial,
+                                              object, bundle, asset, stale);
+  if (stale) return;
   if (!sprite) {
     sprite_ = nullptr;
     spriteSerialId_ = 0;
