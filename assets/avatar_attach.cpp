@@ -1,6 +1,7 @@
 #include "assets/avatar_attach.h"
 
 #include "assets/attach_components.h"
+#include "assets/game_object_attach.h"
 #include "assets/image_attach.h"
 #include "runtime/assets/asset_types.h"
 
@@ -17,6 +18,7 @@ void RegisterAttachComponents() {
     Runtime::AssetTypes::RegisterComponent<AvatarAttach>();
     RegisterRenderAttachComponents();
     RegisterImageAttachComponents();
+    Runtime::AssetTypes::RegisterComponent<Game::GameObjectAttach>();
     return true;
   }();
   (void)registered;

@@ -6,6 +6,7 @@
 
 #include "assets/asset_load_pools.h"
 #include "assets/attach_components.h"
+#include "assets/game_object_attach.h"
 #include "assets/game_objects.h"
 #include "assets/material_mgr.h"
 #include "assets/material_pools.h"
@@ -145,6 +146,13 @@ constexpr Entry kFirstFrame[] = {
     {"WebGLLoader", [](GameRoot& h) { h.CreateBootLoader(); }},
     {"LuaBundleLoader", [](GameRoot& h) { h.CreateLuaState(); }},
     {"WebGLLoader.Settings", [](GameRoot& h) { h.ConfigureBootLoader(); }},
+    {"GameObjectAttachManager.Initialize",
+     [](GameRoot&) {
+       auto& attaches = WebGL::GameObjectAttachManager::Instance();
+       attaches.hostExists = [] { return GameRoot::Instance() != nullptr; };
+       attaches.isWeixin = [] { return WebGLChannelAgent::IsWeixin(); };
+       attaches.Initialize();
+     }},
     {"StartupWebGLLoad", [](GameRoot& h) { h.StartupWebGLLoad(); }},
 };
 
@@ -159,6 +167,7 @@ constexpr Entry kFrame[] = {
        if (h.luaLoader()) h.luaLoader()->Update();
      }},
     {"LoadingBlock", [](GameRoot& h) { h.RunLoadingBlock(); }},
+    {"GameObjectAttachManager.Update", [](GameRoot&) { WebGL::GameObjectAttachManager::Instance().Update(); }},
 };
 
 constexpr Entry kLoadingBlock[] = {
@@ -186,6 +195,7 @@ constexpr Entry kLoadingBlock[] = {
 
 // ---- restart: the services' stops ----
 constexpr Entry kStop[] = {
+    {"GameObjectAttachManager.OnGameStop", [](GameRoot&) { WebGL::GameObjectAttachManager::Instance().OnGameStop(); }},
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
     {"MaterialMgr.OnGameStop", StopPool<MaterialMgr>},
     {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
