@@ -34,6 +34,7 @@ namespace HostBindings {
 
 void ProvideAssetBindings(LuaBindingTable& table) {
   ProvideAssetPoolBindings(table);
+  ProvideAttachBindings(table);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
   table.Provide("LoadPriority", [](LuaState& L) {
     RegisterScriptEnum<LoadPriority>(L, "LoadPriority", kLoadPriorityScriptValues);

@@ -31,6 +31,9 @@ void ProvideAssetBindings(LuaBindingTable& table);
 // MaterialMgr, WebGLRes, StringPool, ActorAnimControllerSetting, the load
 // callback types and the engine's asset types.
 void ProvideAssetPoolBindings(LuaBindingTable& table);
+// The attach components' part of it (called by ProvideAssetBindings):
+// ImageAttach, RawImageAttach, SpriteAttach and Game.GameObjectAttach.
+void ProvideAttachBindings(LuaBindingTable& table);
 // Subsystem 8, network client: BaseNetClient, WebGLSocketNetClient and
 // their callback types.
 void ProvideNetBindings(LuaBindingTable& table);

@@ -109,6 +109,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "WebGLAnalyzeAdapter",
                                        "WebGLBundleCache",
                                        "EmbedWebView",
+                                       "RawImageAttach",
+                                       "ImageAttach",
                                        "WebGLSocketNetClient",
                                        "BaseNetClient",
                                        "AssetLoadPools",
@@ -120,6 +122,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "StringPool",
                                        "LuaBindingCall",
                                        "WebGLGameEngineEvent",
+                                       "SpriteAttach",
                                        "LuaBindingProfile",
                                        "ShaderProperty",
                                        "Engine.Component",
@@ -138,6 +141,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.UI.Text",
                                        "Vantor.LookTarget",
                                        "Vantor.Singleton_RuntimeGUIMgr",
+                                       "Game.GameObjectAttach",
                                        "SrpEngine.WebGL.ActorAnimControllerSetting",
                                        "SrpEngine.WebGL.LoadAssetCallback",
                                        "SrpEngine.WebGL.LoadGameObjectCallback",
@@ -155,14 +159,14 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 51);
+  EXPECT_EQ(counts.ownRegistrations, 55);
   EXPECT_EQ(counts.engineRegistrations, 14);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 1);
   // The root, the engine's module and its UI module, Vantor, SrpEngine,
-  // SrpEngine.WebGL, its BaseNetClient module and WebGLSocketNetClient's
-  // callback module.
-  EXPECT_EQ(counts.modules, 8);
+  // SrpEngine.WebGL, its BaseNetClient module, WebGLSocketNetClient's
+  // callback module and Game.
+  EXPECT_EQ(counts.modules, 9);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");
@@ -279,6 +283,37 @@ TEST_F(LuaBinderTest, TransformExtensionsWithOverloadsAndResults) {
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.expr), c.result) << c.expr;
   Run("root, a, b = nil, nil, nil");
+}
+
+TEST_F(LuaBinderTest, TheAttachComponentsTakeTheirOptionalArgumentsByCount) {
+  engine->Start();
+  Bind();
+  Runtime::GameObject* go = Runtime::GameObject::Create("holder");
+  PushObject(L(), go);
+  lua_setglobal(L(), "go");
+  Run("img = go:GetOrAddComponent(ImageAttach) raw = go:GetOrAddComponent(RawImageAttach) "
+      "spr = go:GetOrAddComponent(SpriteAttach) att = go:GetOrAddComponent(Game.GameObjectAttach)");
+  struct Case {
+    const char* expr;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"img:LoadSprite('ui/a', 'b', nil) return img.assetName", "b"},
+      {"img:LoadSprite('ui/a', 'c', nil, true) return img.assetName", "c"},
+      {"img:LoadSprite('ui/a', 'd', nil, true, true) return img.assetName", "d"},
+      {"img:LoadSprite('ui/a')", "error: eval:1: invalid arguments to method: ImageAttach.LoadSprite"},
+      {"img:Clear() return img.assetName", ""},
+      {"img:SetImageEnabled(false) return 1", "1"},
+      {"raw.assetName = 'bg.png' raw.guid = 'g' return raw.assetName .. raw.guid", "bg.pngg"},
+      {"raw:LoadTextureInIdV2(1, 2)", "error: eval:1: invalid arguments to method: RawImageAttach.LoadTextureInIdV2"},
+      {"spr.guid = 'gs' return spr.guid", "gs"},
+      {"att.BundleName = 'actors/Npc' att.AssetName = 'npc.prefab' return att.BundleName .. ':' .. att.AssetName",
+       "actors/Npc:npc.prefab"},
+      {"att:ChangeAttachAsset('a', 'b') return att.AssetName", "b"},
+      {"att:SetEffectOverrideQualityLevel(2) return 1", "1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Eval("(function() " + std::string(c.expr) + " end)()"), c.result) << c.expr;
+  Run("img, raw, spr, att = nil, nil, nil, nil");
 }
 
 TEST_F(LuaBinderTest, GetOrAddComponentByClass) {
