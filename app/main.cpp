@@ -20,6 +20,7 @@
 #include "app/update_server.h"
 #include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
+#include "assets/render_attach_pool.h"
 #include "assets/webgl_load_utility.h"
 #include "core/digest/md5_digest.h"
 #include "host/game_root.h"
@@ -303,6 +304,12 @@ int main(int argc, char** argv) {
   std::printf("  frames: %d\n", ran);
   std::printf("  instances: %d from templates (%d cached), %d assets held for the scripts\n", W::GameObjects::goCount,
               W::GameObjects::goCountInPool, W::AssetLoadPools::assetCount);
+  {
+    const W::RenderAttachPool& attach = W::RenderAttachPool::Instance();
+    std::printf("  render attachments: %lld sets built, %lld reused from the cache, %d held\n",
+                static_cast<long long>(attach.builtSetCount()), static_cast<long long>(attach.reusedSetCount()),
+                attach.GetAssetAttachCount());
+  }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   std::printf("  loading view: %s\n", LoadingViewText().c_str());
   if (overlay) {
