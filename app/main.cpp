@@ -21,6 +21,7 @@
 #include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
 #include "assets/render_attach_pool.h"
+#include "runtime/render/renderer.h"
 #include "assets/webgl_load_utility.h"
 #include "core/digest/md5_digest.h"
 #include "host/game_root.h"
@@ -148,6 +149,42 @@ class BootDisplay {
 
 }  // namespace
 
+// The hero's stripped body restored the way the actor factory does it: a
+// skinned renderer whose mesh comes back through the render attachment
+// pool, released and asked for again, which the cached set answers.
+void RestoreSampleActor(Runtime::Engine& engine, int& ran) {
+  namespace W = SrpEngine::WebGL;
+  static W::RenderAttach description;
+  description.guidIndex = 11;  // the hero template's guid in the sample's string table
+  W::RenderItem body;
+  body.meshGuids = {{14, -1}};  // hero_body.mesh
+  description.renderItems = {body};
+  Runtime::GameObject* actor = Runtime::GameObject::Create("SampleActor");
+  auto* renderer = actor->AddComponent<Runtime::SkinnedMeshRenderer>();
+  description.renderers = {renderer};
+  W::RenderAttachPool& pool = W::RenderAttachPool::Instance();
+  pool.RegisterRenderAttach(&description);
+  std::vector<Runtime::Renderer*> renderers{renderer};
+  for (int round = 0; round < 2; ++round) {
+    bool answered = false;
+    const std::uint64_t serial = W::WebGLRes::ApplyForSerialId();
+    pool.LoadRenderAttach(serial, false, false, 0, description.guidIndex, &renderers, true, W::LoadPriority::Normal,
+                          [&](std::uint64_t, bool ok, const std::any&) {
+                            answered = true;
+                            if (!ok || !renderer->sharedMesh())
+                              Runtime::Debug::LogError("[client] the sample actor's body was not restored");
+                          });
+    for (int i = 0; i < 300 && !answered; ++i) {
+      Runtime::HttpClient::Main().Wait(1);
+      engine.RunFrame();
+      ++ran;
+    }
+    pool.ReleaseRenderAttach(serial);
+  }
+  pool.UnRegisterRenderAttach(&description);
+  Runtime::Object::Destroy(actor);
+}
+
 int main(int argc, char** argv) {
   CLI::App app{"Game client: boots the game headless against an update server and runs its frames"};
   int frames = 600;
@@ -246,6 +283,7 @@ int main(int argc, char** argv) {
   }
   const int bootFrames = ran;
   if (display.complete() && *display.complete()) {
+    RestoreSampleActor(engine, ran);
     for (int i = 0; i < frames; ++i) {
       if (realtime) std::this_thread::sleep_for(std::chrono::milliseconds(33));
       else Runtime::HttpClient::Main().Wait(0);
@@ -306,7 +344,7 @@ int main(int argc, char** argv) {
               W::GameObjects::goCountInPool, W::AssetLoadPools::assetCount);
   {
     const W::RenderAttachPool& attach = W::RenderAttachPool::Instance();
-    std::printf("  render attachments: %lld sets built, %lld reused from the cache, %d held\n",
+    std::printf("  render attachments: %lld sets built, %lld reused from the cache, %d kept\n",
                 static_cast<long long>(attach.builtSetCount()), static_cast<long long>(attach.reusedSetCount()),
                 attach.GetAssetAttachCount());
   }
