@@ -199,6 +199,11 @@ void WebSocket::SendAsync(const std::vector<std::uint8_t>& data) {
 
 void WebSocket::CloseAsync() { Enqueue(core_, SendBuffer::Alloc(nullptr, true)); }
 
+std::size_t WebSocket::QueuedEventCount() const {
+  std::lock_guard<std::mutex> lock(core_->eventQueueLock);
+  return core_->eventQueue.size();
+}
+
 void WebSocket::Update() {
   std::size_t count;
   {

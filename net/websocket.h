@@ -93,6 +93,8 @@ class WebSocket final : public IWebSocket {
 
   // Dispatches the records queued when it starts; the manager calls it.
   void Update();
+  // Records queued by the socket thread and not yet dispatched.
+  std::size_t QueuedEventCount() const;
   // Unregisters; an open connection is closed, a pending one aborted.
   void Dispose();
 

@@ -2,9 +2,11 @@
 // loopback WebSocket game server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/tests/net_fixture.h"
@@ -131,9 +133,15 @@ TEST_F(WebSocketTest, TwoConnectionsClosingInOneFrameBothDispatch) {
   auto first = Open();
   auto second = Open();
   ASSERT_TRUE(server.WaitFor([&] { return server.PeerCloses() == 2; }));
-  // Both close records are queued by now; one frame dispatches both.
+  // No frame runs until the socket thread has queued both close records;
+  // then one frame dispatches both.
+  const auto closed = [](const WebSocket& ws) {
+    return ws.ReadyState() == WebSocketState::Closed && ws.QueuedEventCount() > 0;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(closed(*first) && closed(*second)) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(closed(*first) && closed(*second));
   const auto queued = [&] { return std::count_if(events.begin(), events.end(), [](auto& e) { return e.starts_with("close"); }); };
-  ASSERT_TRUE(RunUntil([&] { return queued() >= 1; }));
   engine->RunFrame();
   EXPECT_EQ(queued(), 2);
   EXPECT_EQ(WebSocketManager::Instance()->Count(), 0u);
