@@ -11,6 +11,7 @@
 #include "runtime/component.h"
 #include "runtime/field_visitor.h"
 #include "runtime/math.h"
+#include "runtime/screen.h"
 #include "runtime/texture.h"
 
 namespace Runtime {
@@ -59,6 +60,9 @@ class Camera : public Behaviour {
   // The texture the camera renders into; null renders to the screen.
   Texture* targetTexture() const { return targetTexture_.Get(); }
   void SetTargetTexture(Texture* texture) { targetTexture_ = texture; }
+  // The size rendered to: the target texture's, else the screen's.
+  int pixelWidth() const { return targetTexture() ? targetTexture()->width() : Screen::width; }
+  int pixelHeight() const { return targetTexture() ? targetTexture()->height() : Screen::height; }
   // The texture being rendered into right now, as the render pipeline sets
   // it while it draws this camera; null outside rendering.
   Texture* activeTexture() const { return activeTexture_.Get(); }

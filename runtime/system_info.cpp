@@ -48,6 +48,33 @@ int SystemInfo::maxComputeWorkGroupSize() {
   return Ask(&GpuCapabilities::maxComputeWorkGroupSize);
 }
 
+bool SystemInfo::supportsGeometryShaders() {
+  return Ask(&GpuCapabilities::supportsGeometryShaders);
+}
+int SystemInfo::supportedRenderTargetCount() {
+  return Ask(&GpuCapabilities::supportedRenderTargetCount);
+}
+bool SystemInfo::SupportsRenderTextureFormat(int format) {
+  std::uint64_t bits = Ask(&GpuCapabilities::renderTextureFormats);
+  return format >= 0 && format < 64 && ((bits >> format) & 1u) != 0;
+}
+bool SystemInfo::SupportsRandomWriteOnRenderTextureFormat(int format) {
+  std::uint64_t bits = Ask(&GpuCapabilities::randomWriteFormats);
+  return format >= 0 && format < 64 && ((bits >> format) & 1u) != 0;
+}
+GraphicsDeviceType SystemInfo::graphicsDeviceType() {
+  return Ask(&GpuCapabilities::graphicsDeviceType);
+}
+bool SystemInfo::usesReversedZBuffer() {
+  return Ask(&GpuCapabilities::usesReversedZBuffer);
+}
+bool SystemInfo::graphicsUVStartsAtTop() {
+  return Ask(&GpuCapabilities::graphicsUVStartsAtTop);
+}
+RuntimePlatform SystemInfo::platform() {
+  return Ask(&GpuCapabilities::platform);
+}
+
 void SystemInfo::SetCapabilities(const GpuCapabilities& capabilities) {
   Caps() = capabilities;
 }
