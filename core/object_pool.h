@@ -5,6 +5,7 @@
 // Ownership: Get hands the object to the caller; Release takes it back.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -29,13 +30,15 @@ class StackPool {
     return element;
   }
 
-  // Runs the release action, then keeps the object. Releasing the object
-  // that is already on top (released just before) logs "Internal error.
+  // Runs the release action, then keeps the object. Releasing an object
+  // that is already in the pool, wherever it sits, logs "Internal error.
   // Trying to destroy object that is already released to pool." and leaves
-  // the pool as it was; the pool keeps its own copy.
+  // the pool as it was (the pool keeps its own copy), so no object is ever
+  // handed out twice.
   void Release(std::unique_ptr<T> element) {
     if (!element) return;
-    if (!m_Stack.empty() && m_Stack.back().get() == element.get()) {
+    const T* raw = element.get();
+    if (std::any_of(m_Stack.begin(), m_Stack.end(), [raw](const std::unique_ptr<T>& e) { return e.get() == raw; })) {
       Runtime::Debug::LogError("Internal error. Trying to destroy object that is already released to pool.");
       (void)element.release();  // owned by the stack already
       return;

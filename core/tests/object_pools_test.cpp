@@ -132,6 +132,25 @@ TEST(ObjectPoolTest, ReleasingTheSameObjectTwiceIsCaughtOnce) {
   EXPECT_EQ(pool.countInactive(), 0);
 }
 
+TEST(ObjectPoolTest, ASecondReleaseBelowTheTopIsCaughtToo) {
+  LogCapture log;
+  SrpEngine::ObjectPool<Node> pool;
+  auto a = pool.Get();
+  auto b = pool.Get();
+  Node* rawA = a.get();
+  pool.Release(std::move(a));
+  pool.Release(std::move(b));
+  pool.Release(std::unique_ptr<Node>(rawA));  // a is below b now
+  EXPECT_EQ(
+      log.Count(LogType::Error, "Internal error. Trying to destroy object that is already released to pool."),
+      1);
+  EXPECT_EQ(pool.countInactive(), 2);
+  auto first = pool.Get();
+  auto second = pool.Get();
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(pool.countInactive(), 0);
+}
+
 TEST(ListPoolTest, ReleasedListComesBackEmptyWithItsCapacity) {
   auto list = ListPool<int>::Get();
   list->assign({1, 2, 3});
