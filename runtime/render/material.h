@@ -38,6 +38,8 @@ struct ShaderPass {
 class Shader final : public Object {
   RUNTIME_OBJECT(Shader, Object)
  public:
+  // The engine-wide shader LOD limit the pipeline sets every frame.
+  static inline int globalMaximumLOD = 0x7fffffff;
   explicit Shader(std::string name = {}) : Object(std::move(name)) {}
   Shader(const Shader&) = default;
 

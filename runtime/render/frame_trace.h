@@ -1,0 +1,138 @@
+// The recording device and its frame trace. The device executes command
+// buffers symbolically: every operation appends one record to the frame's
+// trace and updates a content value per colour target, so tests can say
+// what ended where ("the back buffer holds clear(0,0,0,1)"). Text is only
+// produced when asked. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/render/command_buffer.h"
+
+namespace Runtime {
+
+// Off keeps counters only; Summary keeps frames, cameras, bindings, clears,
+// blits and submits; Full keeps every record with its operands.
+enum class TraceLevel : int { Off = 0, Summary = 1, Full = 2 };
+
+enum class TraceKind : int {
+  Frame,
+  End,
+  Camera,
+  CameraEnd,
+  Setup,
+  Target,
+  Clear,
+  Sky,
+  Blit,
+  Temp,
+  Release,
+  AutoRelease,
+  Global,
+  Keyword,
+  View,
+  Viewport,
+  Invert,
+  Submit,
+  Refused,
+  kCount,
+};
+// "FRAME", "CAMERA-END", "AUTO-RELEASE"...
+const char* TraceKindName(TraceKind kind);
+
+struct TraceRecord {
+  TraceKind kind;
+  int frame;
+  int camera;  // interned name, -1 outside a camera
+  int buffer;  // interned name, -1 for the context's own work
+  std::string operands;
+};
+
+class FrameTrace {
+ public:
+  int frame() const { return frame_; }
+  TraceLevel level() const { return level_; }
+  const std::vector<TraceRecord>& records() const { return records_; }
+  // Counted at every level, Off included.
+  int Count(TraceKind kind) const { return counts_[static_cast<int>(kind)]; }
+  const std::string& Name(int id) const;
+  // Target name -> content at frame end; the back buffer is "<screen>".
+  const std::map<std::string, std::string>& contents() const { return contents_; }
+  // Buffers whose commands were queued and never submitted.
+  const std::vector<std::string>& unsubmitted() const { return unsubmitted_; }
+  // One line per record: "FRAME 3", "  [Main] ClearColor: CLEAR depth colour (0,0,0,1)",
+  // and "UNSUBMITTED n: names" when work was left queued.
+  std::string Text() const;
+
+  // Written by the device.
+  int Intern(std::string_view name);
+  void Reset(int frame, TraceLevel level);
+  void Bump(TraceKind kind) { ++counts_[static_cast<int>(kind)]; }
+  void Append(TraceRecord record) { records_.push_back(std::move(record)); }
+  std::string& ContentOf(const std::string& target) { return contents_[target]; }
+  void SetUnsubmitted(std::vector<std::string> names) { unsubmitted_ = std::move(names); }
+
+ private:
+  int frame_ = 0;
+  TraceLevel level_ = TraceLevel::Summary;
+  std::vector<TraceRecord> records_;
+  int counts_[static_cast<int>(TraceKind::kCount)] = {};
+  std::vector<std::string> names_;
+  std::map<std::string, std::string> contents_;
+  std::vector<std::string> unsubmitted_;
+};
+
+// Reads the facts a behaviour is about out of a trace.
+class TraceReader {
+ public:
+  explicit TraceReader(const FrameTrace& trace) : trace_(trace) {}
+  struct Pass {
+    std::string camera, buffer, kind;
+    bool operator==(const Pass&) const = default;
+  };
+  // Every record inside cameras, in order, as (camera, buffer, kind).
+  std::vector<Pass> Passes() const;
+  // The operand texts of every record of a kind, in order.
+  std::vector<std::string> Lines(TraceKind kind) const;
+  std::string Content(std::string_view target) const;
+  std::string BackBuffer() const { return Content("<screen>"); }
+
+ private:
+  const FrameTrace& trace_;
+};
+
+// The device the render contexts submit to.
+class RenderDevice {
+ public:
+  // Longest content kept before it is cut with "…" and a digest.
+  static constexpr std::size_t kContentLimit = 240;
+
+  static void BeginFrame(int frame);
+  // Closes the frame's trace, hands it to the frame listener and keeps it as lastFrame().
+  static void EndFrame(const std::vector<std::string>& unsubmitted);
+  static void BeginCamera(Camera* camera);
+  // Releases the temporaries taken by property id during this camera.
+  static void EndCamera(Camera* camera);
+  static void Execute(const RenderCommand& command, std::string_view bufferName);
+  static void RecordSubmit(int executed);
+
+  static TraceLevel level();
+  static void SetLevel(TraceLevel level);
+  static const FrameTrace& currentFrame();
+  static const FrameTrace& lastFrame();
+  static void SetFrameEndListener(std::function<void(const FrameTrace&)> listener);
+  // The value a shader would read: "1.5", "(1.000000, ...)", a content, or "" when unset.
+  static std::string GlobalValue(std::string_view name);
+  static bool IsGlobalKeywordEnabled(std::string_view keyword);
+  // Blit records name these material floats, read when the blit executes.
+  static void WatchMaterialFloat(std::string_view name);
+  // Back to start-up: no trace, globals, keywords or temporaries.
+  static void Reset();
+};
+
+}  // namespace Runtime

@@ -1,0 +1,203 @@
+#include "runtime/render/render_pipeline.h"
+
+#include <map>
+
+#include "runtime/clock.h"
+#include "runtime/engine.h"
+#include "runtime/log.h"
+
+namespace Runtime {
+
+namespace {
+
+struct PipelineState {
+  Ref<RenderPipelineAsset> projectAsset;
+  std::map<int, Ref<RenderPipelineAsset>> levelAssets;
+  int qualityLevel = 0;
+  std::unique_ptr<RenderPipeline> pipeline;
+  Ref<RenderPipelineAsset> pipelineAsset;  // the asset that made `pipeline`
+};
+
+PipelineState& State() {
+  static PipelineState state;
+  return state;
+}
+
+void DisposePipeline() {
+  PipelineState& s = State();
+  if (!s.pipeline) return;
+  std::unique_ptr<RenderPipeline> old = std::move(s.pipeline);
+  s.pipelineAsset.Reset();
+  old->Dispose();
+}
+
+}  // namespace
+
+void RenderContext::SetupCameraProperties(Camera* camera) {
+  Queued& q = queue_.emplace_back();
+  q.command.kind = RenderCommand::Kind::SetupCameraProperties;
+  q.command.camera = camera;
+}
+
+void RenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
+  for (const RenderCommand& c : buffer.commands()) queue_.push_back({c, buffer.name()});
+}
+
+void RenderContext::DrawSkybox(Camera* camera) {
+  Queued& q = queue_.emplace_back();
+  q.command.kind = RenderCommand::Kind::DrawSkybox;
+  q.command.camera = camera;
+}
+
+void RenderContext::Submit() {
+  // Commands queued while executing (none today) wait for the next submit.
+  std::vector<Queued> work;
+  work.swap(queue_);
+  for (const Queued& q : work) RenderDevice::Execute(q.command, q.buffer);
+  RenderDevice::RecordSubmit(static_cast<int>(work.size()));
+}
+
+std::vector<std::string> RenderContext::EndFrame() {
+  std::vector<std::string> names;
+  for (const Queued& q : queue_) {
+    const std::string& name = q.buffer.empty() ? std::string("<context>") : q.buffer;
+    if (names.empty() || names.back() != name) names.push_back(name);
+  }
+  if (!queue_.empty())
+    Debug::LogWarning(Format("[RenderContext] {0} commands were never submitted", queue_.size()));
+  queue_.clear();
+  return names;
+}
+
+std::vector<std::string> RenderPipelineAsset::prefixedRenderingLayerMaskNames() const {
+  std::vector<std::string> names = renderingLayerMaskNames();
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = Format("Layer{0}: {1}", i, names[i]);
+  return names;
+}
+
+void RenderPipeline::Dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  Dispose(true);
+}
+
+void RenderPipeline::BeginCameraRendering(RenderContext& context, Camera* camera) {
+  RenderDevice::BeginCamera(camera);
+  ++Graphics::camerasRendered_;
+  Graphics::beginCameraRendering.Invoke(context, camera);
+}
+
+void RenderPipeline::EndCameraRendering(RenderContext& context, Camera* camera) {
+  Graphics::endCameraRendering.Invoke(context, camera);
+  RenderDevice::EndCamera(camera);
+}
+
+int CameraRenderingEvent::Add(Listener listener) {
+  const int id = nextId_++;
+  listeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void CameraRenderingEvent::Remove(int id) {
+  std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void CameraRenderingEvent::Invoke(RenderContext& context, Camera* camera) {
+  if (listeners_.empty()) return;
+  const auto snapshot = listeners_;
+  for (const auto& [id, listener] : snapshot) {
+    const bool present = std::any_of(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == id; });
+    if (present) listener(context, camera);
+  }
+}
+
+CameraRenderingEvent Graphics::beginCameraRendering;
+CameraRenderingEvent Graphics::endCameraRendering;
+
+RenderPipelineAsset* Graphics::renderPipelineAsset() {
+  return State().projectAsset.Get();
+}
+
+void Graphics::SetRenderPipelineAsset(RenderPipelineAsset* asset) {
+  State().projectAsset = asset;
+  CheckEffectiveAsset();
+}
+
+RenderPipelineAsset* Graphics::currentRenderPipelineAsset() {
+  PipelineState& s = State();
+  auto it = s.levelAssets.find(s.qualityLevel);
+  if (it != s.levelAssets.end() && it->second) return it->second.Get();
+  return s.projectAsset.Get();
+}
+
+RenderPipeline* Graphics::currentPipeline() {
+  return State().pipeline.get();
+}
+
+void Graphics::CheckEffectiveAsset() {
+  PipelineState& s = State();
+  if (s.pipeline && s.pipelineAsset.Get() != currentRenderPipelineAsset()) DisposePipeline();
+}
+
+void Graphics::ExecuteCommandBuffer(const CommandBuffer& buffer) {
+  for (const RenderCommand& c : buffer.commands()) RenderDevice::Execute(c, buffer.name());
+}
+
+void Graphics::RenderFrame(std::span<Camera* const> cameras) {
+  CheckEffectiveAsset();
+  PipelineState& s = State();
+  RenderPipelineAsset* asset = currentRenderPipelineAsset();
+  if (!asset) return;
+  if (!s.pipeline) {
+    s.pipeline = asset->CreatePipeline();
+    s.pipelineAsset = asset;
+    if (!s.pipeline) return;
+  }
+  const int frame = Time::frameCount();
+  RenderDevice::BeginFrame(frame);
+  RenderContext context;
+  s.pipeline->Render(context, cameras);
+  RenderDevice::EndFrame(context.EndFrame());
+  ++framesRendered_;
+  RenderTexture::CollectUnusedTemporaries(frame);
+}
+
+void Graphics::Install(Engine& engine) {
+  engine.SetRenderHook([](std::span<Camera* const> cameras) { RenderFrame(cameras); });
+}
+
+void Graphics::Reset() {
+  DisposePipeline();
+  PipelineState& s = State();
+  s.projectAsset.Reset();
+  s.levelAssets.clear();
+  s.qualityLevel = 0;
+  beginCameraRendering.Clear();
+  endCameraRendering.Clear();
+  framesRendered_ = camerasRendered_ = 0;
+  useScriptableRenderPipelineBatching = false;
+  lightsUseLinearIntensity = false;
+  colorSpace = ColorSpace::Linear;
+}
+
+void QualitySettings::SetRenderPipeline(int level, RenderPipelineAsset* asset) {
+  State().levelAssets[level] = asset;
+  Graphics::CheckEffectiveAsset();
+}
+
+RenderPipelineAsset* QualitySettings::GetRenderPipelineAssetAt(int level) {
+  auto& assets = State().levelAssets;
+  auto it = assets.find(level);
+  return it == assets.end() ? nullptr : it->second.Get();
+}
+
+int QualitySettings::GetQualityLevel() {
+  return State().qualityLevel;
+}
+
+void QualitySettings::SetQualityLevel(int level) {
+  State().qualityLevel = level;
+  Graphics::CheckEffectiveAsset();
+}
+
+}  // namespace Runtime
