@@ -6,7 +6,12 @@
 
 #include "core/srp_pipeline_context.h"
 #include "render/pipeline/pipeline_settings.h"
+#include <map>
+#include <vector>
+
 #include "runtime/camera.h"
+#include "runtime/render/material.h"
+#include "runtime/render/render_pipeline.h"
 
 namespace Qel::Rendering::SRP {
 
@@ -18,9 +23,44 @@ namespace CameraCalcedFlag {
 enum : std::int32_t { None = 0, FrustumPlanes = 2, FrustumCorners = 4, FrustumBounds = 8, GPUVpMatrix = 16, CPUVpMatrix = 32 };
 }
 
+class FeaturesSettings;
+class QelRenderPipelineAsset;
+class BaseScriptableRender;
+
+struct PipelineAnalyzeSetting {
+  struct MinMaxFloat {
+    float min = 0.0f;
+    float max = 0.0f;
+  };
+  struct LuaMemorySetting {
+    std::int32_t runCount = 100;
+    MinMaxFloat precisionRange{1000.0f, 100000.0f};
+    MinMaxFloat memoryRange{8.0f, 512.0f};
+  };
+  std::int32_t profillingLevel = 0;
+  LuaMemorySetting luaMemorySetting;
+};
+
+struct PipelineOptimizeSetting {
+  bool useEarlyZ = false;
+  bool useRenderBuffAction = false;
+};
+
 class PipelineContext {
  public:
+  PipelineContext() = default;
+  explicit PipelineContext(QelRenderPipelineAsset* asset);
+  ~PipelineContext();
+  PipelineContext(const PipelineContext&) = delete;
+  PipelineContext& operator=(const PipelineContext&) = delete;
+
+  Runtime::Ref<QelRenderPipelineAsset> setting;
   PipelineQualitySetting quality;
+  Runtime::Ref<FeaturesSettings> featuresSetting;
+  PipelineOptimizeSetting optimize;
+  PipelineAnalyzeSetting analyzeSetting;
+  std::vector<BaseScriptableRender*> renderFeatures;
+  Runtime::RenderContext* context = nullptr;  // the frame's render context
 
   Runtime::Ref<Runtime::Camera> camera;
   std::int32_t cameraRenderIndex = -1;
@@ -30,6 +70,16 @@ class PipelineContext {
   bool isUIcamera = false;
   bool isCGCamera = false;
   std::int32_t calcedFlag = CameraCalcedFlag::None;
+  std::int32_t camerasAttributeFlag = 0;
+  std::int32_t nextCamerasAttributeFlag = 0;
+  std::int32_t curCameraAtrributeFlag = 0;
+  std::vector<std::int32_t> attributeFlags;  // per camera of the frame
+
+  // The asset copies its settings in; the frame start calls it.
+  void AssemblySetting();
+  // One material per shader, shared by every participant, destroyed at dispose.
+  Runtime::Material* TryGetSharedMaterial(Runtime::Shader* shader);
+  void OnPipelineDispose();
 
   // Sets the camera and the tag with its derived marks; the camera caches
   // are invalid from here on.
@@ -42,6 +92,9 @@ class PipelineContext {
     isCGCamera = tag == CameraTag::CGCamera;
     calcedFlag = CameraCalcedFlag::None;
   }
+
+ private:
+  std::map<Runtime::Shader*, Runtime::Ref<Runtime::Material>> sharedMaterials_;
 };
 
 }  // namespace Qel::Rendering::SRP

@@ -49,11 +49,10 @@ class PipelineTest : public RuntimeTest::EngineTest {
     return camera;
   }
   // Runs the frame-start and camera-start bookkeeping for one camera.
-  static PipelineContext Begin(Camera* camera) {
+  static void Begin(Camera* camera) {
     PipelineContext context;
     context.SetCamera(camera, Cameras::GetCameraTag(camera));
     Cameras::SetCurrentCamera(context);
-    return context;
   }
   static void SetCameraSize(int w, int h) {
     Camera* camera = MakeCamera("Untagged", w, h);

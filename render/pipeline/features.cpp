@@ -1,0 +1,223 @@
+#include "render/pipeline/features.h"
+
+#include <algorithm>
+
+#include "core/profilings.h"
+#include "render/pipeline/cameras.h"
+#include "runtime/log.h"
+
+namespace Qel::Rendering::SRP {
+
+using SrpEngine::Analyze::ProfilingLevel;
+using SrpEngine::Analyze::Profilings;
+
+void FeaturesSettings::AddFeatureSetting(const std::string& featureName,
+                                         std::shared_ptr<BaseFeatureSetting> featureSetting) {
+  if (!featureSetting) return;
+  featureSetting->featureName = featureName;
+  dic_[featureName] = std::move(featureSetting);
+}
+
+BaseFeatureSetting* FeaturesSettings::Find(const std::string& featureName) const {
+  auto it = dic_.find(featureName);
+  return it == dic_.end() ? nullptr : it->second.get();
+}
+
+bool FeaturesSettings::IsQualityEnable(const std::string& featureName) const {
+  if (BaseFeatureSetting* setting = Find(featureName)) return setting->enable;
+  Runtime::Debug::LogError(Runtime::Format("[FeaturesSettings] 没有注册 {0}!", featureName));
+  return false;
+}
+
+Features& Features::Instance() {
+  static Features* const instance = [] {
+    auto* f = new Features();
+    f->Initialize();
+    return f;
+  }();
+  return *instance;
+}
+
+void Features::Initialize() {
+  if (isInitialized_) return;
+  isInitialized_ = true;
+  executing_ = false;
+}
+
+void Features::Dispose() {
+  isInitialized_ = false;
+  linkList_.clear();
+  waitAdd_.clear();
+  waitDel_.clear();
+}
+
+void Features::AddFeature(IFeature* feature, std::int32_t cameraTagFlag, PassEvent passEvent, bool isExecuteInEditMode,
+                          IFeatureTrigger* featureTrigger) {
+  Add({}, feature, nullptr, false, cameraTagFlag, passEvent, isExecuteInEditMode, featureTrigger);
+}
+
+void Features::AddFeature(IFeature* feature, std::int32_t cameraTagFlag, PassEvent passEvent,
+                          const std::string& featureName, bool isExecuteInEditMode, IFeatureTrigger* featureTrigger) {
+  Add(featureName, feature, nullptr, false, cameraTagFlag, passEvent, isExecuteInEditMode, featureTrigger);
+}
+
+void Features::AddFeature(IFeature* feature, Runtime::Camera* camera, PassEvent passEvent, bool isExecuteInEditMode,
+                          IFeatureTrigger* featureTrigger) {
+  if (!camera) {
+    Runtime::Debug::LogError("[Features] camera 不存在，考虑改用带CameraTagFlag 参数的AddFeature接口");
+    return;
+  }
+  Add({}, feature, camera, true, 0, passEvent, isExecuteInEditMode, featureTrigger);
+}
+
+void Features::AddFeature(IFeature* feature, Runtime::Camera* camera, PassEvent passEvent,
+                          const std::string& featureName, bool isExecuteInEditMode, IFeatureTrigger* featureTrigger) {
+  if (!camera) {
+    Runtime::Debug::LogError(Runtime::Format(
+        "[Features] camera 不存在，考虑改用带CameraTagFlag 参数的AddFeature接口 featureName:{0}", featureName));
+    return;
+  }
+  Add(featureName, feature, camera, true, 0, passEvent, isExecuteInEditMode, featureTrigger);
+}
+
+void Features::Add(const std::string& featureName, IFeature* feature, Runtime::Camera* camera, bool hasCamera,
+                   std::int32_t cameraTagFlag, PassEvent passEvent, bool isExecuteInEditMode, IFeatureTrigger* trigger) {
+  if (!feature) {
+    Runtime::Debug::LogError("[Features] AddFeature，feauter is null");
+    return;
+  }
+  auto same = [&](const FeatureItem& i) { return i.feature == feature && i.passEvent == passEvent; };
+  // Added again after a removal in the same dispatch: the removal is cancelled
+  // for this pass event, so a component disabled and enabled while rendering
+  // keeps its feature.
+  auto pending = std::find_if(waitDel_.begin(), waitDel_.end(), [&](const PendingRemoval& r) { return r.feature == feature; });
+  const bool removalPending = pending != waitDel_.end() &&
+                              std::find(pending->kept.begin(), pending->kept.end(), passEvent) == pending->kept.end();
+  const bool active = std::any_of(linkList_.begin(), linkList_.end(), same);
+  if (removalPending && active) {
+    pending->kept.push_back(passEvent);
+    return;
+  }
+  if ((active && !removalPending) || std::any_of(waitAdd_.begin(), waitAdd_.end(), same)) {
+    Runtime::Debug::LogError("[Features] AddFeature，不允许重复添加Feature到同个pass中");
+    return;
+  }
+  if (removalPending) pending->kept.push_back(passEvent);
+  FeatureItem item;
+  item.camera = camera;
+  item.hasCamera = hasCamera;
+  // A tag registration is never a main-camera registration: a UICamera
+  // registration made before any main camera must not draw on it later.
+  item.isMainCamera = hasCamera && camera == Cameras::mainCamera();
+  item.isExecuteInEditMode = isExecuteInEditMode;
+  item.passEvent = passEvent;
+  item.feature = feature;
+  item.featureType = typeid(*feature);
+  item.featureName = featureName;
+  item.cameraTagFlag = cameraTagFlag;
+  item.featureTrigger = trigger;
+  item.profillingName = feature->featureClassName();
+  (executing_ ? waitAdd_ : linkList_).push_back(std::move(item));
+}
+
+void Features::RemoveFeature(IFeature* feature) {
+  if (!feature) return;
+  if (!executing_) {
+    std::erase_if(linkList_, [&](const FeatureItem& i) { return i.feature == feature; });
+    return;
+  }
+  std::erase_if(waitAdd_, [&](const FeatureItem& i) { return i.feature == feature; });
+  auto pending = std::find_if(waitDel_.begin(), waitDel_.end(), [&](const PendingRemoval& r) { return r.feature == feature; });
+  if (pending == waitDel_.end()) waitDel_.push_back({feature, {}});
+  else pending->kept.clear();  // removed once more: nothing re-added survives
+}
+
+void Features::ApplyPending() {
+  for (FeatureItem& item : waitAdd_) linkList_.push_back(std::move(item));
+  waitAdd_.clear();
+  for (auto it = waitDel_.rbegin(); it != waitDel_.rend(); ++it) {
+    const PendingRemoval& r = *it;
+    std::erase_if(linkList_, [&](const FeatureItem& i) {
+      return i.feature == r.feature && std::find(r.kept.begin(), r.kept.end(), i.passEvent) == r.kept.end();
+    });
+  }
+  waitDel_.clear();
+}
+
+bool Features::IsVisitCamera(const FeatureItem& item, const PipelineContext& context) const {
+  Runtime::Camera* camera = context.camera.Get();
+  if (item.hasCamera && item.camera && item.camera.Get() == camera) return true;
+  if (item.isMainCamera && camera && camera == Cameras::mainCamera()) return true;
+  if (item.isExecuteInEditMode && context.isEditModeCamera) return true;
+  const int bit = 1 << (static_cast<int>(context.cameraTag) & 31);
+  return (item.cameraTagFlag & bit) != 0;
+}
+
+bool Features::IsQualityOpen(const FeatureItem& item, const PipelineContext& context) const {
+  if (item.featureName.empty()) return true;
+  FeaturesSettings* settings = context.featuresSetting.Get();
+  if (!settings) {
+    Runtime::Debug::LogError(Runtime::Format("[FeaturesSettings] 没有注册 {0}!", item.featureName));
+    return false;
+  }
+  return settings->IsQualityEnable(item.featureName);
+}
+
+bool Features::IsTrigger(FeatureItem& item, PipelineContext& context) {
+  if (!item.featureTrigger) return true;
+  if (!item.triggerAsked) {
+    item.triggerAsked = true;
+    item.triggerAnswer = item.featureTrigger->OnCheckTrigger(context);
+  }
+  return item.triggerAnswer;
+}
+
+bool Features::IsExecuteInPass(FeatureItem& item, PipelineContext& context) {
+  return IsVisitCamera(item, context) && IsQualityOpen(item, context) && IsTrigger(item, context);
+}
+
+void Features::Execute(PassEvent passEvent, PipelineContext& context) {
+  executing_ = true;
+  ranTypes_.clear();
+  // Changes made by running features go to the wait lists, so the list stays put.
+  for (FeatureItem& item : linkList_) {
+    if (item.passEvent != passEvent || !IsExecuteInPass(item, context)) continue;
+    if (item.feature->GetAttributeFlag(context) & AttributeFlag::SingleInPassEvent) {
+      if (std::find(ranTypes_.begin(), ranTypes_.end(), item.featureType) != ranTypes_.end()) continue;
+      ranTypes_.push_back(item.featureType);
+    }
+    Profilings::Begin(item.profillingName, ProfilingLevel::Level3, false);
+    item.feature->Execute(passEvent, context);
+    Profilings::End(item.profillingName, ProfilingLevel::Level3, false);
+  }
+  ranTypes_.clear();
+  executing_ = false;
+}
+
+void Features::Execute(ProcessStep step, PipelineContext& context) {
+  executing_ = true;
+  const bool perCamera =
+      step == ProcessStep::CameraRenderBegin || step == ProcessStep::CamerRender || step == ProcessStep::CamerRenderEnd;
+  for (FeatureItem& item : linkList_) {
+    const bool runs = perCamera ? IsQualityOpen(item, context) && IsVisitCamera(item, context) && IsTrigger(item, context)
+                                : IsQualityOpen(item, context);
+    if (!runs) continue;
+    Profilings::Begin(item.profillingName, ProfilingLevel::Level3, false);
+    item.feature->Execute(step, context);
+    Profilings::End(item.profillingName, ProfilingLevel::Level3, false);
+  }
+  executing_ = false;
+  if (step == ProcessStep::MonitorRenderEnd) {
+    for (FeatureItem& item : linkList_) item.triggerAsked = false;
+    ApplyPending();
+  }
+}
+
+std::int32_t Features::GetAttributeFlag(PipelineContext& context) {
+  std::int32_t flags = 0;
+  for (FeatureItem& item : linkList_)
+    if (IsExecuteInPass(item, context)) flags |= item.feature->GetAttributeFlag(context);
+  return flags;
+}
+
+}  // namespace Qel::Rendering::SRP

@@ -1,0 +1,179 @@
+// The render-feature registry: features registered for one camera or for a
+// mask of camera tags at one of six pass events, optionally under a name
+// the quality switches can turn off and behind a per-frame trigger. The
+// pipeline asks it at every frame step and pass event. Changes made while
+// features run wait for the end of the frame. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "render/pipeline/pipeline_context.h"
+#include "runtime/object.h"
+
+namespace Qel::Rendering::SRP {
+
+using SrpEngine::ProcessStep;
+
+enum class PassEvent : std::int32_t {
+  BeforeEarlyDrawPass = 0,
+  AfterRenderingOpaques = 1,
+  BeforeRenderingTransparents = 2,
+  AfterRenderingTransparents = 3,
+  BeforeRenderingPostProcessing = 4,
+  AfterRenderingPostProcessing = 5,
+};
+
+namespace AttributeFlag {
+enum : std::int32_t {
+  None = 0,
+  Intermediate = 1,
+  DepthMap = 2,
+  SingleInPassEvent = 4,
+  IncludeTransparentDepthMap = 8,
+  ExpensivePreDepthMap = 16,
+  MotionVectors = 32,
+};
+}
+
+// A participant of the pipeline's frame steps.
+class IExecute {
+ public:
+  virtual ~IExecute() = default;
+  virtual void Execute(ProcessStep processStep, PipelineContext& pipelineContext) = 0;
+};
+
+class IFeature : public IExecute {
+ public:
+  using IExecute::Execute;
+  virtual void Execute(PassEvent passEvent, PipelineContext& pipelineContext) = 0;
+  virtual std::int32_t GetAttributeFlag(PipelineContext& pipelineContext) = 0;
+  // The profiler sample name; the class name by convention.
+  virtual std::string featureClassName() const = 0;
+};
+
+class IFeatureTrigger {
+ public:
+  virtual ~IFeatureTrigger() = default;
+  virtual bool OnCheckTrigger(PipelineContext& pipelineContext) = 0;
+};
+
+class ISkybox {
+ public:
+  virtual ~ISkybox() = default;
+  virtual void Draw(PipelineContext& pipelineContext) = 0;
+};
+
+class BaseFeatureSetting {
+ public:
+  virtual ~BaseFeatureSetting() = default;
+  bool enable = true;
+  std::string featureName;
+};
+
+// The per-feature switches, by feature name.
+class FeaturesSettings : public Runtime::Object {
+  RUNTIME_OBJECT(FeaturesSettings, Runtime::Object)
+ public:
+  FeaturesSettings() = default;
+  FeaturesSettings(const FeaturesSettings&) = default;
+
+  SrpEngine::SRPQualityLevel qualityLevel = SrpEngine::SRPQualityLevel::Perfect;
+
+  // Replaces an entry of that name; null is ignored.
+  void AddFeatureSetting(const std::string& featureName, std::shared_ptr<BaseFeatureSetting> featureSetting);
+  // An unknown name logs "[FeaturesSettings] 没有注册 {0}!" and counts as off.
+  bool IsQualityEnable(const std::string& featureName) const;
+  BaseFeatureSetting* Find(const std::string& featureName) const;
+  const std::map<std::string, std::shared_ptr<BaseFeatureSetting>>& featureSettingDic() const { return dic_; }
+
+ private:
+  std::map<std::string, std::shared_ptr<BaseFeatureSetting>> dic_;
+};
+
+struct FeatureItem {
+  Runtime::Ref<Runtime::Camera> camera;
+  bool hasCamera = false;
+  bool isMainCamera = false;
+  bool isExecuteInEditMode = false;
+  PassEvent passEvent = PassEvent::BeforeEarlyDrawPass;
+  IFeature* feature = nullptr;
+  std::type_index featureType = typeid(void);
+  std::string featureName;
+  std::int32_t cameraTagFlag = 0;
+  bool triggerAsked = false;
+  bool triggerAnswer = false;
+  IFeatureTrigger* featureTrigger = nullptr;
+  std::string profillingName;
+};
+
+class Features final : public IExecute {
+ public:
+  static Features& Instance();
+
+  bool isInitialized() const { return isInitialized_; }
+  bool isFeaturesExecuing() const { return executing_; }
+  // Marks the registry ready; registrations already made are kept.
+  void Initialize();
+  // Forgets every registration made so far and marks the registry stopped;
+  // registrations made while stopped take part once it runs again.
+  void Dispose();
+
+  void AddFeature(IFeature* feature, std::int32_t cameraTagFlag, PassEvent passEvent, bool isExecuteInEditMode = false,
+                  IFeatureTrigger* featureTrigger = nullptr);
+  void AddFeature(IFeature* feature, std::int32_t cameraTagFlag, PassEvent passEvent, const std::string& featureName,
+                  bool isExecuteInEditMode = false, IFeatureTrigger* featureTrigger = nullptr);
+  void AddFeature(IFeature* feature, Runtime::Camera* camera, PassEvent passEvent, bool isExecuteInEditMode = false,
+                  IFeatureTrigger* featureTrigger = nullptr);
+  void AddFeature(IFeature* feature, Runtime::Camera* camera, PassEvent passEvent, const std::string& featureName,
+                  bool isExecuteInEditMode = false, IFeatureTrigger* featureTrigger = nullptr);
+  // A literal name must not pick the edit-mode overloads through bool.
+  void AddFeature(IFeature* feature, std::int32_t cameraTagFlag, PassEvent passEvent, const char* featureName,
+                  bool isExecuteInEditMode = false, IFeatureTrigger* featureTrigger = nullptr) {
+    AddFeature(feature, cameraTagFlag, passEvent, std::string(featureName), isExecuteInEditMode, featureTrigger);
+  }
+  void AddFeature(IFeature* feature, Runtime::Camera* camera, PassEvent passEvent, const char* featureName,
+                  bool isExecuteInEditMode = false, IFeatureTrigger* featureTrigger = nullptr) {
+    AddFeature(feature, camera, passEvent, std::string(featureName), isExecuteInEditMode, featureTrigger);
+  }
+  // Every registration of the feature, at every pass event.
+  void RemoveFeature(IFeature* feature);
+
+  void SetOverrideSkybox(ISkybox* skybox) { overrideSkybox_ = skybox; }
+  ISkybox* GetOVerrideSkybox() const { return overrideSkybox_; }
+
+  void Execute(PassEvent passEvent, PipelineContext& pipelineContext);
+  void Execute(ProcessStep processStep, PipelineContext& pipelineContext) override;
+  std::int32_t GetAttributeFlag(PipelineContext& pipelineContext);
+
+  const std::vector<FeatureItem>& linkList() const { return linkList_; }
+  std::size_t pendingCount() const { return waitAdd_.size() + waitDel_.size(); }
+
+ private:
+  struct PendingRemoval {
+    IFeature* feature;
+    std::vector<PassEvent> kept;  // pass events re-added after the removal
+  };
+  Features() = default;
+  void Add(const std::string& featureName, IFeature* feature, Runtime::Camera* camera, bool hasCamera,
+           std::int32_t cameraTagFlag, PassEvent passEvent, bool isExecuteInEditMode, IFeatureTrigger* trigger);
+  bool IsVisitCamera(const FeatureItem& item, const PipelineContext& context) const;
+  bool IsQualityOpen(const FeatureItem& item, const PipelineContext& context) const;
+  bool IsTrigger(FeatureItem& item, PipelineContext& context);
+  bool IsExecuteInPass(FeatureItem& item, PipelineContext& context);
+  void ApplyPending();
+
+  bool isInitialized_ = false;
+  bool executing_ = false;
+  ISkybox* overrideSkybox_ = nullptr;
+  std::vector<FeatureItem> linkList_;
+  std::vector<FeatureItem> waitAdd_;
+  std::vector<PendingRemoval> waitDel_;
+  std::vector<std::type_index> ranTypes_;
+};
+
+}  // namespace Qel::Rendering::SRP

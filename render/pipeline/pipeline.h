@@ -1,0 +1,94 @@
+// The pipeline's frame: six process steps, the module engine's participants
+// before the pipeline's own, the camera notifications around each camera,
+// and only a clear while the render host is stopped.
+#pragma once
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/srp_resource_manager.h"
+#include "render/pipeline/features.h"
+#include "render/pipeline/pipeline_context.h"
+#include "runtime/render/render_pipeline.h"
+
+namespace Qel::Rendering::SRP {
+
+class QelRenderPipelineAsset;
+
+struct ExecuterItem {
+  IExecute* executer = nullptr;
+  bool isExecuteInEditMode = false;
+  std::string name;
+};
+
+// The pipeline's own registry of step participants (nothing registers into
+// it yet; it is the first participant all the same).
+class Executers final : public IExecute {
+ public:
+  static Executers& Instance();
+  bool isInitialized() const { return isInitialized_; }
+  void Initialize();
+  void Dispose() { isInitialized_ = false; }
+  // A second registration logs "[Executers] AddExecuter，不允许重复添加Executer".
+  void AddExecuter(IExecute* executer, bool isExecuteInEditMode, std::string name);
+  void RemoveExectuter(IExecute* executer);
+  void Execute(ProcessStep processStep, PipelineContext& pipelineContext) override;
+  const std::vector<ExecuterItem>& list() const { return list_; }
+
+ private:
+  Executers() = default;
+  bool isInitialized_ = false;
+  std::vector<ExecuterItem> list_;
+};
+
+struct PipelineExecuteItem {
+  IExecute* execute;
+  std::string name;  // its profiler sample name
+};
+
+// Runs the participant list at each step.
+class ForwardRender {
+ public:
+  explicit ForwardRender(QelRenderPipelineAsset* asset);
+  void MonitorRenderBegin(Runtime::RenderContext& context, std::span<Runtime::Camera* const> cameras);
+  void CameraRenderBegin(Runtime::Camera* camera);
+  void CameraRender(Runtime::Camera* camera);
+  void CameraRenderEnd(Runtime::Camera* camera);
+  void MonitorRenderEnd();
+  void Dispose();
+  void DrawGizmos() {}
+
+  PipelineContext& context() { return context_; }
+  const std::vector<PipelineExecuteItem>& executeList() const { return executeList_; }
+
+ private:
+  void Run(ProcessStep step, bool sampled);
+
+  PipelineContext context_;
+  std::vector<PipelineExecuteItem> executeList_;
+};
+
+class QelRenderPipeline final : public Runtime::RenderPipeline {
+ public:
+  explicit QelRenderPipeline(QelRenderPipelineAsset* asset);
+  ~QelRenderPipeline() override;
+
+  void Render(Runtime::RenderContext& context, std::span<Runtime::Camera* const> cameras) override;
+  // False while the render host is stopped; initialises once otherwise.
+  bool TryInitialize();
+  bool isInitialized() const { return isInitialized_; }
+  ForwardRender* forwardRender() { return forwardRender_.get(); }
+
+ protected:
+  void Dispose(bool disposing) override;
+
+ private:
+  Runtime::Ref<QelRenderPipelineAsset> asset_;
+  bool isInitialized_ = false;
+  std::unique_ptr<SrpEngine::SrpResourceManager> resourceManager_;
+  std::unique_ptr<ForwardRender> forwardRender_;
+};
+
+}  // namespace Qel::Rendering::SRP
