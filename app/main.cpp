@@ -29,12 +29,15 @@
 #include "host/webgl_loader_view.h"
 #include "platform/engine_facts.h"
 #include "platform/webgl_plat_setting.h"
+#include "render/pipeline/pipeline_asset.h"
+#include "render/pipeline/srp_engine.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
+#include "runtime/render/render_pipeline.h"
 #include "runtime/ui/text.h"
 
 namespace {
@@ -147,6 +150,34 @@ class BootDisplay {
   int lastQuarter_ = -1;
 };
 
+// What the render device did: when the render host started, the clear-only
+// frames before it, and the trace of one chosen frame.
+class RenderWatch {
+ public:
+  void OnFrame(const Runtime::FrameTrace& trace, int traceFrame) {
+    const bool running = Qel::Rendering::SRP::SRPEngine::isEngineRunning();
+    if (running && startFrame_ < 0) startFrame_ = trace.frame();
+    if (startFrame_ < 0 && trace.Count(Runtime::TraceKind::Camera) == 0 && trace.Count(Runtime::TraceKind::Clear) == 1)
+      ++clearOnlyBefore_;
+    if (trace.frame() == traceFrame) traced_ = trace.Text();
+  }
+  void Print() const {
+    if (startFrame_ >= 0)
+      std::printf("  render host: started at boot (frame %d), %d clear-only frames before it\n", startFrame_,
+                  clearOnlyBefore_);
+    else
+      std::printf("  render host: not started, %d clear-only frames\n", clearOnlyBefore_);
+    std::printf("  rendered: %d frames, %d cameras\n", Runtime::Graphics::framesRendered(),
+                Runtime::Graphics::camerasRendered());
+    if (!traced_.empty()) std::printf("trace:\n%s", traced_.c_str());
+  }
+
+ private:
+  int startFrame_ = -1;
+  int clearOnlyBefore_ = 0;
+  std::string traced_;
+};
+
 }  // namespace
 
 // The hero's stripped body restored the way the actor factory does it: a
@@ -206,6 +237,9 @@ int main(int argc, char** argv) {
   app.add_flag("--no-jvm", noJvm, "Do not start the embedded JVM (the Android bridges give neutral answers)");
   app.add_option("--boot-timeout", bootTimeout, "Seconds the boot may take before the run gives up");
   app.add_flag("--overlay", overlay, "Switch the development overlay on and print its text at the end");
+  int traceFrame = -1;
+  app.add_option("--trace-frame", traceFrame, "Print the render trace of frame N at the Full level")
+      ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
 
   // The sample keeps one version while its content changes from build to
@@ -264,6 +298,16 @@ int main(int argc, char** argv) {
 
   std::printf("client: booting against %s\n", server ? "the built-in sample server" : queryUrl.c_str());
   std::fflush(stdout);
+
+  // The project's pipeline asset, as the engine's project settings give it
+  // before the first frame; the quality tiers swap it later.
+  auto* pipelineAsset = Runtime::New<Qel::Rendering::SRP::QelRenderPipelineAsset>();
+  pipelineAsset->SetName("SamplePipeline");
+  pipelineAsset->SetHideFlags(Runtime::HideFlags::DontUnloadUnusedAsset);
+  Runtime::Graphics::SetRenderPipelineAsset(pipelineAsset);
+  RenderWatch renderWatch;
+  if (traceFrame >= 0) Runtime::RenderDevice::SetLevel(Runtime::TraceLevel::Full);
+  Runtime::RenderDevice::SetFrameEndListener([&](const Runtime::FrameTrace& trace) { renderWatch.OnFrame(trace, traceFrame); });
 
   Runtime::RealClock clock;
   Runtime::Engine engine(clock);
@@ -349,6 +393,7 @@ int main(int argc, char** argv) {
                 attach.GetAssetAttachCount());
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
+  renderWatch.Print();
   std::printf("  loading view: %s\n", LoadingViewText().c_str());
   if (overlay) {
     Runtime::GameObject* go = Runtime::GameObject::Find("GameRoot/UILayer/ShowFPS");

@@ -30,10 +30,11 @@
 #include "platform/report_mgr.h"
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
+#include "render/pipeline/srp_engine.h"
+#include "render/pipeline/srp_manager.h"
 #include "runtime/assets/asset_bundle.h"
-#include "runtime/render/material.h"
-#include "runtime/assets/shader_variant_collection.h"
 #include "runtime/assets/resources.h"
+#include "runtime/assets/shader_variant_collection.h"
 #include "runtime/camera.h"
 #include "runtime/crash_report.h"
 #include "runtime/engine.h"
@@ -41,6 +42,8 @@
 #include "runtime/log.h"
 #include "runtime/lua/lua_exception.h"
 #include "runtime/lua/lua_state.h"
+#include "runtime/render/material.h"
+#include "runtime/render/render_pipeline.h"
 #include "runtime/scene.h"
 #include "runtime/text_generator.h"
 #include "runtime/ui/canvas.h"
@@ -160,6 +163,8 @@ void GameRoot::RegisterScenes() {
   Runtime::SceneManager::AddToBuild("Startup", BuildStartupScene);
   Runtime::SceneManager::AddToBuild("Restart", [] {});
   if (Runtime::Engine* engine = Runtime::Engine::Current()) {
+    Runtime::Graphics::Install(*engine);
+    engine->AddRuntimeLoadHook([] { Qel::Rendering::SRP::SRPEngine::OnRuntimeStart(); });
     SrpEngine::SrpResourceEngine::RegisterRuntimeLoadHook(*engine);
   }
 }
@@ -397,7 +402,9 @@ void GameRoot::Restart() {
   if (!restartDone_) return;
   restartDone_ = false;
   Runtime::SceneManager::LoadScene(1);
+  Qel::Rendering::SRP::SRPManager::Instance().OnGameStop();
   SrpEngine::Executers::Instance().RemoveExectuter(this);
+  Qel::Rendering::SRP::SRPEngine::UnloadAllAssets();
   luaLoader_.reset();
 
   std::shared_ptr<Runtime::Lua::LuaState> oldState;
@@ -422,6 +429,7 @@ void GameRoot::Restart() {
   if (webGLLoader_) webGLLoader_->StopLoad();
   GameRootOrders::Run(*this, GameRootOrders::Stop());
   SrpEngine::SrpResourceEngine::DisposeEngine();
+  Qel::Rendering::SRP::SRPEngine::DisposeEngine();
   Runtime::AssetBundle::UnloadAllAssetBundles(true);
   Runtime::Resources::UnloadUnusedAssets();
   if (LuaLooper* looper = looper_.Get()) Runtime::Object::Destroy(looper);
@@ -436,12 +444,14 @@ void GameRoot::RestartSecondHalf() {
   if (instance_ == this) instance_ = nullptr;
   Runtime::Object::Destroy(gameObject());
   Runtime::SceneManager::LoadScene(0);
+  Qel::Rendering::SRP::SRPEngine::StartUpEngine();
   SrpEngine::SrpResourceEngine::StartUpEngine();
 }
 
 // ---------------------------------------------------------------- script members
 
 void GameRoot::SetCrashReportUserID(const std::string& userId) { Runtime::CrashReport::SetUserId(userId); }
+void GameRoot::OnPrepareChangeScene() { Qel::Rendering::SRP::SRPEngine::OnPrepareChangeScene(); }
 void GameRoot::SetCrashReportSceneID(const std::string& sceneId) { Runtime::CrashReport::SetSceneId(sceneId); }
 
 std::string GameRoot::GetAliasResPath(const std::string& path) const {

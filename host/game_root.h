@@ -137,7 +137,8 @@ class GameRoot final : public Runtime::MonoBehaviour,
   void LuaWebGLRuntimeAnalyzeCallback(const std::string& analyzeType, const std::string& param1,
                                       const std::string& param2);
   void SetCrashReportSceneID(const std::string& sceneId);
-  void OnPrepareChangeScene() {}
+  // Unloads the render host's scene-change assets.
+  void OnPrepareChangeScene();
   void WarmShader(Runtime::ShaderVariantCollection* collection, Runtime::Material* material);
   static bool IsUseAndroid64() { return true; }
   static bool IsLua53() { return false; }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Runtime {
 
@@ -17,6 +19,14 @@ class RenderStats {
   static void Reset() { values_[0] = values_[1] = values_[2] = 0; }
   // Samplers alive now.
   static int liveRecorders() { return liveRecorders_; }
+
+  // Render textures (runtime/render/render_texture.cpp): alive, temporaries
+  // or not; temporaries taken and not given back; given back and kept.
+  static int liveTextures();
+  static int lentTemporaries();
+  static int pooledTemporaries();
+  // One line per lent temporary, in lending order: "<name or #id> <descriptor> taken by <owner>".
+  static std::vector<std::string> LeakReport();
 
  private:
   friend class ProfilerRecorder;

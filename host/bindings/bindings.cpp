@@ -8,6 +8,7 @@ void ProvideAll(LuaBindingTable& table) {
   ProvideOverlayBindings(table);
   ProvideAssetBindings(table);
   ProvideNetBindings(table);
+  ProvideRenderBindings(table);
   ProvidePlatformBindings(table);
 }
 

@@ -43,6 +43,9 @@ void ProvideNetBindings(LuaBindingTable& table);
 // ClipboardTool.
 void ProvidePlatformBindings(LuaBindingTable& table);
 
+// Subsystem 4, rendering: Qel.Rendering.SRP.SRPManager and the engine's render texture.
+void ProvideRenderBindings(LuaBindingTable& table);
+
 void ProvideAll(LuaBindingTable& table);
 
 }  // namespace HostBindings

@@ -25,6 +25,7 @@
 #include "host/webgl_loader_view.h"
 #include "net/base_net_client.h"
 #include "platform/webgl_channel_agent.h"
+#include "render/pipeline/srp_engine.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
@@ -435,6 +436,7 @@ TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
   std::map<std::string, int> baseByType;
   for (const Runtime::Type* t : Runtime::Type::All()) baseByType[t->Name()] = t->LiveCount();
   const int baseRefs = GameRoot::Instance()->LuaState()->LiveRefCount();
+  const int hostStarts = Qel::Rendering::SRP::SRPEngine::startUps();
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     GameRoot* old = GameRoot::Instance();
@@ -452,6 +454,9 @@ TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
     }));
     ASSERT_EQ(results, std::vector<bool>{true});
     ASSERT_TRUE(StepUntil([&] { return SampleLines("game started") > round + 1; }));
+    // The render host went down with the old host and came back with the new one.
+    EXPECT_TRUE(Qel::Rendering::SRP::SRPEngine::isEngineRunning());
+    EXPECT_EQ(Qel::Rendering::SRP::SRPEngine::startUps(), hostStarts + round + 1);
   }
   settle();
   EXPECT_EQ(GameRoot::Instance()->LuaState()->LiveRefCount(), baseRefs);

@@ -11,6 +11,9 @@
 #include "host/lua_binding_call.h"
 #include "host/lua_console.h"
 #include "host/tests/host_lua_test.h"
+#include "render/pipeline/cameras.h"
+#include "render/pipeline/srp_manager.h"
+#include "runtime/log.h"
 #include "runtime/game_object.h"
 #include "runtime/transform.h"
 
@@ -148,8 +151,10 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "SrpEngine.WebGL.BaseNetClient.ReceiveDelegate",
                                        "SrpEngine.WebGL.BaseNetClient.DisconnectDelegate",
                                        "SrpEngine.WebGL.BaseNetClient.ConnectDelegate",
+                                       "Qel.Rendering.SRP.SRPManager",
                                        "WebGLSocketNetClient.ReceiveMessageDelegate",
-                                       "Engine.MeshRenderer"};
+                                       "Engine.MeshRenderer",
+                                       "Engine.RenderTexture"};
   EXPECT_EQ(counts.bound, expected);
   // Whatever is bound comes in the order of the tree.
   const auto& slots = LuaBinder::AllSlots();
@@ -159,14 +164,14 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 55);
+  EXPECT_EQ(counts.ownRegistrations, 56);
   EXPECT_EQ(counts.engineRegistrations, 14);
   EXPECT_EQ(counts.ownFactories, 6);
-  EXPECT_EQ(counts.lazyTypes, 1);
+  EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI module, Vantor, SrpEngine,
-  // SrpEngine.WebGL, its BaseNetClient module, WebGLSocketNetClient's
-  // callback module and Game.
-  EXPECT_EQ(counts.modules, 9);
+  // SrpEngine.WebGL, its BaseNetClient module, Qel, Qel.Rendering,
+  // Qel.Rendering.SRP, WebGLSocketNetClient's callback module and Game.
+  EXPECT_EQ(counts.modules, 12);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");
@@ -192,6 +197,43 @@ TEST_F(LuaBinderTest, ModulesOpenOnlyWhenSomethingInThemIsBound) {
   EXPECT_EQ(state->PendingLazyTypes(), 1);
   EXPECT_EQ(Eval("type(Engine.RenderTexture)"), "table");
   EXPECT_EQ(state->PendingLazyTypes(), 0);
+}
+
+TEST_F(LuaBinderTest, SrpManagerLendsAndTakesBackTexturesForTheScripts) {
+  using Qel::Rendering::SRP::SRPManager;
+  Qel::Rendering::SRP::Cameras::Reset();  // the camera renders 1334 x 768
+  const int lent = Runtime::RenderStats::lentTemporaries();
+  Bind();
+  EXPECT_EQ(Run("m = Qel.Rendering.SRP.SRPManager.Instance\n"
+                "full = m:GetTemporaryRT(100)\n"
+                "half = m:GetTemporaryRT(50, 24)\n"
+                "other = m:GetTemporaryRT(30, 0, 2)"),
+            "");
+  const auto& list = SRPManager::Instance().renderTexturesList();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->width(), 1334);
+  EXPECT_EQ(list[0]->height(), 768);
+  EXPECT_EQ(list[1]->width(), 667);
+  EXPECT_EQ(list[1]->height(), 384);
+  EXPECT_EQ(list[1]->depth(), 24);
+  EXPECT_EQ(list[2]->format(), Runtime::RenderTextureFormat::ARGBHalf);
+  EXPECT_EQ(Eval("full ~= nil and half ~= nil"), "true");
+
+  Runtime::LogCapture log;
+  EXPECT_EQ(Run("m:ReleaseTemporaryRT(half)\nm:ReleaseTemporaryRT(half)"), "");
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "[SRPManager] ReleaseTemporaryRT:"), 1);
+  EXPECT_EQ(Eval("m:GetTemporaryRT(55)"), "nil");
+  EXPECT_EQ(Eval("m:GetTemporaryRT(100, 8)"), "nil");
+  EXPECT_EQ(Eval("m:GetTemporaryRT(100, 0, 1)"), "nil");
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "[SRPManager] GetTemporaryRT:"), 3);
+  EXPECT_NE(Eval("m:GetTemporaryRT()").find("invalid arguments"), std::string::npos);
+  EXPECT_NE(Eval("m:GetTemporaryRT(100, 0, 7, 1)").find("invalid arguments"), std::string::npos);
+  EXPECT_NE(Eval("m:GetTemporaryRT('full')").find("invalid arguments"), std::string::npos);
+
+  EXPECT_EQ(Run("m:OnGameStop()\nfull, half, other = nil, nil, nil"), "");
+  EXPECT_TRUE(SRPManager::Instance().renderTexturesList().empty());
+  EXPECT_EQ(Runtime::RenderStats::lentTemporaries(), lent);
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "[RenderTexture]"), 0);
 }
 
 TEST_F(LuaBinderTest, SchedulerDelayQueuesLuaFunctions) {

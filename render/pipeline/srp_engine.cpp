@@ -21,6 +21,10 @@ std::vector<Runtime::Ref<Runtime::Object>>& SRPEngine::RestartSet() {
   return set;
 }
 
+QelRenderPipelineAsset* SRPEngine::defaultRenderPipleineAsset() {
+  return s_default.Get();
+}
+
 void SRPEngine::OnRuntimeStart() {
   StartUpEngine();
   CheckRuntimeInstance();

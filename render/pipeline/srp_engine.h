@@ -18,7 +18,7 @@ class SRPEngine final : public Runtime::MonoBehaviour {
  public:
   static bool isEngineRunning() { return s_isEngineRunning; }
   static SRPEngine* impl() { return s_impl.Get(); }
-  static QelRenderPipelineAsset* defaultRenderPipleineAsset() { return s_default.Get(); }
+  static QelRenderPipelineAsset* defaultRenderPipleineAsset();
 
   // The engine's run-time start: StartUpEngine, then the host object.
   static void OnRuntimeStart();

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/profiler_recorder.h"
 #include "runtime/texture.h"
 
 namespace Runtime {
@@ -113,15 +114,6 @@ class RenderTexture : public Texture {
  private:
   RenderTextureDesc desc_;
   bool created_ = false;
-};
-
-// Counts for tests and the client's summary.
-struct RenderStats {
-  static int liveTextures();       // render textures alive, temporaries or not
-  static int lentTemporaries();    // taken and not given back
-  static int pooledTemporaries();  // given back, kept for reuse
-  // One line per lent temporary, in lending order: "<name or #id> <descriptor> taken by <owner>".
-  static std::vector<std::string> LeakReport();
 };
 
 }  // namespace Runtime

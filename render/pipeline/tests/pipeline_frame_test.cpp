@@ -327,14 +327,22 @@ TEST_F(PipelineFrameTest, RegistrationsMadeWhileTheHostIsStoppedTakePartOnceItRu
   Camera* main = MakeCamera("Main", "MainCamera");
   LogFeature before(&journal, "before");
   LogFeature scene(&journal, "scene");
-  before.logSteps = scene.logSteps = false;
+  before.logSteps = false;
+  Runtime::GameObject::Create("SRPEngine")->AddComponent<SRPEngine>();  // keeps the project's asset as its default
   SRPEngine::StartUpEngine();
+  Frame({main});
   Features::Instance().AddFeature(&before, main, PassEvent::BeforeEarlyDrawPass);
   SRPEngine::DisposeEngine();  // the restart: everything registered so far is forgotten
   Features::Instance().AddFeature(&scene, main, PassEvent::BeforeEarlyDrawPass);  // the next scene's component
+  Frame({main});  // the scene loads before the host starts: only the clear
+  EXPECT_TRUE(journal.empty());
   SRPEngine::StartUpEngine();
   ASSERT_EQ(Features::Instance().linkList().size(), 1u);
   EXPECT_EQ(Features::Instance().linkList()[0].feature, &scene);
+  journal.clear();
+  Frame({main});  // the first frame with the host up runs the scene's feature at every step
+  EXPECT_EQ(journal, (Journal{"scene MonitorRenderBegin", "scene CameraRenderBegin", "scene CamerRender",
+                              "scene CamerRenderEnd", "scene MonitorRenderEnd"}));
 }
 
 // The registry's matching rules, one registration per case, asked for one camera.
