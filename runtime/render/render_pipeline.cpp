@@ -105,9 +105,10 @@ void CameraRenderingEvent::Remove(int id) {
 void CameraRenderingEvent::Invoke(RenderContext& context, Camera* camera) {
   if (listeners_.empty()) return;
   const auto snapshot = listeners_;
-  for (const auto& [id, listener] : snapshot) {
-    const bool present = std::any_of(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == id; });
-    if (present) listener(context, camera);
+  for (const auto& entry : snapshot) {
+    const int id = entry.first;
+    const bool present = std::any_of(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; });
+    if (present) entry.second(context, camera);
   }
 }
 
