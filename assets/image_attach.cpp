@@ -73,6 +73,23 @@ Runtime::Sprite* CheckSpriteAnswer(const char* component, const char* words, Run
   return static_cast<Runtime::Sprite*>(object);
 }
 
+// Gives back a held sprite: a loaded one is dropped from the graphic first
+// and released, a pending one cancelled.
+template <class UpdateRender>
+void ReleaseHeldSprite(ISpritePools& pools, std::uint64_t& serialId, bool& loaded,
+                       Runtime::Ref<Runtime::Sprite>& sprite, UpdateRender updateRender) {
+  if (serialId == 0) return;
+  if (loaded) {
+    loaded = false;
+    sprite = nullptr;
+    updateRender();
+    pools.ReleaseSprite(serialId);
+  } else {
+    pools.CancleLoadSprite(serialId);
+  }
+  serialId = 0;
+}
+
 }  // namespace
 
 // ---- ImageAttach ----
@@ -143,16 +160,7 @@ void ImageAttach::OnAnswer(std::uint64_t serial, Runtime::Object* object, const 
 }
 
 void ImageAttach::ReleaseSprite() {
-  if (spriteSerialId_ == 0) return;
-  if (spriteLoaded_) {
-    spriteLoaded_ = false;
-    sprite_ = nullptr;
-    UpdateRenderState();
-    Pools().ReleaseSprite(spriteSerialId_);
-  } else {
-    Pools().CancleLoadSprite(spriteSerialId_);
-  }
-  spriteSerialId_ = 0;
+  ReleaseHeldSprite(Pools(), spriteSerialId_, spriteLoaded_, sprite_, [this] { UpdateRenderState(); });
 }
 
 void ImageAttach::OnEnable() { Load(); }
@@ -274,16 +282,7 @@ void SpriteAttach::OnAnswer(std::uint64_t serial, Runtime::Object* object, const
 }
 
 void SpriteAttach::ReleaseSprite() {
-  if (spriteSerialId_ == 0) return;
-  if (spriteLoaded_) {
-    spriteLoaded_ = false;
-    sprite_ = nullptr;
-    UpdateRenderState();
-    Pools().ReleaseSprite(spriteSerialId_);
-  } else {
-    Pools().CancleLoadSprite(spriteSerialId_);
-  }
-  spriteSerialId_ = 0;
+  ReleaseHeldSprite(Pools(), spriteSerialId_, spriteLoaded_, sprite_, [this] { UpdateRenderState(); });
 }
 
 void SpriteAttach::OnEnable() { Load(); }
