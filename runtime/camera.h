@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "runtime/component.h"
@@ -15,6 +16,14 @@
 #include "runtime/texture.h"
 
 namespace Runtime {
+
+// What a camera clears its target to before drawing (engine numbers).
+enum class CameraClearFlags : int { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
+// The kind of view a camera renders (engine numbers).
+enum class CameraType : int { Game = 1, SceneView = 2, Preview = 4 };
+// The eye a view calculation is for. The headless device is mono, so the
+// two stereo eyes give the mono answer.
+enum class MonoOrStereoscopicEye : int { Left = 0, Right = 1, Mono = 2 };
 
 class Camera : public Behaviour {
   RUNTIME_OBJECT(Camera, Behaviour)
@@ -60,9 +69,38 @@ class Camera : public Behaviour {
   // The texture the camera renders into; null renders to the screen.
   Texture* targetTexture() const { return targetTexture_.Get(); }
   void SetTargetTexture(Texture* texture) { targetTexture_ = texture; }
-  // The size rendered to: the target texture's, else the screen's.
-  int pixelWidth() const { return targetTexture() ? targetTexture()->width() : Screen::width; }
-  int pixelHeight() const { return targetTexture() ? targetTexture()->height() : Screen::height; }
+
+  // --- Clearing, viewport and view maths ---
+  CameraClearFlags clearFlags() const { return clearFlags_; }
+  void SetClearFlags(CameraClearFlags flags) { clearFlags_ = flags; }
+  // The colour a SolidColor clear uses.
+  Color backgroundColor() const { return backgroundColor_; }
+  void SetBackgroundColor(const Color& color) { backgroundColor_ = color; }
+  CameraType cameraType() const { return cameraType_; }
+  void SetCameraType(CameraType type) { cameraType_ = type; }
+  // The viewport in fractions of the target, (0, 0, 1, 1) by default.
+  Rect rect() const { return rect_; }
+  void SetRect(const Rect& viewport) { rect_ = viewport; }
+  // The viewport in pixels of the target: the target texture's size, else
+  // the screen's. Setting it stores the fraction of the current target, so
+  // the viewport follows later size changes as the engine's does.
+  Rect pixelRect() const;
+  void SetPixelRect(const Rect& pixels);
+  // The viewport's size in whole pixels (rounded).
+  int pixelWidth() const;
+  int pixelHeight() const;
+  // The four corners of `viewport` (fractions of this camera's view) at
+  // distance `z` along the view, in the camera transform's local space (+Z
+  // forward; TransformVector gives world directions). Order: bottom-left,
+  // top-left, top-right, bottom-right. Works from the projection matrix, so
+  // custom and oblique projections are honoured.
+  void CalculateFrustumCorners(const Rect& viewport, float z, MonoOrStereoscopicEye eye,
+                               std::span<Vector3, 4> outCorners) const;
+  // This camera's projection with its near plane replaced by `clipPlane`
+  // (camera space, (normal, distance), the visible side positive); the far
+  // plane tilts with it, the side planes are kept.
+  Matrix4x4 CalculateObliqueMatrix(const Vector4& clipPlane) const;
+  // --- end of clearing, viewport and view maths ---
   // The texture being rendered into right now, as the render pipeline sets
   // it while it draws this camera; null outside rendering.
   Texture* activeTexture() const { return activeTexture_.Get(); }
@@ -90,6 +128,11 @@ class Camera : public Behaviour {
   std::optional<Matrix4x4> customWorldToCamera_;
   Ref<Texture> targetTexture_;
   Ref<Texture> activeTexture_;
+  // Clearing, viewport and view maths.
+  CameraClearFlags clearFlags_ = CameraClearFlags::Skybox;
+  Color backgroundColor_{0.19215687f, 0.3019608f, 0.4745098f, 0.0f};
+  CameraType cameraType_ = CameraType::Game;
+  Rect rect_{0, 0, 1, 1};
   bool registered_ = false;
 };
 

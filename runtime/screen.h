@@ -11,10 +11,10 @@ class Screen {
   // The system's own setting.
   static constexpr int SystemSetting = -2;
   static inline int sleepTimeout = SystemSetting;
-  // The screen's size in pixels; headless, a phone's landscape screen
+  // The screen's size in pixels; headless, the pipeline's default render size
   // unless the application or a test sets another.
-  static inline int width = 1920;
-  static inline int height = 1080;
+  static inline int width = 1334;
+  static inline int height = 768;
 };
 
 }  // namespace Runtime

@@ -179,6 +179,7 @@ void Graphics::Reset() {
   useScriptableRenderPipelineBatching = false;
   lightsUseLinearIntensity = false;
   colorSpace = ColorSpace::Linear;
+  QualitySettings::ResetSettings();
 }
 
 void QualitySettings::SetRenderPipeline(int level, RenderPipelineAsset* asset) {

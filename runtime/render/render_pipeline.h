@@ -130,7 +130,8 @@ class Graphics {
   static int framesRendered() { return framesRendered_; }
   static int camerasRendered() { return camerasRendered_; }
 
-  // Disposes the pipeline and forgets the assets, listeners and counts.
+  // Disposes the pipeline and forgets the assets, listeners and counts;
+  // the quality settings go back to their start values.
   static void Reset();
 
  private:
@@ -141,13 +142,62 @@ class Graphics {
   static inline int camerasRendered_ = 0;
 };
 
-// The quality levels' pipeline assets.
+enum class AnisotropicFiltering : int { Disable = 0, Enable = 1, ForceEnable = 2 };
+enum class SkinWeights : int { None = 0, OneBone = 1, TwoBones = 2, FourBones = 4, Unlimited = 255 };
+
+// One write of a quality setting: the setting's name ("antiAliasing") and
+// the value written (enums by their number, booleans as 0 or 1).
+struct QualitySettingWrite {
+  const char* name;
+  double value;
+  bool operator==(const QualitySettingWrite& other) const;
+};
+
+// The quality levels' pipeline assets, and the engine's quality settings
+// that the tiers write. Headless, nothing acts on those settings: each is a
+// sink that keeps its value and appends every write, in order, to a log.
 class QualitySettings {
  public:
   static void SetRenderPipeline(int level, RenderPipelineAsset* asset);
   static RenderPipelineAsset* GetRenderPipelineAssetAt(int level);
   static int GetQualityLevel();
   static void SetQualityLevel(int level);
+
+  // --- Quality-setting sinks ---
+  static AnisotropicFiltering anisotropicFiltering();
+  static void SetAnisotropicFiltering(AnisotropicFiltering mode);
+  // Multisample count.
+  static int antiAliasing();
+  static void SetAntiAliasing(int samples);
+  static bool billboardsFaceCameraPosition();
+  static void SetBillboardsFaceCameraPosition(bool value);
+  static SkinWeights skinWeights();
+  static void SetSkinWeights(SkinWeights weights);
+  static int vSyncCount();
+  static void SetVSyncCount(int count);
+  static float lodBias();
+  static void SetLodBias(float bias);
+  static int maximumLODLevel();
+  static void SetMaximumLODLevel(int level);
+  static int particleRaycastBudget();
+  static void SetParticleRaycastBudget(int budget);
+  static int maxQueuedFrames();
+  static void SetMaxQueuedFrames(int frames);
+  // Megabytes.
+  static int asyncUploadBufferSize();
+  static void SetAsyncUploadBufferSize(int megabytes);
+  // Milliseconds per frame.
+  static int asyncUploadTimeSlice();
+  static void SetAsyncUploadTimeSlice(int milliseconds);
+  static bool realtimeReflectionProbes();
+  static void SetRealtimeReflectionProbes(bool value);
+
+  // Every write above since start-up or the last reset, oldest first.
+  static const std::vector<QualitySettingWrite>& writeLog();
+  static void ClearWriteLog();
+  // The values before any tier was applied, and an empty log (Graphics::Reset calls it).
+  static void ResetSettings();
+  // --- end of quality-setting sinks ---
 };
 
 }  // namespace Runtime

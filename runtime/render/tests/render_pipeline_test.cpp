@@ -121,7 +121,7 @@ TEST_F(RenderPipelineTest, CameraNotificationsAreSignalsAroundEachCamera) {
   Graphics::RenderFrame(cameras);
   EXPECT_EQ(seen, (std::vector<std::string>{"begin A", "end A", "begin B"}));
   EXPECT_EQ(TraceReader(RenderDevice::lastFrame()).Lines(TraceKind::Camera),
-            (std::vector<std::string>{"MainCamera 1920x1080", "UICamera 1920x1080"}));
+            (std::vector<std::string>{"MainCamera 1334x768", "UICamera 1334x768"}));
 }
 
 TEST_F(RenderPipelineTest, WorkQueuesUntilSubmitAndWhatIsLeftNeverRuns) {
@@ -223,7 +223,7 @@ TEST_F(RenderPipelineTest, TextFormAndLevels) {
                 "  ClearColor: KEYWORD on _FOG global\n"
                 "  SETUP Main\n"
                 "  SUBMIT 1\n"
-                "  [Main] CAMERA MainCamera 1920x1080\n"
+                "  [Main] CAMERA MainCamera 1334x768\n"
                 "  [Main] CAMERA-END\n"
                 "END " + std::to_string(frame) + " <screen>=clear(0,0,0,1)\n");
   EXPECT_TRUE(RenderDevice::IsGlobalKeywordEnabled("_FOG"));
