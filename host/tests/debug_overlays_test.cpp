@@ -87,6 +87,7 @@ TEST_F(ShowFPSTest, FiftyNineFramesInOnePointZeroTwoSecondsShowFiftySeven) {
 
 TEST_F(ShowFPSTest, TheTextOfSetCountersMatchesTheGoldenStringAndKeepsItsPeaks) {
   Runtime::Screen::width = 2400;
+  Runtime::Screen::height = 1080;
   overlay->isUseRecored = true;
   Runtime::RenderStats::Set(Runtime::RenderCounter::SetPassCalls, 11);
   Runtime::RenderStats::Set(Runtime::RenderCounter::DrawCalls, 22);
