@@ -21,6 +21,9 @@ Camera::Camera(const Camera& other)
       orthographicSize_(other.orthographicSize_),
       customProjection_(other.customProjection_),
       customWorldToCamera_(other.customWorldToCamera_),
+      customCullingMatrix_(other.customCullingMatrix_),
+      cullingMask_(other.cullingMask_),
+      useOcclusionCulling_(other.useOcclusionCulling_),
       targetTexture_(other.targetTexture_),
       clearFlags_(other.clearFlags_),
       backgroundColor_(other.backgroundColor_),
@@ -43,6 +46,7 @@ void Camera::VisitFields(FieldVisitor& v) {
   Vector4 viewport(rect_.x, rect_.y, rect_.width, rect_.height);
   Visit(v, "rect", viewport);
   rect_ = {viewport.x, viewport.y, viewport.z, viewport.w};
+  Visit(v, "cullingMask", cullingMask_);
 }
 
 void Camera::ResetAspect() {

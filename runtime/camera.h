@@ -25,6 +25,8 @@ enum class CameraType : int { Game = 1, SceneView = 2, Preview = 4 };
 // two stereo eyes give the mono answer.
 enum class MonoOrStereoscopicEye : int { Left = 0, Right = 1, Mono = 2 };
 
+struct CullingParameters;
+
 class Camera : public Behaviour {
   RUNTIME_OBJECT(Camera, Behaviour)
  public:
@@ -65,6 +67,21 @@ class Camera : public Behaviour {
   void SetWorldToCameraMatrix(const Matrix4x4& matrix) { customWorldToCamera_ = matrix; }
   void ResetWorldToCameraMatrix() { customWorldToCamera_.reset(); }
   Matrix4x4 cameraToWorldMatrix() const { return glm::inverse(worldToCameraMatrix()); }
+
+  // Layers the camera draws, one bit per layer; all by default.
+  int cullingMask() const { return cullingMask_; }
+  void SetCullingMask(int mask) { cullingMask_ = mask; }
+  bool useOcclusionCulling() const { return useOcclusionCulling_; }
+  void SetUseOcclusionCulling(bool use) { useOcclusionCulling_ = use; }
+  // Projection times world-to-camera, unless one was set.
+  Matrix4x4 cullingMatrix() const;
+  void SetCullingMatrix(const Matrix4x4& matrix) { customCullingMatrix_ = matrix; }
+  void ResetCullingMatrix() { customCullingMatrix_.reset(); }
+  // Fills the six planes of the culling matrix, the mask, the position and
+  // the options a camera culls with (lighting, reflection probes, shadow
+  // casters, occlusion when on). False for a disabled camera and for one
+  // with no target size.
+  bool TryGetCullingParameters(CullingParameters& parameters) const;
 
   // The texture the camera renders into; null renders to the screen.
   Texture* targetTexture() const { return targetTexture_.Get(); }
@@ -126,6 +143,9 @@ class Camera : public Behaviour {
   float orthographicSize_ = 5.0f;
   std::optional<Matrix4x4> customProjection_;
   std::optional<Matrix4x4> customWorldToCamera_;
+  std::optional<Matrix4x4> customCullingMatrix_;
+  int cullingMask_ = -1;
+  bool useOcclusionCulling_ = true;
   Ref<Texture> targetTexture_;
   Ref<Texture> activeTexture_;
   // Clearing, viewport and view maths.

@@ -30,7 +30,24 @@ bool Mesh::CheckTriangles(const std::vector<int>& triangles) const {
   return true;
 }
 
+bool Mesh::CheckReadable(const char* what) const {
+  if (readable_) return true;
+  Debug::LogError(Format("Mesh.{0}: mesh '{1}' is not readable", what, name()));
+  return false;
+}
+
+void Mesh::UploadMeshData(bool markNoLongerReadable) {
+  ++uploads_;
+  if (markNoLongerReadable) readable_ = false;
+}
+
+const std::vector<Vector3>& Mesh::vertices() const {
+  static const std::vector<Vector3> kNone;
+  return CheckReadable("vertices") ? vertices_ : kNone;
+}
+
 void Mesh::SetVertices(std::vector<Vector3> vertices) {
+  if (!CheckReadable("SetVertices")) return;
   vertices_ = std::move(vertices);
   const std::size_t n = vertices_.size();
   auto fit = [n](auto& stream) {
@@ -84,7 +101,7 @@ const std::vector<Vector2>& Mesh::GetUVs(int channel) const {
     Debug::LogError(Format("Mesh.GetUVs: channel {0} is out of range 0..3", channel));
     return kNone;
   }
-  return uvs_[channel];
+  return CheckReadable("GetUVs") ? uvs_[channel] : kNone;
 }
 
 void Mesh::SetBoneWeights(std::vector<BoneWeight> weights) {
@@ -101,11 +118,13 @@ void Mesh::SetSubMeshCount(int count) {
 
 std::vector<int> Mesh::triangles() const {
   std::vector<int> out;
+  if (!CheckReadable("triangles")) return out;
   for (const auto& sub : subMeshes_) out.insert(out.end(), sub.begin(), sub.end());
   return out;
 }
 
 bool Mesh::SetTriangles(std::vector<int> triangles) {
+  if (!CheckReadable("SetTriangles")) return false;
   if (!CheckTriangles(triangles)) return false;
   subMeshes_.assign(1, std::move(triangles));
   RecalculateBounds();
@@ -113,6 +132,7 @@ bool Mesh::SetTriangles(std::vector<int> triangles) {
 }
 
 bool Mesh::SetTriangles(std::vector<int> triangles, int subMesh, bool calculateBounds) {
+  if (!CheckReadable("SetTriangles")) return false;
   if (subMesh < 0 || subMesh >= subMeshCount()) {
     Debug::LogError(
         Format("Mesh.SetTriangles: sub-mesh {0} is out of range (count {1})", subMesh, subMeshCount()));
@@ -130,6 +150,7 @@ std::vector<int> Mesh::GetTriangles(int subMesh) const {
         Format("Mesh.GetTriangles: sub-mesh {0} is out of range (count {1})", subMesh, subMeshCount()));
     return {};
   }
+  if (!CheckReadable("GetTriangles")) return {};
   return subMeshes_[static_cast<std::size_t>(subMesh)];
 }
 

@@ -31,7 +31,8 @@ class Mesh : public Object {
   // Replaces the positions. Streams of another length and triangles that
   // point past the new count are cleared.
   void SetVertices(std::vector<Vector3> vertices);
-  const std::vector<Vector3>& vertices() const { return vertices_; }
+  // Empty, with an error line, once the mesh is no longer readable.
+  const std::vector<Vector3>& vertices() const;
   int vertexCount() const { return static_cast<int>(vertices_.size()); }
 
   // Per-vertex streams: empty, or exactly one entry per vertex; another
@@ -84,10 +85,19 @@ class Mesh : public Object {
   // Drops every stream, triangle and bind pose; one empty sub-mesh remains.
   void Clear();
 
+  // Sends the data to the device. With markNoLongerReadable the CPU side can
+  // no longer be read or changed: vertices, uvs and triangles read empty and
+  // writes are refused, each with an error line; counts and bounds stay.
+  void UploadMeshData(bool markNoLongerReadable);
+  bool isReadable() const { return readable_; }
+  int uploadCount() const { return uploads_; }
+
  private:
   template <class T>
   bool CheckStream(const char* what, const std::vector<T>& stream) const;
   bool CheckTriangles(const std::vector<int>& triangles) const;
+  // False, with an error line naming `what`, once no longer readable.
+  bool CheckReadable(const char* what) const;
 
   std::vector<Vector3> vertices_;
   std::vector<Vector3> normals_;
@@ -98,6 +108,8 @@ class Mesh : public Object {
   std::vector<Matrix4x4> bindposes_;
   std::vector<std::vector<int>> subMeshes_;
   Bounds bounds_;
+  bool readable_ = true;
+  int uploads_ = 0;
 };
 
 }  // namespace Runtime

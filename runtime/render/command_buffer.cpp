@@ -111,6 +111,51 @@ void CommandBuffer::SetInvertCulling(bool invert) {
   Add(RenderCommand::Kind::SetInvertCulling).flag = invert;
 }
 
+void CommandBuffer::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int subMeshIndex,
+                             int shaderPass) {
+  RenderCommand& c = Add(RenderCommand::Kind::DrawMesh);
+  c.mesh = mesh;
+  c.matrix = matrix;
+  c.material = material;
+  c.subMesh = subMeshIndex;
+  c.pass = shaderPass;
+}
+
+void CommandBuffer::DrawProcedural(const Matrix4x4& matrix, Material* material, int shaderPass, MeshTopology topology,
+                                   int vertexCount, int instanceCount) {
+  RenderCommand& c = Add(RenderCommand::Kind::DrawProcedural);
+  c.matrix = matrix;
+  c.material = material;
+  c.pass = shaderPass;
+  c.topology = topology;
+  c.subMesh = vertexCount;
+  c.instanceCount = instanceCount;
+}
+
+void CommandBuffer::SetComputeTextureParam(ComputeShader* shader, int kernel, int nameId, const TargetId& texture) {
+  RenderCommand& c = Add(RenderCommand::Kind::SetComputeTexture);
+  c.compute = shader;
+  c.pass = kernel;
+  c.propertyId = nameId;
+  c.color = texture;
+}
+
+void CommandBuffer::DispatchCompute(ComputeShader* shader, int kernel, int threadGroupsX, int threadGroupsY,
+                                    int threadGroupsZ) {
+  RenderCommand& c = Add(RenderCommand::Kind::DispatchCompute);
+  c.compute = shader;
+  c.pass = kernel;
+  c.groups[0] = threadGroupsX;
+  c.groups[1] = threadGroupsY;
+  c.groups[2] = threadGroupsZ;
+}
+
+void CommandBuffer::SetGlobalVectorArray(int nameId, std::span<const Vector4> values) {
+  RenderCommand& c = Add(RenderCommand::Kind::SetGlobalVectorArray);
+  c.propertyId = nameId;
+  c.vectors.assign(values.begin(), values.end());
+}
+
 namespace {
 
 struct BufferPool {

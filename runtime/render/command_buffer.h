@@ -3,6 +3,7 @@
 // submit. Commands are symbolic; nothing is rasterised. Main thread only.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "runtime/camera.h"
 #include "runtime/math.h"
 #include "runtime/object.h"
+#include "runtime/mesh.h"
+#include "runtime/render/compute.h"
 #include "runtime/render/material.h"
 #include "runtime/render/render_texture.h"
 
@@ -34,6 +37,8 @@ struct TargetId {
   friend bool operator==(const TargetId& a, const TargetId& b) { return a.kind == b.kind && a.value == b.value; }
 };
 
+enum class MeshTopology : int { Triangles = 0, Quads = 2, Lines = 3, LineStrip = 4, Points = 5 };
+
 enum class RenderBufferLoadAction : int { Load = 0, DontCare = 2 };
 enum class RenderBufferStoreAction : int { Store = 0, DontCare = 3 };
 
@@ -53,9 +58,15 @@ struct RenderCommand {
     SetViewProjection,
     SetViewport,
     SetInvertCulling,
+    DrawMesh,
+    DrawProcedural,
+    SetComputeTexture,
+    DispatchCompute,
+    SetGlobalVectorArray,
     // Queued by the render context itself.
     SetupCameraProperties,
     DrawSkybox,
+    DrawRenderers,  // propertyId: the context's draw-list slot
   };
   Kind kind;
   TargetId color, depth;  // SetRenderTarget; Blit source (color) and destination (depth)
@@ -73,6 +84,13 @@ struct RenderCommand {
   Matrix4x4 matrix{1.0f}, matrix2{1.0f};
   Rect rect;
   Ref<Camera> camera;  // SetupCameraProperties, DrawSkybox
+  Ref<Mesh> mesh;               // DrawMesh
+  int subMesh = 0;              // DrawMesh; DrawProcedural: the vertex count
+  int instanceCount = 1;        // DrawProcedural
+  MeshTopology topology = MeshTopology::Triangles;
+  Ref<ComputeShader> compute;   // SetComputeTexture, DispatchCompute (kernel in `pass`)
+  int groups[3] = {0, 0, 0};    // DispatchCompute
+  std::vector<Vector4> vectors;  // SetGlobalVectorArray
 };
 
 class CommandBuffer {
@@ -104,6 +122,13 @@ class CommandBuffer {
   void SetViewProjectionMatrices(const Matrix4x4& view, const Matrix4x4& projection);
   void SetViewport(const Rect& rect);
   void SetInvertCulling(bool invert);
+  // pass -1 runs every pass of the material.
+  void DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int subMeshIndex = 0, int shaderPass = -1);
+  void DrawProcedural(const Matrix4x4& matrix, Material* material, int shaderPass, MeshTopology topology,
+                      int vertexCount, int instanceCount = 1);
+  void SetComputeTextureParam(ComputeShader* shader, int kernel, int nameId, const TargetId& texture);
+  void DispatchCompute(ComputeShader* shader, int kernel, int threadGroupsX, int threadGroupsY, int threadGroupsZ);
+  void SetGlobalVectorArray(int nameId, std::span<const Vector4> values);
 
  private:
   RenderCommand& Add(RenderCommand::Kind kind);

@@ -2,11 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <functional>
 #include <set>
 
 #include "runtime/game_object.h"
 #include "runtime/log.h"
+#include "runtime/profiler_recorder.h"
+#include "runtime/render/draw_list.h"
+#include "runtime/render/light.h"
 #include "runtime/shader_property_ids.h"
 
 namespace Runtime {
@@ -55,7 +59,12 @@ bool Keeps(TraceLevel level, TraceKind kind) {
     case TraceKind::Sky:
     case TraceKind::Blit:
     case TraceKind::Submit:
-    case TraceKind::Refused: return true;
+    case TraceKind::Refused:
+    case TraceKind::Cull:
+    case TraceKind::Draw:
+    case TraceKind::Mesh:
+    case TraceKind::Procedural:
+    case TraceKind::Dispatch: return true;
     default: return false;
   }
 }
@@ -80,7 +89,8 @@ std::string Cut(std::string content) {
 const char* TraceKindName(TraceKind kind) {
   static constexpr const char* names[] = {"FRAME", "END",     "CAMERA",  "CAMERA-END", "SETUP",  "TARGET", "CLEAR",
                                           "SKY",   "BLIT",    "TEMP",    "RELEASE",    "AUTO-RELEASE", "GLOBAL",
-                                          "KEYWORD", "VIEW",  "VIEWPORT", "INVERT",    "SUBMIT", "REFUSED"};
+                                          "KEYWORD", "VIEW",  "VIEWPORT", "INVERT",    "SUBMIT", "REFUSED",
+                                          "CULL",    "DRAW",  "MESH",     "PROCEDURAL", "DISPATCH"};
   static_assert(std::size(names) == static_cast<std::size_t>(TraceKind::kCount));
   return names[static_cast<int>(kind)];
 }
@@ -104,17 +114,34 @@ void FrameTrace::Reset(int frame, TraceLevel level) {
   for (int& c : counts_) c = 0;
   contents_.clear();
   unsubmitted_.clear();
+  drawLineCount_ = 0;
+  temporaries_.clear();
+  leaks_.clear();
+}
+
+DrawLine& FrameTrace::AddDrawLine() {
+  if (drawLineCount_ == drawLines_.size()) drawLines_.emplace_back();
+  DrawLine& line = drawLines_[drawLineCount_++];
+  line.record = static_cast<int>(records_.size()) - 1;
+  return line;
 }
 
 std::string FrameTrace::Text() const {
   std::string text;
-  for (const TraceRecord& r : records_) {
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    const TraceRecord& r = records_[i];
     const bool framed = r.kind == TraceKind::Frame || r.kind == TraceKind::End;
     if (!framed) text += r.camera >= 0 ? fmt::format("  [{}] ", Name(r.camera)) : "  ";
     if (r.buffer >= 0) text += Name(r.buffer) + ": ";
     text += TraceKindName(r.kind);
     if (!r.operands.empty()) text += " " + r.operands;
     text += '\n';
+    for (; line < drawLineCount_ && drawLines_[line].record == static_cast<int>(i); ++line) {
+      const DrawLine& d = drawLines_[line];
+      text += fmt::format("      {} #{} {} {}#{}{}{}\n", d.renderer, d.slot, d.passTag, d.material, d.pass,
+                          d.keywords.empty() ? "" : " ", d.keywords);
+    }
   }
   if (!unsubmitted_.empty()) {
     std::string names;
@@ -136,6 +163,22 @@ std::vector<std::string> TraceReader::Lines(TraceKind kind) const {
   for (const TraceRecord& r : trace_.records())
     if (r.kind == kind) lines.push_back(r.operands);
   return lines;
+}
+
+std::vector<TraceReader::Draw> TraceReader::DrawsIn(std::string_view camera, std::string_view bufferName) const {
+  std::vector<Draw> draws;
+  const auto& records = trace_.records();
+  for (const DrawLine& d : trace_.drawLines()) {
+    const TraceRecord& r = records[static_cast<std::size_t>(d.record)];
+    if (trace_.Name(r.camera) != camera || trace_.Name(r.buffer) != bufferName) continue;
+    draws.push_back({d.renderer, d.passTag, d.material, d.keywords, d.slot, d.pass});
+  }
+  return draws;
+}
+
+std::string TraceReader::Global(std::string_view name) const {
+  auto it = trace_.globals().find(name);
+  return it == trace_.globals().end() ? std::string() : it->second;
 }
 
 std::string TraceReader::Content(std::string_view target) const {
@@ -185,6 +228,84 @@ std::string& ContentOf(const std::string& target) {
   return State().current.ContentOf(target);
 }
 
+// A draw adds "+<camera>:<name>[n]" to the bound colour target.
+void AppendDrawContent(std::string_view buffer, std::size_t count) {
+  DeviceState& s = State();
+  if (s.colorTarget.empty() || count == 0) return;
+  std::string& content = ContentOf(s.colorTarget);
+  content = Cut(fmt::format("{}+{}:{}[{}]", content, s.current.Name(s.cameraId), buffer, count));
+}
+
+std::string Digest(const Matrix4x4& m) {
+  std::uint32_t h = 2166136261u;
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      std::uint32_t bits;
+      const float v = m[c][r] == 0.0f ? 0.0f : m[c][r];
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ bits) * 16777619u;
+    }
+  return fmt::format("m{:08x}", h);
+}
+
+const char* TopologyName(MeshTopology topology) {
+  switch (topology) {
+    case MeshTopology::Triangles: return "triangles";
+    case MeshTopology::Quads: return "quads";
+    case MeshTopology::Lines: return "lines";
+    case MeshTopology::LineStrip: return "linestrip";
+    case MeshTopology::Points: return "points";
+  }
+  return "?";
+}
+
+std::string_view QueueRangeName(const RenderQueueRange& range) {
+  if (range == RenderQueueRange::opaque()) return "opaque";
+  if (range == RenderQueueRange::transparent()) return "transparent";
+  if (range == RenderQueueRange::all()) return "all";
+  return {};
+}
+
+// A draw list executes: its DRAW record with one line per draw, read now
+// (names and keywords as they are at execution).
+void ExecuteDrawList(int slot, std::string_view buffer) {
+  DeviceState& s = State();
+  const detail::DrawList* list = detail::FindDrawList(slot);
+  if (!list) {
+    Refuse(buffer, "DRAW of a list from another frame");
+    return;
+  }
+  AppendDrawContent(buffer, list->items.size());
+  const Material* override = list->overrideMaterial.Get();
+  Record(TraceKind::Draw, buffer, [&] {
+    const std::string_view named = QueueRangeName(list->range);
+    return fmt::format("{} {} sort {} layers 0x{:x} rendering 0x{:x}{}{}", list->items.size(),
+                       named.empty() ? fmt::format("{}..{}", list->range.lowerBound, list->range.upperBound)
+                                     : std::string(named),
+                       static_cast<std::uint32_t>(list->criteria), static_cast<std::uint32_t>(list->layerMask),
+                       list->renderingLayerMask, override ? " override " : "",
+                       override ? fmt::format("{}#{}", override->name(), list->overridePass) : std::string());
+  });
+  if (s.level != TraceLevel::Full) return;
+  for (const detail::DrawItem& item : list->items) {
+    DrawLine& line = s.current.AddDrawLine();
+    const Renderer* renderer = item.renderer.Get();
+    const GameObject* go = renderer ? renderer->gameObject() : nullptr;
+    line.renderer.assign(go ? go->name() : renderer ? renderer->name() : std::string("<gone>"));
+    line.slot = item.slot;
+    line.passTag.assign(item.tag.name());
+    const Material* material = item.material.Get();
+    line.material.assign(material ? material->name() : std::string("<gone>"));
+    line.pass = item.pass;
+    line.keywords.clear();
+    if (material)
+      for (const std::string& k : material->shaderKeywords()) {
+        if (!line.keywords.empty()) line.keywords += ' ';
+        line.keywords += k;
+      }
+  }
+}
+
 }  // namespace
 
 void RenderDevice::BeginFrame(int frame) {
@@ -198,6 +319,14 @@ void RenderDevice::BeginFrame(int frame) {
 void RenderDevice::EndFrame(const std::vector<std::string>& unsubmitted) {
   DeviceState& s = State();
   s.current.SetUnsubmitted(unsubmitted);
+  // Globals only ever gain names, so after warm-up this reuses every node.
+  auto& globals = s.current.mutableGlobals();
+  for (const auto& [name, value] : s.globals) {
+    auto it = globals.find(name);
+    if (it == globals.end()) globals.emplace(name, value);
+    else it->second.assign(value);
+  }
+  if (s.level == TraceLevel::Full) s.current.mutableLeaks() = RenderStats::LeakReport();
   Record(TraceKind::End, {}, [&] {
     auto it = s.current.contents().find(kScreen);
     return fmt::format("{} {}={}", s.current.frame(), kScreen, it == s.current.contents().end() ? "" : it->second);
@@ -230,10 +359,18 @@ void RenderDevice::EndCamera(Camera*) {
     });
     RenderTexture::ReleaseTemporary(t.texture.Get());
   }
+  if (s.level == TraceLevel::Full) {
+    const GameObject* go = s.camera ? s.camera->gameObject() : nullptr;
+    s.current.mutableTemporaries().push_back({go ? go->name() : std::string(), RenderStats::LeakReport()});
+  }
   Record(TraceKind::CameraEnd, {}, [] { return std::string(); });
   s.camera.Reset();
   s.cameraId = -1;
   s.colorTarget = kScreen;
+}
+
+void RenderDevice::RecordCull(int renderers, int lights) {
+  Record(TraceKind::Cull, {}, [&] { return fmt::format("renderers {} lights {}", renderers, lights); });
 }
 
 void RenderDevice::RecordSubmit(int executed) {
@@ -353,7 +490,72 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
       return;
     case K::DrawSkybox: {
       if (!s.colorTarget.empty()) ContentOf(s.colorTarget) = Cut(ContentOf(s.colorTarget) + "+sky");
-      Record(TraceKind::Sky, buffer, [] { return std::string(); });
+      Record(TraceKind::Sky, buffer, [] {
+        const Material* sky = RenderSettings::skybox();
+        return sky ? sky->name() : std::string("none");
+      });
+      return;
+    }
+    case K::DrawRenderers: ExecuteDrawList(c.propertyId, buffer); return;
+    case K::DrawMesh: {
+      Material* material = c.material.Get();
+      if (!c.mesh || !material) {
+        Refuse(buffer, "MESH with a mesh or material that does not exist");
+        return;
+      }
+      AppendDrawContent(buffer, 1);
+      Record(TraceKind::Mesh, buffer, [&] {
+        return fmt::format("{} sub {} {}#{} {}", c.mesh->name(), c.subMesh, material->name(), c.pass, Digest(c.matrix));
+      });
+      return;
+    }
+    case K::DrawProcedural: {
+      Material* material = c.material.Get();
+      if (!material) {
+        Refuse(buffer, "PROCEDURAL with a material that does not exist");
+        return;
+      }
+      AppendDrawContent(buffer, 1);
+      Record(TraceKind::Procedural, buffer, [&] {
+        return fmt::format("{} {} x{} {}#{} {}", TopologyName(c.topology), c.subMesh, c.instanceCount, material->name(),
+                           c.pass, Digest(c.matrix));
+      });
+      return;
+    }
+    case K::SetComputeTexture: {
+      const std::string texture = Resolve(c.color);
+      if (!c.compute || texture.empty()) {
+        Refuse(buffer, "compute texture with a shader or texture that does not exist");
+        return;
+      }
+      Record(TraceKind::Global, buffer, [&] {
+        return fmt::format("{}[{}].{} = {}", c.compute->name(), c.compute->KernelName(c.pass),
+                           ShaderPropertyIds::NameOf(c.propertyId), texture);
+      });
+      return;
+    }
+    case K::DispatchCompute: {
+      ComputeShader* shader = c.compute.Get();
+      if (!shader || c.pass < 0 || c.pass >= shader->kernelCount()) {
+        Refuse(buffer, "DISPATCH of a kernel that does not exist");
+        return;
+      }
+      Record(TraceKind::Dispatch, buffer, [&] {
+        return fmt::format("{} {} {}x{}x{}", shader->name(), shader->KernelName(c.pass), c.groups[0], c.groups[1],
+                           c.groups[2]);
+      });
+      return;
+    }
+    case K::SetGlobalVectorArray: {
+      const std::string name = ShaderPropertyIds::NameOf(c.propertyId);
+      std::string value = "[";
+      for (std::size_t i = 0; i < c.vectors.size(); ++i) {
+        const Vector4& v = c.vectors[i];
+        value += fmt::format("{}({:.6f}, {:.6f}, {:.6f}, {:.6f})", i ? ", " : "", v.x, v.y, v.z, v.w);
+      }
+      value += "]";
+      Record(TraceKind::Global, buffer, [&] { return name + " = " + value; });
+      s.globals[name] = std::move(value);
       return;
     }
   }

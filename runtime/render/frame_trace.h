@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ enum class TraceKind : int {
   Invert,
   Submit,
   Refused,
+  Cull,
+  Draw,
+  Mesh,
+  Procedural,
+  Dispatch,
   kCount,
 };
 // "FRAME", "CAMERA-END", "AUTO-RELEASE"...
@@ -51,6 +57,24 @@ struct TraceRecord {
   int camera;  // interned name, -1 outside a camera
   int buffer;  // interned name, -1 for the context's own work
   std::string operands;
+};
+
+// One draw of a DRAW record (kept at Full level): what the device drew it
+// with when the list executed.
+struct DrawLine {
+  int record = 0;  // index of its DRAW record in records()
+  std::string renderer;
+  int slot = 0;
+  std::string passTag;
+  std::string material;
+  int pass = 0;
+  std::string keywords;  // the material's enabled keywords, space-separated
+};
+
+// The temporaries still lent when a camera ended (kept at Full level).
+struct CameraTemporaries {
+  std::string camera;
+  std::vector<std::string> lent;  // RenderStats leak-report lines
 };
 
 class FrameTrace {
@@ -65,6 +89,12 @@ class FrameTrace {
   const std::map<std::string, std::string>& contents() const { return contents_; }
   // Buffers whose commands were queued and never submitted.
   const std::vector<std::string>& unsubmitted() const { return unsubmitted_; }
+  std::span<const DrawLine> drawLines() const { return {drawLines_.data(), drawLineCount_}; }
+  // Global shader values as the device held them at frame end.
+  const std::map<std::string, std::string, std::less<>>& globals() const { return globals_; }
+  const std::vector<CameraTemporaries>& temporaries() const { return temporaries_; }
+  // Lent temporaries at frame end, as RenderStats reports them.
+  const std::vector<std::string>& leaks() const { return leaks_; }
   // One line per record: "FRAME 3", "  [Main] ClearColor: CLEAR depth colour (0,0,0,1)",
   // and "UNSUBMITTED n: names" when work was left queued.
   std::string Text() const;
@@ -76,6 +106,11 @@ class FrameTrace {
   void Append(TraceRecord record) { records_.push_back(std::move(record)); }
   std::string& ContentOf(const std::string& target) { return contents_[target]; }
   void SetUnsubmitted(std::vector<std::string> names) { unsubmitted_ = std::move(names); }
+  // The slot for the next draw line of the last record; reuses the strings.
+  DrawLine& AddDrawLine();
+  std::map<std::string, std::string, std::less<>>& mutableGlobals() { return globals_; }
+  std::vector<CameraTemporaries>& mutableTemporaries() { return temporaries_; }
+  std::vector<std::string>& mutableLeaks() { return leaks_; }
 
  private:
   int frame_ = 0;
@@ -85,6 +120,11 @@ class FrameTrace {
   std::vector<std::string> names_;
   std::map<std::string, std::string> contents_;
   std::vector<std::string> unsubmitted_;
+  std::vector<DrawLine> drawLines_;
+  std::size_t drawLineCount_ = 0;
+  std::map<std::string, std::string, std::less<>> globals_;
+  std::vector<CameraTemporaries> temporaries_;
+  std::vector<std::string> leaks_;
 };
 
 // Reads the facts a behaviour is about out of a trace.
@@ -101,6 +141,22 @@ class TraceReader {
   std::vector<std::string> Lines(TraceKind kind) const;
   std::string Content(std::string_view target) const;
   std::string BackBuffer() const { return Content("<screen>"); }
+  struct Draw {
+    std::string renderer, passTag, material, keywords;
+    int slot = 0, pass = 0;
+    bool operator==(const Draw&) const = default;
+  };
+  // The draws of every DRAW record of that camera and name, in order
+  // (the trace must be at Full level).
+  std::vector<Draw> DrawsIn(std::string_view camera, std::string_view bufferName) const;
+  // Global shader values at frame end; "" for one never set.
+  const std::map<std::string, std::string, std::less<>>& Globals() const { return trace_.globals(); }
+  std::string Global(std::string_view name) const;
+  struct TemporaryReport {
+    std::vector<CameraTemporaries> afterCamera;  // Full level only
+    std::vector<std::string> leaks;              // lent at frame end
+  };
+  TemporaryReport Temporaries() const { return {trace_.temporaries(), trace_.leaks()}; }
 
  private:
   const FrameTrace& trace_;
@@ -120,6 +176,8 @@ class RenderDevice {
   static void EndCamera(Camera* camera);
   static void Execute(const RenderCommand& command, std::string_view bufferName);
   static void RecordSubmit(int executed);
+  // Immediate work of the render context: the cull's counts.
+  static void RecordCull(int renderers, int lights);
 
   static TraceLevel level();
   static void SetLevel(TraceLevel level);

@@ -41,6 +41,7 @@ void RenderContext::SetupCameraProperties(Camera* camera) {
 
 void RenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
   for (const RenderCommand& c : buffer.commands()) queue_.push_back({c, buffer.name()});
+  lastBuffer_.assign(buffer.name());
 }
 
 void RenderContext::DrawSkybox(Camera* camera) {
@@ -148,16 +149,22 @@ void Graphics::RenderFrame(std::span<Camera* const> cameras) {
   CheckEffectiveAsset();
   PipelineState& s = State();
   RenderPipelineAsset* asset = currentRenderPipelineAsset();
-  if (!asset) return;
-  if (!s.pipeline) {
+  if (asset && !s.pipeline) {
     s.pipeline = asset->CreatePipeline();
     s.pipelineAsset = asset;
-    if (!s.pipeline) return;
+  }
+  if (!asset || !s.pipeline) {
+    // Nothing renders: this frame's transient renderers go, and nothing is visible.
+    Culling::BeginFrame();
+    Culling::EndFrame();
+    return;
   }
   const int frame = Time::frameCount();
   RenderDevice::BeginFrame(frame);
+  Culling::BeginFrame();
   RenderContext context;
   s.pipeline->Render(context, cameras);
+  Culling::EndFrame();
   RenderDevice::EndFrame(context.EndFrame());
   ++framesRendered_;
   RenderTexture::CollectUnusedTemporaries(frame);
@@ -169,6 +176,7 @@ void Graphics::Install(Engine& engine) {
 
 void Graphics::Reset() {
   DisposePipeline();
+  Culling::Reset();
   PipelineState& s = State();
   s.projectAsset.Reset();
   s.levelAssets.clear();

@@ -14,6 +14,7 @@
 #include "runtime/camera.h"
 #include "runtime/object.h"
 #include "runtime/render/command_buffer.h"
+#include "runtime/render/culling.h"
 #include "runtime/render/frame_trace.h"
 
 namespace Runtime {
@@ -28,7 +29,16 @@ class RenderContext {
   void SetupCameraProperties(Camera* camera);
   // Copies the buffer's commands now: the caller may clear and reuse it at once.
   void ExecuteCommandBuffer(const CommandBuffer& buffer);
+  // Records the sky of RenderSettings::skybox().
   void DrawSkybox(Camera* camera);
+  // The renderers, lights and reflection probes the parameters let through,
+  // now (a CULL record); the results live until the frame after next.
+  CullingResults Cull(const CullingParameters& parameters);
+  // Builds the sorted draw list now and queues it; it is recorded (DRAW)
+  // when submitted. `name` labels it in the trace; empty takes the name of
+  // the last command buffer executed on this context, else "DrawRenderers".
+  void DrawRenderers(const CullingResults& results, const DrawingSettings& drawing,
+                     const FilteringSettings& filtering, std::string_view name = {});
   // Executes the queue in order on the device.
   void Submit();
   std::size_t queuedCount() const { return queue_.size(); }
@@ -41,6 +51,7 @@ class RenderContext {
     std::string buffer;
   };
   std::vector<Queued> queue_;
+  std::string lastBuffer_;
 };
 
 class RenderPipelineAsset : public Object {
@@ -121,6 +132,9 @@ class Graphics {
 
   // Runs at once on the device, outside any render context.
   static void ExecuteCommandBuffer(const CommandBuffer& buffer);
+  // A renderer for the next frame only: every camera that culls `layer`
+  // sees it (pooled; nothing is made per call once warm).
+  static void DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer);
 
   // One frame: the pipeline's Render with the cameras, traced on the
   // device. With no effective asset nothing is recorded.

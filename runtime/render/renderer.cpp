@@ -1,8 +1,13 @@
 #include "runtime/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/assets/asset_types.h"
+#include "runtime/game_object.h"
+#include "runtime/render/draw_list.h"
+#include "runtime/render/light.h"
+#include "runtime/transform.h"
 
 namespace Runtime {
 
@@ -11,14 +16,96 @@ int& InstancedMaterials() {
   static int count = 0;
   return count;
 }
+
+std::vector<Renderer*>& Registry() {
+  static std::vector<Renderer*> all;
+  return all;
+}
+
 }  // namespace
+
+Bounds detail::TransformBounds(const Bounds& local, const Matrix4x4& m) {
+  const Vector3 center = Vector3(m * Vector4(local.center, 1.0f));
+  Vector3 extents(0.0f);
+  for (int axis = 0; axis < 3; ++axis)
+    for (int col = 0; col < 3; ++col) extents[axis] += std::abs(m[col][axis]) * local.extents[col];
+  return {center, extents};
+}
+
+Renderer::Renderer() {
+  registryIndex_ = Registry().size();
+  Registry().push_back(this);
+}
 
 Renderer::Renderer(const Renderer& other)
     : Component(other),
       materials_(other.materials_),
       enabled_(other.enabled_),
       forceRenderingOff_(other.forceRenderingOff_),
-      sortingOrder_(other.sortingOrder_) {}
+      sortingOrder_(other.sortingOrder_),
+      renderingLayerMask_(other.renderingLayerMask_),
+      shadowCasting_(other.shadowCasting_),
+      receiveShadows_(other.receiveShadows_),
+      hasCustomBounds_(other.hasCustomBounds_),
+      customBounds_(other.customBounds_) {
+  registryIndex_ = Registry().size();
+  Registry().push_back(this);
+}
+
+Renderer::~Renderer() {
+  std::vector<Renderer*>& all = Registry();
+  Renderer* last = all.back();
+  all[registryIndex_] = last;
+  last->registryIndex_ = registryIndex_;
+  all.pop_back();
+}
+
+std::span<Renderer* const> Renderer::allRenderers() { return Registry(); }
+
+int Renderer::layer() const {
+  if (transientLayer_ >= 0) return transientLayer_;
+  const GameObject* go = gameObject();
+  return go ? go->layer() : 0;
+}
+
+Bounds Renderer::bounds() const {
+  if (hasCustomBounds_) return customBounds_;
+  const Transform* t = transform();
+  const Mesh* mesh = nullptr;
+  if (const auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(this)) {
+    mesh = skinned->sharedMesh();
+  } else if (const GameObject* go = gameObject()) {
+    if (const auto* filter = go->GetComponent<MeshFilter>()) mesh = filter->sharedMesh();
+  }
+  if (!t) return mesh ? mesh->bounds() : Bounds{};
+  if (!mesh) return {t->position(), Vector3(0.0f)};
+  return detail::TransformBounds(mesh->bounds(), t->localToWorldMatrix());
+}
+
+int Renderer::AddVisibilityListener(VisibilityListener listener) {
+  const int id = nextListenerId_++;
+  visibilityListeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Renderer::RemoveVisibilityListener(int id) {
+  std::erase_if(visibilityListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Renderer::SetVisible(bool visible) {
+  if (isVisible_ == visible) return;
+  isVisible_ = visible;
+  if (visibilityListeners_.empty()) return;
+  Ref<Renderer> self(this);
+  const auto snapshot = visibilityListeners_;
+  for (const auto& entry : snapshot) {
+    if (!self) return;
+    const int id = entry.first;
+    const bool present = std::any_of(visibilityListeners_.begin(), visibilityListeners_.end(),
+                                     [id](const auto& l) { return l.first == id; });
+    if (present) entry.second(this, visible);
+  }
+}
 
 void Renderer::SetSortingOrder(int order) { sortingOrder_ = std::clamp(order, -32768, 32767); }
 
@@ -72,6 +159,11 @@ void Renderer::VisitFields(FieldVisitor& v) {
   Visit(v, "enabled", enabled_);
   Visit(v, "forceRenderingOff", forceRenderingOff_);
   Visit(v, "sortingOrder", sortingOrder_);
+  std::int64_t mask = renderingLayerMask_;
+  Visit(v, "renderingLayerMask", mask);
+  renderingLayerMask_ = static_cast<std::uint32_t>(mask);
+  Visit(v, "shadowCastingMode", shadowCasting_);
+  Visit(v, "receiveShadows", receiveShadows_);
 }
 
 void RegisterRenderComponents() {
@@ -82,6 +174,7 @@ void RegisterRenderComponents() {
   AssetTypes::RegisterComponent<MeshFilter>();
   AssetTypes::RegisterComponent<MeshCollider>();
   AssetTypes::RegisterComponent<Animator>();
+  AssetTypes::RegisterComponent<Light>();
 }
 
 std::vector<Mesh*> ParticleSystemRenderer::meshes() const {

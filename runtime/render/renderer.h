@@ -4,6 +4,8 @@
 // Templates name them by class. Main thread only.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -16,6 +18,8 @@
 #include "runtime/transform.h"
 
 namespace Runtime {
+
+enum class ShadowCastingMode : int { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
 
 class Renderer : public Component {
   RUNTIME_TYPE(Renderer, Component)
@@ -30,6 +34,32 @@ class Renderer : public Component {
   int sortingOrder() const { return sortingOrder_; }
   // Clamped to the engine's range, -32768..32767.
   void SetSortingOrder(int order);
+
+  // Bits a draw's rendering-layer mask must share with the renderer's.
+  std::uint32_t renderingLayerMask() const { return renderingLayerMask_; }
+  void SetRenderingLayerMask(std::uint32_t mask) { renderingLayerMask_ = mask; }
+  ShadowCastingMode shadowCastingMode() const { return shadowCasting_; }
+  void SetShadowCastingMode(ShadowCastingMode mode) { shadowCasting_ = mode; }
+  bool receiveShadows() const { return receiveShadows_; }
+  void SetReceiveShadows(bool receive) { receiveShadows_ = receive; }
+  // The scene object's layer; a transient renderer of Graphics::DrawMesh keeps its own.
+  int layer() const;
+  // World-space box: the set one while SetBounds holds, else the mesh's
+  // local box (MeshFilter or skinned mesh) through the transform, else an
+  // empty box at the object's position.
+  Bounds bounds() const;
+  void SetBounds(const Bounds& worldBounds) { customBounds_ = worldBounds; hasCustomBounds_ = true; }
+  void ResetBounds() { hasCustomBounds_ = false; }
+  // Whether any camera of the last rendered frame saw it. Listeners hear
+  // `true` when it enters the frame's visible set and `false` when it
+  // leaves, after the frame's last camera; one may remove itself while called.
+  bool isVisible() const { return isVisible_; }
+  using VisibilityListener = std::function<void(Renderer*, bool visible)>;
+  int AddVisibilityListener(VisibilityListener listener);
+  void RemoveVisibilityListener(int id);
+
+  // Every live renderer (order is not meaningful; draw lists sort).
+  static std::span<Renderer* const> allRenderers();
 
   // The materials it draws with (dead ones read null).
   std::vector<Material*> sharedMaterials() const;
@@ -50,16 +80,33 @@ class Renderer : public Component {
   void VisitFields(FieldVisitor& v) override;
 
  protected:
-  Renderer() = default;
+  Renderer();
   // A copy draws with the same materials, which it does not own.
   Renderer(const Renderer& other);
+  ~Renderer() override;
 
  private:
+  friend class Culling;
+  friend class Graphics;
+  friend class RenderContext;
+  void SetVisible(bool visible);
+
   std::vector<Ref<Material>> materials_;
   bool ownsMaterials_ = false;  // materials_ are copies made by materials()
   bool enabled_ = true;
   bool forceRenderingOff_ = false;
   int sortingOrder_ = 0;
+  std::uint32_t renderingLayerMask_ = 1;
+  ShadowCastingMode shadowCasting_ = ShadowCastingMode::On;
+  bool receiveShadows_ = true;
+  bool hasCustomBounds_ = false;
+  Bounds customBounds_;
+  bool isVisible_ = false;
+  std::uint32_t seenInFrame_ = 0;  // Culling's frame serial when a camera last saw it
+  int transientLayer_ = -1;        // >= 0 for Graphics::DrawMesh renderers
+  std::size_t registryIndex_ = 0;
+  std::vector<std::pair<int, VisibilityListener>> visibilityListeners_;
+  int nextListenerId_ = 1;
 };
 
 class MeshRenderer : public Renderer {

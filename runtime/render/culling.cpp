@@ -1,0 +1,356 @@
+#include "runtime/render/culling.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "runtime/camera.h"
+#include "runtime/game_object.h"
+#include "runtime/geometry_utility.h"
+#include "runtime/log.h"
+#include "runtime/render/draw_list.h"
+#include "runtime/render/light.h"
+#include "runtime/render/render_pipeline.h"
+#include "runtime/transform.h"
+
+namespace Runtime {
+
+struct CullingResults::Data {
+  CullingParameters parameters;
+  std::vector<Ref<Renderer>> renderers;
+  std::vector<VisibleLight> lights;
+  std::vector<VisibleReflectionProbe> probes;
+  std::vector<int> lightIndexMap;
+};
+
+namespace {
+
+// Storage reused frame after frame: results and draw lists are handed out
+// from slots that the next frame overwrites, so a steady frame allocates
+// nothing once the slots have grown to the frame's needs.
+struct CullingStore {
+  std::vector<std::unique_ptr<CullingResults::Data>> results;
+  std::size_t resultsUsed = 0;
+  std::vector<std::unique_ptr<detail::DrawList>> lists;
+  std::size_t listsUsed = 0;
+  std::uint32_t frameSerial = 1;
+  std::vector<Ref<Renderer>> transients;  // the DrawMesh pool
+  std::size_t transientsUsed = 0;
+  std::vector<Ref<Renderer>> changed;     // visibility changes of a frame
+  std::vector<std::string> tagNames{std::string()};
+};
+
+CullingStore& Store() {
+  static CullingStore store;
+  return store;
+}
+
+const CullingParameters& EmptyParameters() {
+  static const CullingParameters empty;
+  return empty;
+}
+
+// The "LightMode" tag of a pass; a pass without one counts as "SRPDefaultUnlit".
+std::string_view PassLightMode(const ShaderPass& pass) {
+  for (const ShaderTag& tag : pass.tags)
+    if (tag.key == "LightMode") return tag.value;
+  return "SRPDefaultUnlit";
+}
+
+// The first pass of the shader whose tag is `tag`, else -1.
+int FindTaggedPass(const Shader& shader, ShaderTagId tag) {
+  const std::string& name = tag.name();
+  const std::vector<ShaderPass>& passes = shader.passes();
+  for (std::size_t i = 0; i < passes.size(); ++i)
+    if (PassLightMode(passes[i]) == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool SphereTouches(std::span<const Plane> planes, Vector3 center, float radius) {
+  for (const Plane& p : planes)
+    if (p.GetDistanceToPoint(center) < -radius) return false;
+  return true;
+}
+
+// Whether the renderer takes part in culling at all.
+bool Cullable(const Renderer& r) {
+  if (r.IsDestroyPending() || !r.enabled()) return false;
+  if (r.layer() < 0) return false;
+  const GameObject* go = r.gameObject();
+  return go ? go->activeInHierarchy() : false;
+}
+
+bool LayerIn(int layer, std::uint32_t mask) {
+  return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+}
+
+bool Before(const detail::DrawItem& a, const detail::DrawItem& b, SortingCriteria criteria) {
+  if (HasCriteria(criteria, SortingCriteria::SortingLayer) && a.sortingOrder != b.sortingOrder)
+    return a.sortingOrder < b.sortingOrder;
+  if (HasCriteria(criteria, SortingCriteria::RenderQueue) && a.queue != b.queue) return a.queue < b.queue;
+  if (HasCriteria(criteria, SortingCriteria::BackToFront)) {
+    if (a.distance != b.distance) return a.distance > b.distance;
+  } else if (HasCriteria(criteria, SortingCriteria::QuantizedFrontToBack)) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+  }
+  if (a.id != b.id) return a.id < b.id;
+  if (a.slot != b.slot) return a.slot < b.slot;
+  return a.pass < b.pass;
+}
+
+}  // namespace
+
+// ---- results -------------------------------------------------------------
+
+std::span<const Ref<Renderer>> CullingResults::visibleRenderers() const {
+  return data_ ? std::span<const Ref<Renderer>>(data_->renderers) : std::span<const Ref<Renderer>>();
+}
+
+std::span<const VisibleLight> CullingResults::visibleLights() const {
+  return data_ ? std::span<const VisibleLight>(data_->lights) : std::span<const VisibleLight>();
+}
+
+std::span<const VisibleReflectionProbe> CullingResults::visibleReflectionProbes() const {
+  return data_ ? std::span<const VisibleReflectionProbe>(data_->probes) : std::span<const VisibleReflectionProbe>();
+}
+
+std::span<const int> CullingResults::GetLightIndexMap() const {
+  return data_ ? std::span<const int>(data_->lightIndexMap) : std::span<const int>();
+}
+
+void CullingResults::SetLightIndexMap(std::span<const int> map) const {
+  const std::size_t expected = data_ ? data_->lights.size() : 0;
+  if (!data_ || map.size() != expected) {
+    Debug::LogError(fmt::format("[CullingResults] SetLightIndexMap refused: {} entries for {} visible lights",
+                                map.size(), expected));
+    return;
+  }
+  std::copy(map.begin(), map.end(), data_->lightIndexMap.begin());
+}
+
+const CullingParameters& CullingResults::parameters() const {
+  return data_ ? data_->parameters : EmptyParameters();
+}
+
+// ---- settings ------------------------------------------------------------
+
+ShaderTagId::ShaderTagId(std::string_view name) {
+  if (name.empty()) return;
+  std::vector<std::string>& names = Store().tagNames;
+  for (std::size_t i = 1; i < names.size(); ++i)
+    if (names[i] == name) {
+      id = static_cast<int>(i);
+      return;
+    }
+  names.emplace_back(name);
+  id = static_cast<int>(names.size()) - 1;
+}
+
+const std::string& ShaderTagId::name() const {
+  const std::vector<std::string>& names = Store().tagNames;
+  return id > 0 && id < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(id)] : names[0];
+}
+
+void DrawingSettings::SetShaderPassName(int index, ShaderTagId tag) {
+  if (index < 0 || index >= maxShaderPasses) return;
+  passes_[static_cast<std::size_t>(index)] = tag;
+  passCount_ = std::max(passCount_, index + 1);
+}
+
+ShaderTagId DrawingSettings::GetShaderPassName(int index) const {
+  return index >= 0 && index < maxShaderPasses ? passes_[static_cast<std::size_t>(index)] : ShaderTagId();
+}
+
+// ---- camera --------------------------------------------------------------
+
+Matrix4x4 Camera::cullingMatrix() const {
+  if (customCullingMatrix_) return *customCullingMatrix_;
+  return projectionMatrix() * worldToCameraMatrix();
+}
+
+bool Camera::TryGetCullingParameters(CullingParameters& parameters) const {
+  if (!isActiveAndEnabled() || pixelWidth() <= 0 || pixelHeight() <= 0) return false;
+  parameters = CullingParameters{};
+  parameters.cullingMatrix = cullingMatrix();
+  GeometryUtility::CalculateFrustumPlanes(parameters.cullingMatrix, parameters.planes);
+  parameters.cullingPlaneCount = CullingParameters::kMaxPlanes;
+  parameters.isOrthographic = orthographic();
+  parameters.cullingMask = static_cast<std::uint32_t>(cullingMask());
+  const Transform* t = transform();
+  parameters.origin = t ? t->position() : Vector3(0.0f);
+  parameters.cullingOptions =
+      CullingOptions::NeedsLighting | CullingOptions::NeedsReflectionProbes | CullingOptions::ShadowCasters;
+  if (useOcclusionCulling()) parameters.cullingOptions = parameters.cullingOptions | CullingOptions::OcclusionCull;
+  return true;
+}
+
+// ---- the render context's culling and draw lists -------------------------
+
+CullingResults RenderContext::Cull(const CullingParameters& parameters) {
+  CullingStore& store = Store();
+  if (store.resultsUsed == store.results.size()) store.results.push_back(std::make_unique<CullingResults::Data>());
+  CullingResults::Data& data = *store.results[store.resultsUsed++];
+  data.parameters = parameters;
+  data.renderers.clear();
+  data.lights.clear();
+  data.probes.clear();
+  data.lightIndexMap.clear();
+
+  const int planeCount = std::clamp(parameters.cullingPlaneCount, 0, CullingParameters::kMaxPlanes);
+  const std::span<const Plane> planes(parameters.planes.data(), static_cast<std::size_t>(planeCount));
+  for (Renderer* r : Renderer::allRenderers()) {
+    const bool transient = r->transientLayer_ >= 0;
+    if (!transient && !Cullable(*r)) continue;
+    if (!LayerIn(r->layer(), parameters.cullingMask)) continue;
+    if (!GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
+    data.renderers.emplace_back(r);
+    r->seenInFrame_ = store.frameSerial;
+  }
+
+  if (HasOption(parameters.cullingOptions, CullingOptions::NeedsLighting)) {
+    for (Light* light : Light::allLights()) {
+      if (light->IsDestroyPending() || !light->isActiveAndEnabled()) continue;
+      const Transform* t = light->transform();
+      const Matrix4x4 placement = t ? t->localToWorldMatrix() : Matrix4x4(1.0f);
+      if (light->type() != LightType::Directional &&
+          !SphereTouches(planes, Vector3(placement[3]), std::max(light->range(), 0.0f)))
+        continue;
+      VisibleLight& v = data.lights.emplace_back();
+      v.lightType = light->type();
+      v.finalColor = light->finalColor();
+      v.localToWorldMatrix = placement;
+      v.range = light->range();
+      v.spotAngle = light->spotAngle();
+      v.light = light;
+    }
+  }
+  for (std::size_t i = 0; i < data.lights.size(); ++i) data.lightIndexMap.push_back(static_cast<int>(i));
+
+  RenderDevice::RecordCull(static_cast<int>(data.renderers.size()), static_cast<int>(data.lights.size()));
+  return CullingResults(&data);
+}
+
+void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSettings& drawing,
+                                  const FilteringSettings& filtering, std::string_view name) {
+  CullingStore& store = Store();
+  if (store.listsUsed == store.lists.size()) store.lists.push_back(std::make_unique<detail::DrawList>());
+  const int slot = static_cast<int>(store.listsUsed);
+  detail::DrawList& list = *store.lists[store.listsUsed++];
+  if (!name.empty()) list.name.assign(name);
+  else if (!lastBuffer_.empty()) list.name.assign(lastBuffer_);
+  else list.name.assign("DrawRenderers");
+  list.range = filtering.renderQueueRange;
+  list.criteria = drawing.sortingSettings.criteria;
+  list.layerMask = filtering.layerMask;
+  list.renderingLayerMask = filtering.renderingLayerMask;
+  list.overrideMaterial = drawing.overrideMaterial;
+  list.overridePass = drawing.overrideMaterialPassIndex;
+  list.items.clear();
+
+  const Vector3 origin = results.parameters().origin;
+  Material* override = drawing.overrideMaterial;
+  for (const Ref<Renderer>& ref : results.visibleRenderers()) {
+    Renderer* r = ref.Get();
+    if (!r || r->forceRenderingOff()) continue;
+    if (!LayerIn(r->layer(), static_cast<std::uint32_t>(filtering.layerMask))) continue;
+    if ((r->renderingLayerMask() & filtering.renderingLayerMask) == 0) continue;
+    const Bounds bounds = r->bounds();
+    const Vector3 d = bounds.center - origin;
+    const float distance = glm::dot(d, d);
+    const int slots = r->materialCount();
+    for (int s = 0; s < slots; ++s) {
+      Material* material = r->materials_[static_cast<std::size_t>(s)].Get();
+      Shader* shader = material ? material->shader() : nullptr;
+      if (!shader) continue;
+      const int queue = material->renderQueue();
+      if (!filtering.renderQueueRange.Contains(queue)) continue;
+      for (int p = 0; p < drawing.passCount(); ++p) {
+        const ShaderTagId tag = drawing.GetShaderPassName(p);
+        if (tag.id == 0) continue;
+        const int pass = FindTaggedPass(*shader, tag);
+        if (pass < 0) continue;
+        detail::DrawItem& item = list.items.emplace_back();
+        item.renderer = r;
+        item.slot = s;
+        item.tag = tag;
+        item.queue = queue;
+        item.sortingOrder = r->sortingOrder();
+        item.distance = distance;
+        item.id = r->GetInstanceID();
+        if (override) {
+          item.material = override;
+          item.pass = drawing.overrideMaterialPassIndex;
+          break;  // the override draws once per slot, whichever tag matched
+        }
+        item.material = material;
+        item.pass = pass;
+      }
+    }
+  }
+  const SortingCriteria criteria = list.criteria;
+  std::sort(list.items.begin(), list.items.end(),
+            [criteria](const detail::DrawItem& a, const detail::DrawItem& b) { return Before(a, b, criteria); });
+
+  Queued& q = queue_.emplace_back();
+  q.command.kind = RenderCommand::Kind::DrawRenderers;
+  q.command.propertyId = slot;
+  q.buffer.assign(list.name);
+}
+
+const detail::DrawList* detail::FindDrawList(int slot) {
+  const CullingStore& store = Store();
+  return slot >= 0 && static_cast<std::size_t>(slot) < store.listsUsed ? store.lists[static_cast<std::size_t>(slot)].get()
+                                                                         : nullptr;
+}
+
+// ---- transient renderers and visibility ----------------------------------
+
+void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer) {
+  if (!mesh || layer < 0 || layer >= 32) return;
+  CullingStore& store = Store();
+  std::erase_if(store.transients, [](const Ref<Renderer>& r) { return !r; });
+  store.transientsUsed = std::min(store.transientsUsed, store.transients.size());
+  if (store.transientsUsed == store.transients.size()) {
+    auto* made = New<MeshRenderer>();
+    made->SetName("DrawMesh");
+    store.transients.emplace_back(made);
+  }
+  Renderer* r = store.transients[store.transientsUsed++].Get();
+  r->transientLayer_ = layer;
+  r->SetSharedMaterial(material);
+  r->SetBounds(detail::TransformBounds(mesh->bounds(), matrix));
+}
+
+void Culling::BeginFrame() {
+  CullingStore& store = Store();
+  store.resultsUsed = 0;
+  store.listsUsed = 0;
+  ++store.frameSerial;
+}
+
+void Culling::EndFrame() {
+  CullingStore& store = Store();
+  store.changed.clear();
+  for (Renderer* r : Renderer::allRenderers()) {
+    const bool seen = r->seenInFrame_ == store.frameSerial;
+    if (seen != r->isVisible_) store.changed.emplace_back(r);
+  }
+  for (Ref<Renderer>& ref : store.changed)
+    if (Renderer* r = ref.Get()) r->SetVisible(r->seenInFrame_ == store.frameSerial);
+  store.changed.clear();
+  for (std::size_t i = 0; i < store.transientsUsed && i < store.transients.size(); ++i)
+    if (Renderer* r = store.transients[i].Get()) r->transientLayer_ = -1;
+  store.transientsUsed = 0;
+}
+
+void Culling::Reset() {
+  CullingStore& store = Store();
+  store.resultsUsed = store.listsUsed = 0;
+  for (auto& data : store.results) data->renderers.clear();
+  for (auto& list : store.lists) list->items.clear();
+  store.transientsUsed = 0;
+  for (Ref<Renderer>& r : store.transients) if (r) r->transientLayer_ = -1;
+}
+
+}  // namespace Runtime

@@ -1,0 +1,111 @@
+#include "runtime/render/light.h"
+
+#include <cmath>
+
+#include "runtime/render/material.h"
+#include "runtime/render/render_pipeline.h"
+
+namespace Runtime {
+
+namespace {
+
+std::vector<Light*>& Lights() {
+  static std::vector<Light*> all;
+  return all;
+}
+
+struct SceneSettings {
+  Ref<Light> sun;
+  Ref<Material> skybox;
+  std::vector<std::string> skyboxWrites;
+};
+
+SceneSettings& Settings() {
+  static SceneSettings settings;
+  return settings;
+}
+
+}  // namespace
+
+Light::Light() { Lights().push_back(this); }
+
+Light::Light(const Light& other)
+    : Behaviour(other),
+      type_(other.type_),
+      color_(other.color_),
+      intensity_(other.intensity_),
+      range_(other.range_),
+      spotAngle_(other.spotAngle_),
+      shadows_(other.shadows_),
+      bakingOutput_(other.bakingOutput_) {
+  Lights().push_back(this);
+}
+
+Light::~Light() { std::erase(Lights(), this); }
+
+std::span<Light* const> Light::allLights() { return Lights(); }
+
+Color Light::finalColor() const {
+  const Color c = Graphics::lightsUseLinearIntensity ? GammaToLinear(color_) : color_;
+  return {c.r * intensity_, c.g * intensity_, c.b * intensity_, c.a * intensity_};
+}
+
+void Light::VisitFields(FieldVisitor& v) {
+  Visit(v, "type", type_);
+  glm::vec4 color(color_.r, color_.g, color_.b, color_.a);
+  Visit(v, "color", color);
+  color_ = {color.x, color.y, color.z, color.w};
+  Visit(v, "intensity", intensity_);
+  Visit(v, "range", range_);
+  Visit(v, "spotAngle", spotAngle_);
+  Visit(v, "shadows", shadows_);
+}
+
+Light* RenderSettings::sun() { return Settings().sun.Get(); }
+void RenderSettings::SetSun(Light* light) { Settings().sun = light; }
+Material* RenderSettings::skybox() { return Settings().skybox.Get(); }
+
+void RenderSettings::SetSkybox(Material* material) {
+  SceneSettings& s = Settings();
+  s.skybox = material;
+  s.skyboxWrites.push_back(material ? material->name() : std::string());
+}
+
+const std::vector<std::string>& RenderSettings::skyboxWrites() { return Settings().skyboxWrites; }
+
+void RenderSettings::Reset() {
+  SceneSettings& s = Settings();
+  s.sun.Reset();
+  s.skybox.Reset();
+  s.skyboxWrites.clear();
+  ambientProbe = {};
+  reflectionIntensity = 1.0f;
+  subtractiveShadowColor = {0.42f, 0.478f, 0.627f, 1.0f};
+  fog = false;
+  fogMode = FogMode::ExponentialSquared;
+  fogColor = {0.5f, 0.5f, 0.5f, 1.0f};
+  fogDensity = 0.01f;
+  fogStartDistance = 0.0f;
+  fogEndDistance = 300.0f;
+}
+
+float GammaToLinearSpace(float v) {
+  if (v <= 0.04045f) return v / 12.92f;
+  return std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+float LinearToGammaSpace(float v) {
+  if (v <= 0.0f) return 0.0f;
+  if (v <= 0.0031308f) return v * 12.92f;
+  return 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+}
+
+Color GammaToLinear(const Color& c) {
+  return {GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a};
+}
+
+Color LinearToGamma(const Color& c) {
+  return {LinearToGammaSpace(c.r), LinearToGammaSpace(c.g), LinearToGammaSpace(c.b), c.a};
+}
+
+}  // namespace Runtime
