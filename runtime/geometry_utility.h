@@ -23,6 +23,11 @@ class GeometryUtility {
   // Writes the planes into the first six entries of `planes` without
   // allocating; does nothing when it holds fewer than six.
   static void CalculateFrustumPlanes(const Matrix4x4& worldToProjection, std::span<Plane> planes);
+  // The same from a double-precision matrix. The far plane comes from the
+  // difference of two nearly equal rows, so a float world-to-clip product
+  // loses precision there in proportion to far / near; a product built in
+  // double keeps the planes within float rounding of the camera's matrices.
+  static void CalculateFrustumPlanes(const glm::dmat4& worldToProjection, std::span<Plane> planes);
 
   // The engine's in-place extraction routine as a plain function, or null
   // where the engine offers none. Tests switch it off to exercise callers'

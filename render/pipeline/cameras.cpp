@@ -1,11 +1,96 @@
 #include "render/pipeline/cameras.h"
 
+#include <algorithm>
+
 #include "runtime/game_object.h"
+#include "runtime/geometry_utility.h"
+#include "runtime/gl.h"
+#include "runtime/log.h"
 #include "runtime/transform.h"
 
 namespace Qel::Rendering::SRP {
 
 using Runtime::Camera;
+using Runtime::Matrix4x4;
+using Runtime::Vector3;
+using Runtime::Vector4;
+
+// --- CameraUtility ---
+
+namespace {
+
+// The engine's planes of the camera as (normal, distance); no camera gives
+// the empty planes the engine gives.
+void ComputePlanes(const Camera* camera, std::span<Runtime::Plane, 6> planes) {
+  if (!camera) {
+    std::fill(planes.begin(), planes.end(), Runtime::Plane{});
+    return;
+  }
+  // The product in double: the far plane is the difference of two nearly
+  // equal rows, and a float product loses precision there in proportion to
+  // far / near (1.5e-5 relative at 0.3 .. 1000).
+  const glm::dmat4 worldToProjection =
+      glm::dmat4(camera->projectionMatrix()) * glm::dmat4(camera->worldToCameraMatrix());
+  Runtime::GeometryUtility::CalculateFrustumPlanes(worldToProjection, planes);
+}
+
+}  // namespace
+
+void CameraUtility::GetFrustumPlanes(const Camera* camera, std::span<Vector4> frustumPlanes) {
+  if (frustumPlanes.size() != 6) {
+    Runtime::Debug::LogError("[CameraUtility] GetFrustumPlanes, frustumPlanes参数不对，长度必须为6");
+    return;
+  }
+  GetFrustumPlanes(camera, NativeFloat4Array{frustumPlanes});
+}
+
+void CameraUtility::GetFrustumPlanes(const Camera* camera, NativeFloat4Array frustumPlanes) {
+  ++s_computations.planes;
+  ComputePlanes(camera, planes);
+  const std::size_t n = std::min(frustumPlanes.items.size(), planes.size());
+  for (std::size_t i = 0; i < n; ++i) frustumPlanes.items[i] = Vector4(planes[i].normal, planes[i].distance);
+}
+
+void CameraUtility::GetFrustumCorners(const Camera* camera, std::span<Vector3> corners) {
+  if (corners.size() != 8) {
+    Runtime::Debug::LogError("[CameraUtility] GetFrustumCorners, frustumCorners参数不对，长度必须为8");
+    return;
+  }
+  ++s_computations.corners;
+  if (!camera) {
+    std::fill(corners.begin(), corners.end(), Vector3{0.0f});
+    return;
+  }
+  const Runtime::Rect full{0, 0, 1, 1};
+  camera->CalculateFrustumCorners(full, camera->nearClipPlane(), Runtime::MonoOrStereoscopicEye::Mono, outCorners);
+  std::copy(outCorners.begin(), outCorners.end(), corners.begin());
+  camera->CalculateFrustumCorners(full, camera->farClipPlane(), Runtime::MonoOrStereoscopicEye::Mono, outCorners);
+  std::copy(outCorners.begin(), outCorners.end(), corners.begin() + 4);
+}
+
+void CameraUtility::GetFrustumBounds(const Camera* camera, Vector3& minPos, Vector3& maxPos) {
+  GetFrustumCorners(camera, frustumCorners);
+  ++s_computations.bounds;
+  minPos = maxPos = frustumCorners[0];
+  for (std::size_t i = 1; i < frustumCorners.size(); ++i) {
+    minPos = glm::min(minPos, frustumCorners[i]);
+    maxPos = glm::max(maxPos, frustumCorners[i]);
+  }
+}
+
+Matrix4x4 CameraUtility::GetGpuVpMatrix(const Camera* camera) {
+  ++s_computations.gpuVp;
+  if (!camera) return Matrix4x4(1.0f);
+  return Runtime::GL::GetGPUProjectionMatrix(camera->projectionMatrix(), false) * camera->worldToCameraMatrix();
+}
+
+Matrix4x4 CameraUtility::GetCpuVpMatrix(const Camera* camera) {
+  ++s_computations.cpuVp;
+  if (!camera) return Matrix4x4(1.0f);
+  return camera->projectionMatrix() * camera->worldToCameraMatrix();
+}
+
+// --- Cameras ---
 
 Camera* Cameras::mainCamera() {
   return s_mainCamera ? s_mainCamera.Get() : Camera::main();
@@ -101,6 +186,57 @@ void Cameras::Reset() {
   s_cameraPosition = s_cameraCullingPosition = Runtime::Vector3{0.0f};
   s_isOverride = false;
   s_activeCameras.clear();
+}
+
+// --- Values cached for the current camera ---
+
+namespace {
+
+// True when the value still has to be computed for this camera; marks it computed.
+bool Claim(PipelineContext& context, std::int32_t bit) {
+  if (context.calcedFlag & bit) return false;
+  context.calcedFlag |= bit;
+  return true;
+}
+
+}  // namespace
+
+const std::array<Vector4, 6>& Cameras::GetFrustumPlanes(PipelineContext& context) {
+  if (Claim(context, CameraCalcedFlag::FrustumPlanes)) CameraUtility::GetFrustumPlanes(context.camera.Get(), frustumPlanes);
+  return frustumPlanes;
+}
+
+std::array<Vector4, 6> Cameras::GetFrustumFloatPlanes(PipelineContext& context) {
+  return GetFrustumPlanes(context);
+}
+
+void Cameras::GetFrustumPlanes(PipelineContext& context, NativeFloat4Array nativeArray) {
+  const std::array<Vector4, 6>& planes = GetFrustumPlanes(context);
+  const std::size_t n = std::min(nativeArray.items.size(), planes.size());
+  std::copy_n(planes.begin(), n, nativeArray.items.begin());
+}
+
+const std::array<Vector3, 8>& Cameras::GetFrustumCorners(PipelineContext& context) {
+  if (Claim(context, CameraCalcedFlag::FrustumCorners))
+    CameraUtility::GetFrustumCorners(context.camera.Get(), frustumCorners);
+  return frustumCorners;
+}
+
+void Cameras::GetFrustumBounds(PipelineContext& context, Vector3& minPos, Vector3& maxPos) {
+  if (Claim(context, CameraCalcedFlag::FrustumBounds))
+    CameraUtility::GetFrustumBounds(context.camera.Get(), frustumBoundsMinPos, frustumBoundsMaxPos);
+  minPos = frustumBoundsMinPos;
+  maxPos = frustumBoundsMaxPos;
+}
+
+const Matrix4x4& Cameras::GetGpuVpMatrix(PipelineContext& context) {
+  if (Claim(context, CameraCalcedFlag::GPUVpMatrix)) vpMatrixGpu = CameraUtility::GetGpuVpMatrix(context.camera.Get());
+  return vpMatrixGpu;
+}
+
+const Matrix4x4& Cameras::GetCpuVpMatrix(PipelineContext& context) {
+  if (Claim(context, CameraCalcedFlag::CPUVpMatrix)) vpMatrixCpu = CameraUtility::GetCpuVpMatrix(context.camera.Get());
+  return vpMatrixCpu;
 }
 
 }  // namespace Qel::Rendering::SRP

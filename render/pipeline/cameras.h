@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -11,6 +12,48 @@
 #include "runtime/camera.h"
 
 namespace Qel::Rendering::SRP {
+
+// A caller's native block of four-float vectors (the job system's kind of
+// array): written in place, as many entries as it holds.
+struct NativeFloat4Array {
+  std::span<Runtime::Vector4> items;
+};
+
+// How often CameraUtility computed each value since its last reset (tests
+// check the caching above it).
+struct CameraComputations {
+  int planes = 0, corners = 0, bounds = 0, gpuVp = 0, cpuVp = 0;
+};
+
+// The camera maths the pipeline asks for, computed afresh on every call
+// into caller arrays or class-wide scratch. Planes are (normal, distance)
+// with inward normals, in the order left, right, bottom, top, near, far.
+class CameraUtility {
+ public:
+  // An array of any length but 6 (or none) is refused with an error line and left as it is.
+  static void GetFrustumPlanes(const Runtime::Camera* camera, std::span<Runtime::Vector4> frustumPlanes);
+  // No length check: as many planes as the array holds (at most six).
+  static void GetFrustumPlanes(const Runtime::Camera* camera, NativeFloat4Array frustumPlanes);
+  // The view's corners for the full viewport in the camera transform's local
+  // space: near plane in 0-3, far plane in 4-7, each four bottom-left,
+  // top-left, top-right, bottom-right. Any length but 8 is refused with an error line.
+  static void GetFrustumCorners(const Runtime::Camera* camera, std::span<Runtime::Vector3> frustumCorners);
+  // The box around those corners.
+  static void GetFrustumBounds(const Runtime::Camera* camera, Runtime::Vector3& minPos, Runtime::Vector3& maxPos);
+  // GPU projection (to the screen, not a texture) times world-to-camera.
+  static Runtime::Matrix4x4 GetGpuVpMatrix(const Runtime::Camera* camera);
+  // Projection times world-to-camera.
+  static Runtime::Matrix4x4 GetCpuVpMatrix(const Runtime::Camera* camera);
+
+  static const CameraComputations& computations() { return s_computations; }
+  static void ResetComputations() { s_computations = {}; }
+
+ private:
+  static inline std::array<Runtime::Vector3, 4> outCorners{};
+  static inline std::array<Runtime::Plane, 6> planes{};
+  static inline std::array<Runtime::Vector3, 8> frustumCorners{};
+  static inline CameraComputations s_computations;
+};
 
 class Cameras {
  public:
@@ -56,6 +99,21 @@ class Cameras {
   // Back to the start-up values (tests, and the render host's restart).
   static void Reset();
 
+  // --- Values cached for the current camera ---
+  // Each is computed with CameraUtility on the first ask after a camera
+  // start and marked in the context's calcedFlag; later asks for the same
+  // camera cost nothing. The context's camera is the one computed for.
+  static const std::array<Runtime::Vector4, 6>& GetFrustumPlanes(PipelineContext& context);
+  // The cached planes converted on every call.
+  static std::array<Runtime::Vector4, 6> GetFrustumFloatPlanes(PipelineContext& context);
+  // Copies the cached planes into the caller's array, as many as it holds (at most six).
+  static void GetFrustumPlanes(PipelineContext& context, NativeFloat4Array nativeArray);
+  static const std::array<Runtime::Vector3, 8>& GetFrustumCorners(PipelineContext& context);
+  static void GetFrustumBounds(PipelineContext& context, Runtime::Vector3& minPos, Runtime::Vector3& maxPos);
+  static const Runtime::Matrix4x4& GetGpuVpMatrix(PipelineContext& context);
+  static const Runtime::Matrix4x4& GetCpuVpMatrix(PipelineContext& context);
+  // --- end of cached values ---
+
  private:
   static inline Runtime::Ref<Runtime::Camera> s_mainCamera, s_uiCamera, s_sceneCamera, s_currentCamera;
   static inline int s_cameraWidth = kDefaultWidth, s_cameraHeight = kDefaultHeight;
@@ -66,6 +124,11 @@ class Cameras {
   static inline bool s_isOverride = false;
   static inline Runtime::Vector3 s_cameraCullingPosition{0.0f};
   static inline std::vector<Runtime::Camera*> s_activeCameras;
+  // Caches of the current camera, valid under the context's calcedFlag.
+  static inline std::array<Runtime::Vector4, 6> frustumPlanes{};
+  static inline std::array<Runtime::Vector3, 8> frustumCorners{};
+  static inline Runtime::Vector3 frustumBoundsMinPos{0.0f}, frustumBoundsMaxPos{0.0f};
+  static inline Runtime::Matrix4x4 vpMatrixGpu{1.0f}, vpMatrixCpu{1.0f};
 };
 
 }  // namespace Qel::Rendering::SRP

@@ -10,6 +10,7 @@
 #include "runtime/camera.h"
 #include "runtime/gl.h"
 #include "runtime/system_info.h"
+#include "runtime/tests/relative_near.h"
 #include "runtime/tests/test_engine.h"
 #include "runtime/texture.h"
 
@@ -17,22 +18,9 @@ namespace {
 
 using namespace Runtime;
 using RuntimeTest::EngineTest;
-
-// Relative to the larger magnitude, absolute below 1.
-::testing::AssertionResult NearRel(float actual, float expected, float tolerance = 1e-5f) {
-  const float scale = std::max({1.0f, std::abs(actual), std::abs(expected)});
-  if (std::abs(actual - expected) <= tolerance * scale) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << actual << " vs " << expected;
-}
-
-void ExpectMatrixNear(const Matrix4x4& actual, const Matrix4x4& expected) {
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) EXPECT_TRUE(NearRel(actual[c][r], expected[c][r])) << "column " << c << " row " << r;
-}
-
-void ExpectVectorNear(const Vector3& actual, const Vector3& expected) {
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(NearRel(actual[i], expected[i])) << "component " << i;
-}
+using RuntimeTest::ExpectMatrixNear;
+using RuntimeTest::ExpectVectorNear;
+using RuntimeTest::NearRel;
 
 Camera* MakeCamera() {
   return GameObject::Create("cam")->AddComponent<Camera>();

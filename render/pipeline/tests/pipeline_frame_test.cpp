@@ -205,6 +205,35 @@ TEST_F(PipelineFrameTest, AttributeFlagsPerCameraAndTheDepthMaskAddsIntermediate
   EXPECT_EQ(RenderDevice::lastFrame().Count(TraceKind::Camera), 3);
 }
 
+// Asks the current camera's frustum planes at every camera step.
+struct PlaneAsker : IExecute {
+  std::vector<std::array<Runtime::Vector4, 6>> seen;
+  void Execute(ProcessStep step, PipelineContext& context) override {
+    if (step == ProcessStep::CameraRenderBegin || step == ProcessStep::CamerRender ||
+        step == ProcessStep::CamerRenderEnd)
+      seen.push_back(Cameras::GetFrustumPlanes(context));
+  }
+};
+
+TEST_F(PipelineFrameTest, FrustumPlanesAreComputedOncePerCameraOfTheFrame) {
+  PlaneAsker asker;
+  Executers::Instance().AddExecuter(&asker, false, "PlaneAsker");
+  SRPEngine::StartUpEngine();
+  Camera* main = MakeCamera("Main", "MainCamera");
+  Camera* ui = MakeCamera("UI", "UICamera");
+  ui->SetOrthographic(true);
+  CameraUtility::ResetComputations();
+  Frame({main, ui});
+  Executers::Instance().RemoveExectuter(&asker);
+  EXPECT_EQ(CameraUtility::computations().planes, 2);
+  ASSERT_EQ(asker.seen.size(), 6u);
+  std::array<Runtime::Vector4, 6> mainPlanes, uiPlanes;
+  CameraUtility::GetFrustumPlanes(main, mainPlanes);
+  CameraUtility::GetFrustumPlanes(ui, uiPlanes);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(asker.seen[static_cast<std::size_t>(i)], mainPlanes);
+  for (int i = 3; i < 6; ++i) EXPECT_EQ(asker.seen[static_cast<std::size_t>(i)], uiPlanes);
+}
+
 TEST_F(PipelineFrameTest, TheHostDisposedAfterInitialisationLeavesClearOnlyFrames) {
   Participants();
   Camera* main = MakeCamera("Main", "MainCamera");
