@@ -185,6 +185,7 @@ struct FrameCase {
   std::vector<std::vector<std::string>> bindings;  // per camera
   std::vector<std::string> blits;
   std::string backBuffer;
+  DepthBit mainCameraDepthBit = DepthBit::DepthStencil32;
 };
 
 constexpr CameraClearFlags Sky = CameraClearFlags::Skybox;
@@ -233,6 +234,16 @@ const std::vector<FrameCase>& FrameCases() {
         {"SetRenderTarget(NoLoad_Store, NoLoad_Store): IntermediateColor2 dc/store, IntermediateDepth dc/store"}},
        {"Second: FinalBlit"},
        "FinalBlit#0(clear(0.2,0,0,1)+sky)"},
+      {"the same size with other depth bits makes a new depth texture, copied when the camera keeps depth",
+       {{"Main", "MainCamera", Sky, true}, {"UI", "UICamera", Nothing, true}},
+       1.0f,
+       true,
+       true,
+       {{kIntermediate1},
+        {"SetRenderTarget(Load_Store, Load_Store): IntermediateColor1 load/store, IntermediateDepth load/store"}},
+       {"UI: BlitInDiffIntermediateDepthRT", "UI: FinalBlit"},
+       "FinalBlit#0(clear(0.1,0,0,1)+sky+sky)",
+       DepthBit::Depth16},
       {"a depth-only camera that comes first clears colour too; a later one only depth",
        {{"First", "Untagged", DepthOnly, false}, {"Second", "Untagged", DepthOnly, false}},
        1.0f,
@@ -300,6 +311,7 @@ TEST_F(RenderTargetTest, FrameCasesAsTheTraceShowsThem) {
     }
     Cameras::SetMainCameraScale(c.mainCameraScale);
     asset->optimizeSetting.useRenderBuffAction = c.optimize;
+    asset->quality.mainCameraDepthBit = c.mainCameraDepthBit;
     Runtime::GpuCapabilities caps;
     caps.usesLoadStoreActions = c.deviceUsesLoadStore;
     Runtime::SystemInfo::SetCapabilities(caps);
