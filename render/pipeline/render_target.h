@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -224,3 +225,11 @@ class RenderTarget final : public IExecute {
 };
 
 }  // namespace Qel::Rendering::SRP
+
+// Handles hash by their id.
+template <>
+struct std::hash<Qel::Rendering::SRP::RenderTargetHandle> {
+  std::size_t operator()(const Qel::Rendering::SRP::RenderTargetHandle& h) const noexcept {
+    return std::hash<std::int32_t>{}(h.id);
+  }
+};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <unordered_set>
 
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/features.h"
@@ -660,6 +661,8 @@ TEST(RenderTargetHandleTest, CameraTargetAndPropertyHandles) {
   EXPECT_EQ(a, b);
   EXPECT_EQ(a.Identifier(), Runtime::TargetId::Property("_TransparentTexture"));
   EXPECT_FALSE(a == RenderTargetHandle::CameraTarget());
+  std::unordered_set<RenderTargetHandle> set{a, b, RenderTargetHandle::CameraTarget()};
+  EXPECT_EQ(set.size(), 2u);
 }
 
 }  // namespace
