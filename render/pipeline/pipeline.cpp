@@ -91,6 +91,7 @@ ForwardRender::ForwardRender(QelRenderPipelineAsset* asset) : context_(asset) {
   // Fixed order; the later participants take their places between these.
   executeList_.push_back({&Executers::Instance(), "Executers"});
   executeList_.push_back({&Features::Instance(), "Features"});
+  executeList_.push_back({&renderTarget_, "RenderTarget"});
 }
 
 void ForwardRender::Run(ProcessStep step, bool sampled) {
@@ -105,6 +106,7 @@ void ForwardRender::MonitorRenderBegin(Runtime::RenderContext& context, std::spa
   context_.cameraRenderIndex = -1;
   context_.AssemblySetting();
   Runtime::Shader::globalMaximumLOD = static_cast<int>(context_.quality.shaderQuality);
+  RenderBufferAction::isEnableOptimize = context_.optimize.useRenderBuffAction;
   Profilings::maxProfillingLevel = context_.analyzeSetting.profillingLevel;
   context_.context = &context;
   Run(ProcessStep::MonitorRenderBegin, true);

@@ -11,6 +11,7 @@
 #include "core/srp_resource_manager.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_context.h"
+#include "render/pipeline/render_target.h"
 #include "runtime/render/render_pipeline.h"
 
 namespace Qel::Rendering::SRP {
@@ -62,11 +63,13 @@ class ForwardRender {
 
   PipelineContext& context() { return context_; }
   const std::vector<PipelineExecuteItem>& executeList() const { return executeList_; }
+  RenderTarget& renderTarget() { return renderTarget_; }
 
  private:
   void Run(ProcessStep step, bool sampled);
 
   PipelineContext context_;
+  RenderTarget renderTarget_;
   std::vector<PipelineExecuteItem> executeList_;
 };
 

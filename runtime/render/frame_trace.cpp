@@ -158,6 +158,31 @@ std::vector<TraceReader::Pass> TraceReader::Passes() const {
   return passes;
 }
 
+std::vector<TraceReader::Binding> TraceReader::Bindings(std::string_view camera) const {
+  // Operands read "<colour> <load>/<store> depth <depth> <load>/<store>".
+  auto split = [](std::string_view part, std::string& name, auto& load, auto& store) {
+    const std::size_t space = part.rfind(' ');
+    const std::size_t slash = part.rfind('/');
+    if (space == std::string_view::npos || slash == std::string_view::npos || slash < space) return;
+    name = std::string(part.substr(0, space));
+    load = static_cast<std::remove_reference_t<decltype(load)>>(std::stoi(std::string(part.substr(space + 1))));
+    store = static_cast<std::remove_reference_t<decltype(store)>>(std::stoi(std::string(part.substr(slash + 1))));
+  };
+  std::vector<Binding> bindings;
+  for (const TraceRecord& r : trace_.records()) {
+    if (r.kind != TraceKind::Target || trace_.Name(r.camera) != camera) continue;
+    const std::string_view text = r.operands;
+    const std::size_t mark = text.rfind(" depth ");
+    if (mark == std::string_view::npos) continue;
+    Binding b;
+    b.buffer = trace_.Name(r.buffer);
+    split(text.substr(0, mark), b.color, b.colorLoad, b.colorStore);
+    split(text.substr(mark + 7), b.depth, b.depthLoad, b.depthStore);
+    bindings.push_back(std::move(b));
+  }
+  return bindings;
+}
+
 std::vector<std::string> TraceReader::Lines(TraceKind kind) const {
   std::vector<std::string> lines;
   for (const TraceRecord& r : trace_.records())

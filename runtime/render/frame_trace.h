@@ -137,6 +137,15 @@ class TraceReader {
   };
   // Every record inside cameras, in order, as (camera, buffer, kind).
   std::vector<Pass> Passes() const;
+  // One TARGET record: the buffer that bound it, the colour and depth
+  // targets by name ("" for none) and their actions.
+  struct Binding {
+    std::string buffer, color, depth;
+    RenderBufferLoadAction colorLoad = RenderBufferLoadAction::Load, depthLoad = RenderBufferLoadAction::Load;
+    RenderBufferStoreAction colorStore = RenderBufferStoreAction::Store, depthStore = RenderBufferStoreAction::Store;
+  };
+  // The bindings made while that camera rendered, in order.
+  std::vector<Binding> Bindings(std::string_view camera) const;
   // The operand texts of every record of a kind, in order.
   std::vector<std::string> Lines(TraceKind kind) const;
   std::string Content(std::string_view target) const;

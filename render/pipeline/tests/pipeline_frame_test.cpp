@@ -183,8 +183,9 @@ TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
                               "executer MonitorRenderEnd"}));
   auto* pipeline = static_cast<QelRenderPipeline*>(Graphics::currentPipeline());
   EXPECT_TRUE(pipeline->forwardRender()->context().attributeFlags.empty());
-  EXPECT_EQ(pipeline->forwardRender()->executeList().size(), 2u);
-  EXPECT_EQ(pipeline->forwardRender()->executeList()[1].name, "Features");
+  std::vector<std::string> names;
+  for (const auto& item : pipeline->forwardRender()->executeList()) names.push_back(item.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "RenderTarget"}));
 }
 
 TEST_F(PipelineFrameTest, AttributeFlagsPerCameraAndTheDepthMaskAddsIntermediate) {

@@ -198,6 +198,48 @@ TEST_F(RenderPipelineTest, ContentFollowsClearsSkyAndBlitsAndMaterialsAreReadAtE
   EXPECT_EQ(reader.Passes().front(), (TraceReader::Pass{"Main", "", "CAMERA"}));
 }
 
+TEST_F(RenderPipelineTest, BindingsGiveEachCamerasTargetsWithTheirActionsInOrder) {
+  auto* asset = New<TestAsset>(&journal, "p");
+  Graphics::SetRenderPipelineAsset(asset);
+  Camera* main = MakeCamera("Main");
+  Camera* ui = MakeCamera("UI", "UICamera");
+  auto* texture = New<RenderTexture>(RenderTextureDesc{.width = 8, .height = 8}, "Target");
+  Graphics::beginCameraRendering.Add([&](RenderContext&, Camera* camera) {
+    CommandBuffer cmd(camera == main ? "Both" : "Alone");
+    if (camera == main) {
+      cmd.SetRenderTarget(TargetId::Texture(texture), RenderBufferLoadAction::DontCare, RenderBufferStoreAction::Store,
+                          TargetId::CameraTarget(), RenderBufferLoadAction::Load, RenderBufferStoreAction::DontCare);
+      cmd.SetRenderTarget(TargetId::CameraTarget(), RenderBufferLoadAction::Load, RenderBufferStoreAction::Store,
+                          TargetId::None(), RenderBufferLoadAction::DontCare, RenderBufferStoreAction::DontCare);
+    } else {
+      cmd.SetRenderTarget(TargetId::CameraTarget(), RenderBufferLoadAction::DontCare, RenderBufferStoreAction::DontCare);
+    }
+    Graphics::ExecuteCommandBuffer(cmd);
+  });
+  Camera* cameras[] = {main, ui};
+  Graphics::RenderFrame(cameras);
+  const TraceReader reader(RenderDevice::lastFrame());
+  const auto m = reader.Bindings("Main");
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].buffer, "Both");
+  EXPECT_EQ(m[0].color, "Target");
+  EXPECT_EQ(m[0].colorLoad, RenderBufferLoadAction::DontCare);
+  EXPECT_EQ(m[0].colorStore, RenderBufferStoreAction::Store);
+  EXPECT_EQ(m[0].depth, "<screen>");
+  EXPECT_EQ(m[0].depthLoad, RenderBufferLoadAction::Load);
+  EXPECT_EQ(m[0].depthStore, RenderBufferStoreAction::DontCare);
+  // No depth target reads as an empty name.
+  EXPECT_EQ(m[1].color, "<screen>");
+  EXPECT_EQ(m[1].depth, "");
+  EXPECT_EQ(m[1].depthLoad, RenderBufferLoadAction::DontCare);
+  const auto u = reader.Bindings("UI");
+  ASSERT_EQ(u.size(), 1u);
+  EXPECT_EQ(u[0].buffer, "Alone");
+  EXPECT_EQ(u[0].depth, "<screen>");  // the colour target's own depth
+  EXPECT_EQ(u[0].depthStore, RenderBufferStoreAction::DontCare);
+  EXPECT_TRUE(reader.Bindings("Nobody").empty());
+}
+
 TEST_F(RenderPipelineTest, TextFormAndLevels) {
   auto* asset = New<TestAsset>(&journal, "p");
   Graphics::SetRenderPipelineAsset(asset);
