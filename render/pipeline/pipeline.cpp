@@ -91,6 +91,7 @@ ForwardRender::ForwardRender(QelRenderPipelineAsset* asset) : context_(asset) {
   // Fixed order; the later participants take their places between these.
   executeList_.push_back({&Executers::Instance(), "Executers"});
   executeList_.push_back({&Features::Instance(), "Features"});
+  executeList_.push_back({&shaderConstants_, "ShaderConstants"});
 }
 
 void ForwardRender::Run(ProcessStep step, bool sampled) {

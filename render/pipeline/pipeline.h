@@ -11,6 +11,7 @@
 #include "core/srp_resource_manager.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_context.h"
+#include "render/pipeline/shader_constants.h"
 #include "runtime/render/render_pipeline.h"
 
 namespace Qel::Rendering::SRP {
@@ -67,6 +68,7 @@ class ForwardRender {
   void Run(ProcessStep step, bool sampled);
 
   PipelineContext context_;
+  ShaderConstants shaderConstants_;
   std::vector<PipelineExecuteItem> executeList_;
 };
 

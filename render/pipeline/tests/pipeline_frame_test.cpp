@@ -168,11 +168,12 @@ TEST_F(PipelineFrameTest, WithTheHostUpModuleParticipantsRunFirstAtEachStep) {
   EXPECT_EQ(TraceReader(trace).Lines(TraceKind::Setup), std::vector<std::string>{"Main"});
   EXPECT_EQ(trace.Count(TraceKind::Submit), 1);
   EXPECT_TRUE(trace.unsubmitted().empty());
-  // Submit comes after the camera's set-up, inside the camera.
-  const auto passes = TraceReader(trace).Passes();
-  ASSERT_EQ(passes.size(), 4u);
-  EXPECT_EQ(passes[1].kind, "SETUP");
-  EXPECT_EQ(passes[2].kind, "SUBMIT");
+  // Submit comes after the camera's set-up, inside the camera (the shader
+  // constants' globals are set at once, beside them).
+  std::vector<std::string> kinds;
+  for (const TraceReader::Pass& pass : TraceReader(trace).Passes())
+    if (pass.kind != "GLOBAL") kinds.push_back(pass.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"CAMERA", "SETUP", "SUBMIT", "CAMERA-END"}));
 }
 
 TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
@@ -183,8 +184,9 @@ TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
                               "executer MonitorRenderEnd"}));
   auto* pipeline = static_cast<QelRenderPipeline*>(Graphics::currentPipeline());
   EXPECT_TRUE(pipeline->forwardRender()->context().attributeFlags.empty());
-  EXPECT_EQ(pipeline->forwardRender()->executeList().size(), 2u);
-  EXPECT_EQ(pipeline->forwardRender()->executeList()[1].name, "Features");
+  std::vector<std::string> names;
+  for (const PipelineExecuteItem& item : pipeline->forwardRender()->executeList()) names.push_back(item.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "ShaderConstants"}));
 }
 
 TEST_F(PipelineFrameTest, AttributeFlagsPerCameraAndTheDepthMaskAddsIntermediate) {
