@@ -1,7 +1,9 @@
 #include "render/pipeline/shader_constants.h"
 
 #include "runtime/clock.h"
+#include "runtime/render/light.h"
 #include "runtime/render/material.h"
+#include "runtime/render/render_pipeline.h"
 #include "runtime/shader_property_ids.h"
 #include "runtime/transform.h"
 
@@ -38,8 +40,26 @@ void ShaderConstants::Execute(ProcessStep processStep, PipelineContext& pipeline
   }
 }
 
+Runtime::Color ShaderConstants::GlossyEnvironmentColor() {
+  using Runtime::RenderSettings;
+  const float i = RenderSettings::reflectionIntensity;
+  const Runtime::SphericalHarmonicsL2& sh = RenderSettings::ambientProbe;
+  const Runtime::Color linear{sh(0, 0) * i, sh(1, 0) * i, sh(2, 0) * i, i};
+  return Runtime::Graphics::colorSpace == Runtime::ColorSpace::Linear ? linear
+                                                                      : Runtime::LinearToGamma(linear);
+}
+
+Runtime::Color ShaderConstants::SubtractiveShadowColor() {
+  const Runtime::Color srgb = Runtime::RenderSettings::subtractiveShadowColor;
+  return Runtime::Graphics::colorSpace == Runtime::ColorSpace::Linear ? Runtime::GammaToLinear(srgb) : srgb;
+}
+
 void ShaderConstants::SetFrameConstants() {
   Shader::SetGlobalVector(timeId, TimeValue(Runtime::Time::time()));
+  const Runtime::Color glossy = GlossyEnvironmentColor();
+  Shader::SetGlobalVector(glossyEnvironmentColorId, {glossy.r, glossy.g, glossy.b, glossy.a});
+  const Runtime::Color shadow = SubtractiveShadowColor();
+  Shader::SetGlobalVector(subtractiveShadowColorId, {shadow.r, shadow.g, shadow.b, shadow.a});
 }
 
 void ShaderConstants::SetCameraConstants(const Runtime::Camera& camera) {

@@ -48,6 +48,11 @@ class ShaderConstants final : public IExecute {
   static Runtime::Vector4 TimeValue(float t);
   // (w, h, 1 + 1/w, 1 + 1/h) for a pixel rectangle of w x h.
   static Runtime::Vector4 ScreenParamsValue(float width, float height);
+  // The ambient probe's constant term times the reflection intensity (alpha:
+  // the intensity), in the active colour space.
+  static Runtime::Color GlossyEnvironmentColor();
+  // The scene's subtractive shadow colour (sRGB) in the active colour space.
+  static Runtime::Color SubtractiveShadowColor();
 
   static inline int timeId = 0;
   static inline int glossyEnvironmentColorId = 0;

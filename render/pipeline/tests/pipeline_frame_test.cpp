@@ -168,12 +168,12 @@ TEST_F(PipelineFrameTest, WithTheHostUpModuleParticipantsRunFirstAtEachStep) {
   EXPECT_EQ(TraceReader(trace).Lines(TraceKind::Setup), std::vector<std::string>{"Main"});
   EXPECT_EQ(trace.Count(TraceKind::Submit), 1);
   EXPECT_TRUE(trace.unsubmitted().empty());
-  // Submit comes after the camera's set-up, inside the camera (the shader
-  // constants' globals are set at once, beside them).
+  // Every camera culls (at once); submit comes after the camera's set-up,
+  // inside the camera (the shader constants' globals are set at once, beside them).
   std::vector<std::string> kinds;
   for (const TraceReader::Pass& pass : TraceReader(trace).Passes())
     if (pass.kind != "GLOBAL") kinds.push_back(pass.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"CAMERA", "SETUP", "SUBMIT", "CAMERA-END"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"CAMERA", "CULL", "SETUP", "SUBMIT", "CAMERA-END"}));
 }
 
 TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {

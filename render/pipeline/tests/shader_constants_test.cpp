@@ -12,6 +12,7 @@
 #include "render/pipeline/srp_engine.h"
 #include "runtime/clock.h"
 #include "runtime/game_object.h"
+#include "runtime/render/light.h"
 #include "runtime/screen.h"
 #include "runtime/system_info.h"
 #include "runtime/tests/test_engine.h"
@@ -35,6 +36,7 @@ class ShaderConstantsTest : public RuntimeTest::EngineTest {
     Graphics::Reset();
     RenderDevice::Reset();
     Cameras::Reset();
+    Runtime::RenderSettings::Reset();
     Graphics::SetRenderPipelineAsset(Runtime::New<QelRenderPipelineAsset>());
     SRPEngine::StartUpEngine();
   }
@@ -43,10 +45,14 @@ class ShaderConstantsTest : public RuntimeTest::EngineTest {
     Graphics::Reset();
     RenderDevice::Reset();
     Cameras::Reset();
+    Runtime::RenderSettings::Reset();
+    Graphics::colorSpace = Runtime::ColorSpace::Linear;
     Runtime::Screen::width = screenWidth_;
     Runtime::Screen::height = screenHeight_;
     RuntimeTest::EngineTest::TearDown();
   }
+  // The last frame's globals as the shaders saw them.
+  static Runtime::TraceReader Globals() { return Runtime::TraceReader(RenderDevice::lastFrame()); }
   Camera* MakeCamera(const char* name, const char* tag) {
     auto* go = Runtime::GameObject::Create(name);
     go->SetTag(tag);
@@ -65,8 +71,38 @@ TEST_F(ShaderConstantsTest, TimeIsAFrameValueOfTheScaledGameTime) {
   ASSERT_EQ(Runtime::Time::time(), 10.0f);
   Camera* main = MakeCamera("Main", "MainCamera");
   Graphics::RenderFrame(std::vector<Camera*>{main});
-  EXPECT_EQ(RenderDevice::GlobalValue("_Time"), "(0.500000, 10.000000, 20.000000, 30.000000)");
+  EXPECT_EQ(Globals().Global("_Time"), "(0.500000, 10.000000, 20.000000, 30.000000)");
   EXPECT_EQ(Vec(ShaderConstants::TimeValue(0.0f)), "(0.000000, 0.000000, 0.000000, 0.000000)");
+}
+
+TEST_F(ShaderConstantsTest, AmbientAndShadowColoursAreInTheActiveColourSpace) {
+  using Runtime::RenderSettings;
+  RenderSettings::ambientProbe(0, 0) = 0.5f;
+  RenderSettings::ambientProbe(1, 0) = 0.25f;
+  RenderSettings::ambientProbe(2, 0) = 1.0f;
+  RenderSettings::ambientProbe(0, 1) = 9.0f;  // only the constant term counts
+  RenderSettings::reflectionIntensity = 0.5f;
+  RenderSettings::subtractiveShadowColor = {0.5f, 0.25f, 1.0f, 1.0f};
+  struct Case {
+    Runtime::ColorSpace space;
+    const char *glossy, *shadow;
+  };
+  const Case cases[] = {
+      // Linear: the probe as it is, the sRGB shadow colour linearised.
+      {Runtime::ColorSpace::Linear, "(0.250000, 0.125000, 0.500000, 0.500000)",
+       "(0.214041, 0.050876, 1.000000, 1.000000)"},
+      // Gamma: the probe gamma-encoded, the shadow colour as it is.
+      {Runtime::ColorSpace::Gamma, "(0.537099, 0.388573, 0.735357, 0.500000)",
+       "(0.500000, 0.250000, 1.000000, 1.000000)"},
+  };
+  Camera* main = MakeCamera("Main", "MainCamera");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.space));
+    Graphics::colorSpace = c.space;
+    Graphics::RenderFrame(std::vector<Camera*>{main});
+    EXPECT_EQ(Globals().Global("_GlossyEnvironmentColor"), c.glossy);
+    EXPECT_EQ(Globals().Global("_SubtractiveShadowColor"), c.shadow);
+  }
 }
 
 TEST_F(ShaderConstantsTest, ScreenParamsAreThePixelRectangleAndPositionFollowsEachCamera) {
@@ -95,8 +131,8 @@ TEST_F(ShaderConstantsTest, ScreenParamsAreThePixelRectangleAndPositionFollowsEa
     main->SetRect(c.viewport);
     main->transform()->SetPosition({1.0f, 2.0f, -3.0f});
     Graphics::RenderFrame(std::vector<Camera*>{main});
-    EXPECT_EQ(RenderDevice::GlobalValue("_ScreenParams"), c.params);
-    EXPECT_EQ(RenderDevice::GlobalValue("_WorldSpaceCameraPos"), "(1.000000, 2.000000, -3.000000, 0.000000)");
+    EXPECT_EQ(Globals().Global("_ScreenParams"), c.params);
+    EXPECT_EQ(Globals().Global("_WorldSpaceCameraPos"), "(1.000000, 2.000000, -3.000000, 0.000000)");
     Runtime::Object::DestroyImmediate(main->gameObject());
   }
 }
