@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline.h"
@@ -22,6 +24,7 @@ using Runtime::Camera;
 using Runtime::CullingOptions;
 using Runtime::Graphics;
 using Runtime::RenderDevice;
+using Runtime::Shader;
 using Runtime::ShaderTagId;
 using Runtime::SortingCriteria;
 using Runtime::TraceKind;
@@ -228,29 +231,48 @@ TEST_F(PipelineUtilTest, SortOptimisationReplacesExactlyTheTwoCommonCriteria) {
 
 // ---- culling ----
 
-// Records what the frame's cull gave each camera.
-class CullProbe : public IFeature {
+// Runs a test's body at every camera's frame step, after the cull.
+class CameraStepHook : public IFeature {
  public:
+  std::function<void(PipelineContext&)> onCamera;
+  void Execute(ProcessStep step, PipelineContext& context) override {
+    if (step == ProcessStep::CamerRender && onCamera) onCamera(context);
+  }
+  void Execute(PassEvent, PipelineContext&) override {}
+  std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
+  std::string featureClassName() const override { return "CameraStepHook"; }
+};
+
+class PipelineFrameUtilTest : public PipelineUtilTest {
+ protected:
+  void SetUp() override {
+    PipelineUtilTest::SetUp();
+    SRPEngine::StartUpEngine();
+    Graphics::SetRenderPipelineAsset(Runtime::New<QelRenderPipelineAsset>());
+    RenderDevice::SetLevel(Runtime::TraceLevel::Full);
+    Features::Instance().AddFeature(
+        &hook, CameraTagFlag::MainCamera | CameraTagFlag::UICamera | CameraTagFlag::Untagged,
+        PassEvent::BeforeEarlyDrawPass);
+  }
+  void TearDown() override {
+    Features::Instance().Dispose();
+    Features::Instance().Initialize();
+    PipelineUtilTest::TearDown();
+  }
+  CameraStepHook hook;
+};
+
+TEST_F(PipelineFrameUtilTest, EveryCameraCullsWithItsOptionsAndOneThatCannotSeesNothing) {
   struct Seen {
     bool valid;
     CullingOptions options;
     std::size_t renderers;
   };
   std::vector<Seen> seen;
-  void Execute(ProcessStep step, PipelineContext& context) override {
-    if (step != ProcessStep::CamerRender) return;
+  hook.onCamera = [&](PipelineContext& context) {
     const Runtime::CullingResults& results = context.cullingResults;
     seen.push_back({results.valid(), results.parameters().cullingOptions, results.visibleRenderers().size()});
-  }
-  void Execute(PassEvent, PipelineContext&) override {}
-  std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "CullProbe"; }
-};
-
-TEST_F(PipelineUtilTest, EveryCameraCullsWithItsOptionsAndOneThatCannotSeesNothing) {
-  SRPEngine::StartUpEngine();
-  Graphics::SetRenderPipelineAsset(Runtime::New<QelRenderPipelineAsset>());
-  RenderDevice::SetLevel(Runtime::TraceLevel::Full);
+  };
   auto* box = Runtime::GameObject::Create("Box");
   box->transform()->SetPosition({0, 0, 10});
   box->AddComponent<Runtime::MeshRenderer>()->SetBounds(
@@ -261,29 +283,53 @@ TEST_F(PipelineUtilTest, EveryCameraCullsWithItsOptionsAndOneThatCannotSeesNothi
   // No pixels to draw into: it cannot cull.
   Camera* empty = MakeCamera("Empty", "Untagged");
   empty->SetRect({0, 0, 0, 0});
-  CullProbe probe;
-  Features::Instance().AddFeature(
-      &probe, CameraTagFlag::MainCamera | CameraTagFlag::UICamera | CameraTagFlag::Untagged,
-      PassEvent::BeforeEarlyDrawPass);
 
   Graphics::RenderFrame(std::vector<Camera*>{main, ui, empty});
-  ASSERT_EQ(probe.seen.size(), 3u);
+  ASSERT_EQ(seen.size(), 3u);
   const CullingOptions dropped =
       CullingOptions::OcclusionCull | CullingOptions::Stereo | CullingOptions::ShadowCasters;
-  EXPECT_TRUE(probe.seen[0].valid);
-  EXPECT_EQ(probe.seen[0].renderers, 1u);
-  EXPECT_FALSE(Runtime::HasOption(probe.seen[0].options, dropped));
-  EXPECT_TRUE(Runtime::HasOption(probe.seen[0].options, CullingOptions::NeedsLighting));
-  EXPECT_TRUE(Runtime::HasOption(probe.seen[0].options, CullingOptions::NeedsReflectionProbes));
+  EXPECT_TRUE(seen[0].valid);
+  EXPECT_EQ(seen[0].renderers, 1u);
+  EXPECT_FALSE(Runtime::HasOption(seen[0].options, dropped));
+  EXPECT_TRUE(Runtime::HasOption(seen[0].options, CullingOptions::NeedsLighting));
+  EXPECT_TRUE(Runtime::HasOption(seen[0].options, CullingOptions::NeedsReflectionProbes));
   // A UI camera needs no lights and no reflection probes.
-  EXPECT_TRUE(probe.seen[1].valid);
-  EXPECT_FALSE(Runtime::HasOption(probe.seen[1].options, dropped | CullingOptions::NeedsLighting |
-                                                             CullingOptions::NeedsReflectionProbes));
-  EXPECT_FALSE(probe.seen[2].valid);
-  EXPECT_EQ(probe.seen[2].renderers, 0u);
+  EXPECT_TRUE(seen[1].valid);
+  EXPECT_FALSE(Runtime::HasOption(
+      seen[1].options, dropped | CullingOptions::NeedsLighting | CullingOptions::NeedsReflectionProbes));
+  // The camera that cannot cull gets empty results and the frame goes on.
+  EXPECT_FALSE(seen[2].valid);
+  EXPECT_EQ(seen[2].renderers, 0u);
   EXPECT_EQ(RenderDevice::lastFrame().Count(TraceKind::Cull), 2);
-  Features::Instance().Dispose();
-  Features::Instance().Initialize();
+  EXPECT_EQ(RenderDevice::lastFrame().Count(TraceKind::CameraEnd), 3);
+}
+
+TEST_F(PipelineFrameUtilTest, TheQuadBlitDrawsInScreenSpaceAndPutsTheCameraMatricesBack) {
+  auto* source = Runtime::New<Runtime::RenderTexture>(Runtime::RenderTextureDesc{.width = 64, .height = 64},
+                                                      "Intermediate");
+  Shader* shader = Runtime::New<Shader>("Blit");
+  auto* material = Runtime::New<Runtime::Material>(shader);
+  material->SetName("FinalBlit");
+  hook.onCamera = [&](PipelineContext& context) {
+    Runtime::CommandBuffer* cmd = Runtime::CommandBufferPool::Get("FinalBlit");
+    RenderPipelineUtil::BlitInDrawMesh(context, *cmd, Runtime::TargetId::Texture(source), material);
+    Runtime::CommandBufferPool::Release(cmd);
+  };
+  Camera* main = MakeCamera("Main", "MainCamera");
+  main->transform()->SetPosition({0, 0, -5});
+  main->SetRect({0.25f, 0, 0.5f, 1});
+  Graphics::RenderFrame(std::vector<Camera*>{main});
+  std::vector<std::string> blit;
+  for (const Runtime::TraceRecord& r : RenderDevice::lastFrame().records())
+    if (r.buffer >= 0 && RenderDevice::lastFrame().Name(r.buffer) == "FinalBlit")
+      blit.push_back(std::string(Runtime::TraceKindName(r.kind)) + " " + r.operands);
+  ASSERT_EQ(blit.size(), 5u);
+  EXPECT_EQ(blit[0], "GLOBAL _MainTex = Intermediate");
+  EXPECT_EQ(blit[1], "VIEW eye (0.000, 0.000, 0.000)");
+  EXPECT_EQ(blit[2], "VIEWPORT " + Runtime::ToString(main->pixelRect()));
+  EXPECT_EQ(blit[3].rfind("MESH Fullscreen Quad sub 0 FinalBlit#-1", 0), 0u) << blit[3];
+  EXPECT_EQ(blit[4], "VIEW eye (0.000, 0.000, -5.000)");
+  EXPECT_TRUE(RenderDevice::lastFrame().unsubmitted().empty());
 }
 
 TEST_F(PipelineUtilTest, ASimpleCullHasNoOptions) {
