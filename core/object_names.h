@@ -1,40 +1,49 @@
-// A bounded cache of object names, so per-frame users read a name without
-// allocating. 1024 slots; when they are all taken the id map starts over
-// (the slot texts stay until overwritten).
+// Bounded caches of object names, so per-frame users read a name without
+// allocating. One design, sized by its owner: when every slot is taken the
+// id map starts over (the slot texts stay until overwritten).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/singleton.h"
 #include "runtime/object.h"
 
 namespace SrpEngine {
 
-class ObjectNames : public Singleton<ObjectNames> {
+// A fixed number of name slots handed out in turn.
+class ObjectNameSlots {
  public:
-  static constexpr int MAX_SLOT_SIZE = 1024;
+  explicit ObjectNameSlots(int capacity);
 
   // The cached name of the object; the first call for an object stores its
-  // current name. The reference stays valid until the slot is reused. An
-  // empty text for no object.
+  // current name in the next slot. The reference stays valid until the slot
+  // is reused. An empty text for no object.
   const std::string& GetObjectName(const Runtime::Object* obj);
   // Renames the object and updates its cached name when it has one.
   void SetObjectName(Runtime::Object* obj, const std::string& name);
 
+  int capacity() const { return static_cast<int>(nameSlots_.size()); }
   int curSlotIndex() const { return curSlotIndex_; }
   // The slot of an object, or -1.
   int SlotOf(const Runtime::Object* obj) const;
 
  private:
-  friend class Vantor::Singleton<ObjectNames>;
-  ObjectNames() { slotIndexDic_.reserve(MAX_SLOT_SIZE); }
-
   std::unordered_map<Runtime::InstanceId, int> slotIndexDic_;
-  std::array<std::string, MAX_SLOT_SIZE> nameSlots_;
+  std::vector<std::string> nameSlots_;
   int curSlotIndex_ = 0;
+};
+
+// The module engine's cache: 1024 slots.
+class ObjectNames : public ObjectNameSlots, public Singleton<ObjectNames> {
+ public:
+  static constexpr int MAX_SLOT_SIZE = 1024;
+
+ private:
+  friend class Vantor::Singleton<ObjectNames>;
+  ObjectNames() : ObjectNameSlots(MAX_SLOT_SIZE) {}
 };
 
 }  // namespace SrpEngine

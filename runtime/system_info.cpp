@@ -71,6 +71,9 @@ bool SystemInfo::usesReversedZBuffer() {
 bool SystemInfo::graphicsUVStartsAtTop() {
   return Ask(&GpuCapabilities::graphicsUVStartsAtTop);
 }
+bool SystemInfo::mainDisplayNeedsSrgbConversion() {
+  return Ask(&GpuCapabilities::mainDisplayNeedsSrgbConversion);
+}
 RuntimePlatform SystemInfo::platform() {
   return Ask(&GpuCapabilities::platform);
 }

@@ -56,6 +56,8 @@ class SystemInfo {
   static GraphicsDeviceType graphicsDeviceType();
   static bool usesReversedZBuffer();
   static bool graphicsUVStartsAtTop();
+  // Whether drawing into the main display's back buffer needs an sRGB conversion.
+  static bool mainDisplayNeedsSrgbConversion();
   static RuntimePlatform platform();
 
   // Replaces the device's answers; the defaults describe a mid-range phone.

@@ -5,6 +5,7 @@
 #include "core/profilings.h"
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/pipeline_asset.h"
+#include "render/pipeline/pipeline_util.h"
 #include "render/pipeline/srp_engine.h"
 #include "runtime/log.h"
 
@@ -91,6 +92,7 @@ ForwardRender::ForwardRender(QelRenderPipelineAsset* asset) : context_(asset) {
   // Fixed order; the later participants take their places between these.
   executeList_.push_back({&Executers::Instance(), "Executers"});
   executeList_.push_back({&Features::Instance(), "Features"});
+  executeList_.push_back({&shaderConstants_, "ShaderConstants"});
   executeList_.push_back({&renderTarget_, "RenderTarget"});
 }
 
@@ -130,6 +132,7 @@ void ForwardRender::CameraRenderBegin(Runtime::Camera* camera) {
 
 void ForwardRender::CameraRender(Runtime::Camera* camera) {
   if (context_.context) context_.context->SetupCameraProperties(camera);
+  context_.cullingResults = RenderPipelineUtil::GetCullingResults(context_);
   const auto& flags = context_.attributeFlags;
   const std::size_t index = static_cast<std::size_t>(std::max(context_.cameraRenderIndex, 0));
   context_.curCameraAtrributeFlag = index < flags.size() ? flags[index] : 0;

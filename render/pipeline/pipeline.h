@@ -12,6 +12,7 @@
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_context.h"
 #include "render/pipeline/render_target.h"
+#include "render/pipeline/shader_constants.h"
 #include "runtime/render/render_pipeline.h"
 
 namespace Qel::Rendering::SRP {
@@ -69,6 +70,7 @@ class ForwardRender {
   void Run(ProcessStep step, bool sampled);
 
   PipelineContext context_;
+  ShaderConstants shaderConstants_;
   RenderTarget renderTarget_;
   std::vector<PipelineExecuteItem> executeList_;
 };

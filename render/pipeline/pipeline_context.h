@@ -7,9 +7,11 @@
 #include "core/srp_pipeline_context.h"
 #include "render/pipeline/pipeline_settings.h"
 #include <map>
+#include <span>
 #include <vector>
 
 #include "runtime/camera.h"
+#include "runtime/render/culling.h"
 #include "runtime/render/material.h"
 #include "runtime/render/render_pipeline.h"
 
@@ -42,8 +44,14 @@ struct PipelineAnalyzeSetting {
 };
 
 struct PipelineOptimizeSetting {
+  struct SortSettting {
+    bool useSortOptimize = false;
+    std::int32_t opaqueSortingCriteria = 18;       // render queue, fewest state changes
+    std::int32_t transparentSortingCriteria = 23;  // the common transparent criteria
+  };
   bool useEarlyZ = false;
   bool useRenderBuffAction = false;
+  SortSettting sortSettting;
 };
 
 class PipelineContext {
@@ -69,6 +77,11 @@ class PipelineContext {
   bool isEditModeCamera = false;
   bool isUIcamera = false;
   bool isCGCamera = false;
+  // The current camera's lights (ForwardLight).
+  std::span<const Runtime::VisibleLight> visibleLights;
+  std::int32_t mainLightIndex = -1;  // into the visible lights; -1 for none
+  std::int32_t additionalLightCount = 0;
+  Runtime::CullingResults cullingResults;
   std::int32_t calcedFlag = CameraCalcedFlag::None;
   std::int32_t camerasAttributeFlag = 0;
   std::int32_t nextCamerasAttributeFlag = 0;

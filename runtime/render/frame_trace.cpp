@@ -586,6 +586,14 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
   }
 }
 
+void Shader::SetGlobalVector(int nameId, const Vector4& value) {
+  RenderCommand c;
+  c.kind = RenderCommand::Kind::SetGlobalVector;
+  c.propertyId = nameId;
+  c.vector = value;
+  RenderDevice::Execute(c, {});
+}
+
 TraceLevel RenderDevice::level() {
   return State().level;
 }

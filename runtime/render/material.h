@@ -40,6 +40,9 @@ class Shader final : public Object {
  public:
   // The engine-wide shader LOD limit the pipeline sets every frame.
   static inline int globalMaximumLOD = 0x7fffffff;
+  // Sets a global value on the device at once, outside any command buffer
+  // (a GLOBAL record without a buffer name).
+  static void SetGlobalVector(int nameId, const Vector4& value);
   explicit Shader(std::string name = {}) : Object(std::move(name)) {}
   Shader(const Shader&) = default;
 

@@ -168,11 +168,12 @@ TEST_F(PipelineFrameTest, WithTheHostUpModuleParticipantsRunFirstAtEachStep) {
   EXPECT_EQ(TraceReader(trace).Lines(TraceKind::Setup), std::vector<std::string>{"Main"});
   EXPECT_EQ(trace.Count(TraceKind::Submit), 1);
   EXPECT_TRUE(trace.unsubmitted().empty());
-  // Submit comes after the camera's set-up, inside the camera.
-  const auto passes = TraceReader(trace).Passes();
-  ASSERT_EQ(passes.size(), 4u);
-  EXPECT_EQ(passes[1].kind, "SETUP");
-  EXPECT_EQ(passes[2].kind, "SUBMIT");
+  // Every camera culls (at once); submit comes after the camera's set-up,
+  // inside the camera (the shader constants' globals are set at once, beside them).
+  std::vector<std::string> kinds;
+  for (const TraceReader::Pass& pass : TraceReader(trace).Passes())
+    if (pass.kind != "GLOBAL") kinds.push_back(pass.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"CAMERA", "CULL", "SETUP", "SUBMIT", "CAMERA-END"}));
 }
 
 TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
@@ -184,8 +185,8 @@ TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
   auto* pipeline = static_cast<QelRenderPipeline*>(Graphics::currentPipeline());
   EXPECT_TRUE(pipeline->forwardRender()->context().attributeFlags.empty());
   std::vector<std::string> names;
-  for (const auto& item : pipeline->forwardRender()->executeList()) names.push_back(item.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "RenderTarget"}));
+  for (const PipelineExecuteItem& item : pipeline->forwardRender()->executeList()) names.push_back(item.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "ShaderConstants", "RenderTarget"}));
 }
 
 TEST_F(PipelineFrameTest, AttributeFlagsPerCameraAndTheDepthMaskAddsIntermediate) {
