@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -39,6 +40,10 @@ class FieldVisitor {
   // Nested records; return false to skip the record.
   virtual bool BeginRecord(const char*) { return true; }
   virtual void EndRecord() {}
+  // Optional nested records (held by pointer): whether one should be held.
+  // Readers answer from their data; everyone else answers `held`, so that
+  // walking the fields never makes a record appear.
+  virtual bool HasRecord(const char*, bool held) { return held; }
 };
 
 template <class T>
@@ -58,6 +63,18 @@ void Visit(FieldVisitor& v, const char* name, T& value) {
   } else {
     v.Field(name, value);
   }
+}
+
+// A record that may be missing: made when the data holds one, dropped
+// when the data says null.
+template <class T>
+void VisitOptional(FieldVisitor& v, const char* name, std::shared_ptr<T>& record) {
+  if (!v.HasRecord(name, record != nullptr)) {
+    record.reset();
+    return;
+  }
+  if (!record) record = std::make_shared<T>();
+  Visit(v, name, *record);
 }
 
 template <class T>

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "render/pipeline/pipeline_context.h"
-#include "runtime/object.h"
+#include "runtime/assets/scriptable_object.h"
+#include "runtime/field_visitor.h"
 
 namespace Qel::Rendering::SRP {
 
@@ -68,21 +69,24 @@ class ISkybox {
   virtual void Draw(PipelineContext& pipelineContext) = 0;
 };
 
+// One feature's switch. Off until the settings data turns it on.
 class BaseFeatureSetting {
  public:
   virtual ~BaseFeatureSetting() = default;
-  bool enable = true;
-  std::string featureName;
+  bool enable = false;
+  std::string featureName;  // written when the switch is registered
+  virtual void VisitFields(Runtime::FieldVisitor& v) { Runtime::Visit(v, "enable", enable); }
 };
 
 // The per-feature switches, by feature name.
-class FeaturesSettings : public Runtime::Object {
-  RUNTIME_OBJECT(FeaturesSettings, Runtime::Object)
+class FeaturesSettings : public Runtime::ScriptableObject {
+  RUNTIME_OBJECT(FeaturesSettings, Runtime::ScriptableObject)
  public:
   FeaturesSettings() = default;
   FeaturesSettings(const FeaturesSettings&) = default;
 
-  SrpEngine::SRPQualityLevel qualityLevel = SrpEngine::SRPQualityLevel::Perfect;
+  SrpEngine::SRPQualityLevel qualityLevel = SrpEngine::SRPQualityLevel::Perfect;  // stored only
+  void VisitFields(Runtime::FieldVisitor& v) override { Runtime::Visit(v, "qualityLevel", qualityLevel); }
 
   // Replaces an entry of that name; null is ignored.
   void AddFeatureSetting(const std::string& featureName, std::shared_ptr<BaseFeatureSetting> featureSetting);

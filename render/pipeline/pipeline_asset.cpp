@@ -1,5 +1,6 @@
 #include "render/pipeline/pipeline_asset.h"
 
+#include "render/pipeline/feature_settings.h"
 #include "render/pipeline/pipeline.h"
 
 namespace Qel::Rendering::SRP {
@@ -14,6 +15,7 @@ QelRenderPipelineAsset::QelRenderPipelineAsset(const QelRenderPipelineAsset& oth
       gpuDrivenFlag(other.gpuDrivenFlag),
       useSRPBatch(other.useSRPBatch),
       depthmap(other.depthmap),
+      postProcessing(other.postProcessing),
       quality(other.quality),
       analyzeSetting(other.analyzeSetting),
       renderFeatures(other.renderFeatures) {}
@@ -23,15 +25,38 @@ std::unique_ptr<Runtime::RenderPipeline> QelRenderPipelineAsset::CreatePipeline(
 }
 
 void QelRenderPipelineAsset::GetSetting(PipelineContext& context) {
+  context.resources = builtinResources;
   context.quality = quality;
   context.optimize = optimizeSetting;
+  context.postProcessing = postProcessing;
   context.featuresSetting = featuresSetting;
+  context.depthMapOption = depthmap;
   context.analyzeSetting = analyzeSetting;
   context.renderFeatures.clear();
   for (const auto& feature : renderFeatures)
     if (feature) context.renderFeatures.push_back(feature.Get());
+  context.gpuDrivenFlag = gpuDrivenFlag;
   TryAddConfigureFeatures();
   isDirty_ = false;
+  // Registers the switches again after the settings were disabled.
+  if (FeaturesSettings* features = featuresSetting.Get(); features && features->IsA<TqFeaturesSettings>())
+    static_cast<TqFeaturesSettings*>(features)->TryAddFeatureSettings();
+}
+
+void QelRenderPipelineAsset::VisitFields(Runtime::FieldVisitor& v) {
+  using Runtime::Visit;
+  Visit(v, "builtinResources", builtinResources);
+  Visit(v, "userResources", userResources);
+  Visit(v, "featuresSetting", featuresSetting);
+  Visit(v, "optimizeSetting", optimizeSetting);
+  Visit(v, "resourceEnginePipelineAsset", resourceEnginePipelineAsset);
+  Visit(v, "gpuDrivenFlag", gpuDrivenFlag);
+  Visit(v, "useSRPBatch", useSRPBatch);
+  Visit(v, "depthmap", depthmap);
+  Visit(v, "postProcessing", postProcessing);
+  Visit(v, "quality", quality);
+  Visit(v, "analyzeSetting", analyzeSetting);
+  Visit(v, "renderFeatures", renderFeatures);
 }
 
 void QelRenderPipelineAsset::TryAddConfigureFeatures() {

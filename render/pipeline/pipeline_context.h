@@ -3,13 +3,12 @@
 #pragma once
 
 #include <cstdint>
-
-#include "core/srp_pipeline_context.h"
-#include "render/pipeline/pipeline_settings.h"
 #include <map>
 #include <span>
 #include <vector>
 
+#include "core/srp_pipeline_context.h"
+#include "render/pipeline/pipeline_settings.h"
 #include "runtime/camera.h"
 #include "runtime/render/culling.h"
 #include "runtime/render/material.h"
@@ -26,33 +25,9 @@ enum : std::int32_t { None = 0, FrustumPlanes = 2, FrustumCorners = 4, FrustumBo
 }
 
 class FeaturesSettings;
+class PipelineResources;
 class QelRenderPipelineAsset;
 class BaseScriptableRender;
-
-struct PipelineAnalyzeSetting {
-  struct MinMaxFloat {
-    float min = 0.0f;
-    float max = 0.0f;
-  };
-  struct LuaMemorySetting {
-    std::int32_t runCount = 100;
-    MinMaxFloat precisionRange{1000.0f, 100000.0f};
-    MinMaxFloat memoryRange{8.0f, 512.0f};
-  };
-  std::int32_t profillingLevel = 0;
-  LuaMemorySetting luaMemorySetting;
-};
-
-struct PipelineOptimizeSetting {
-  struct SortSettting {
-    bool useSortOptimize = false;
-    std::int32_t opaqueSortingCriteria = 18;       // render queue, fewest state changes
-    std::int32_t transparentSortingCriteria = 23;  // the common transparent criteria
-  };
-  bool useEarlyZ = false;
-  bool useRenderBuffAction = false;
-  SortSettting sortSettting;
-};
 
 class PipelineContext {
  public:
@@ -63,11 +38,16 @@ class PipelineContext {
   PipelineContext& operator=(const PipelineContext&) = delete;
 
   Runtime::Ref<QelRenderPipelineAsset> setting;
+  // Copied from the asset at every frame start.
+  Runtime::Ref<PipelineResources> resources;
   PipelineQualitySetting quality;
   Runtime::Ref<FeaturesSettings> featuresSetting;
   PipelineOptimizeSetting optimize;
+  PipelinePostProcessingSetting postProcessing;
   PipelineAnalyzeSetting analyzeSetting;
   std::vector<BaseScriptableRender*> renderFeatures;
+  DepthMapOption depthMapOption = DepthMapOption::Auto;
+  std::int32_t gpuDrivenFlag = 0;  // GPUDrivenFlag bits
   Runtime::RenderContext* context = nullptr;  // the frame's render context
 
   Runtime::Ref<Runtime::Camera> camera;

@@ -1,15 +1,45 @@
-// The pipeline asset's quality record and the enumerations the render
-// textures and cameras read.
+// The pipeline asset's settings records and the enumerations they use. A
+// new record carries the defaults a freshly authored asset has; each lists
+// its fields with VisitFields so that settings data fills it.
 #pragma once
 
+#include <glm/glm.hpp>
+
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/srp_pipeline_context.h"
+#include "runtime/field_visitor.h"
 #include "runtime/render/render_texture.h"
 
 namespace Qel::Rendering::SRP {
 
 using SrpEngine::SRPQualityLevel;
+
+// Bits on renderers' renderingLayerMask.
+namespace RenderingLayerMask {
+enum : std::uint32_t {
+  None = 0,
+  Default = 0x1,
+  Reflection = 0x2,
+  ShadowCaster = 0x4,
+  EarlyZ = 0x8,
+  Distort = 0x10,
+  DefaultLimitInPQ = 0x20,
+  DefaultLimitInGQ = 0x40,
+  DefaultLimitInNQ = 0x80,
+  PlanarShadow = 0x8000,
+  RoleOcclusion = 0x10000,
+  UICastShadow = 0x20000,
+  SceneObjShadow = 0x40000,
+  MainRoleShadowCaster = 0x80000,
+  SceneObj = 0x100000,
+  RoleReflection = 0x200000,
+  Outline = 0x400000,
+  Everything = 0xFFFFFFFF,
+};
+}
 
 // Percent of the current camera's render size.
 enum class RtDimensionSize : std::int32_t {
@@ -40,6 +70,19 @@ enum class ShaderQuality : std::int32_t { Default = 300, Mid = 200, Low = 100 };
 enum class DepthBit : std::int32_t { DepthStencil32 = 32, DepthStencil24 = 24, Depth16 = 16 };
 enum class MsaaQuality : std::int32_t { Disabled = 1, _2x = 2, _4x = 4, _8x = 8 };
 
+// How the camera depth texture is made.
+enum class DepthMapOption : std::int32_t { Auto = 0, PerDraw = 1, DelayBlit = 2 };
+
+namespace GPUDrivenFlag {
+enum : std::int32_t { GenDepthMap = 1, Revrse = 2 };
+}
+
+// Pass-tag sets of the main camera's configured opaque draws.
+enum class ShaderTagType : std::int32_t { Forward = 0, MapPhongForward = 1, RolePhongForward = 2, UnlitForward = 3 };
+
+// Unsigned bit masks travel through the settings data as plain integers.
+void VisitMask(Runtime::FieldVisitor& v, const char* name, std::uint32_t& mask);
+
 struct PipelineQualitySetting {
   enum class MasterTextureLimit : std::int32_t { FullRes = 0, HalfRes = 1, QuarterRes = 2 };
 
@@ -48,14 +91,100 @@ struct PipelineQualitySetting {
   ColorRtForamt hdrColorFormat = ColorRtForamt::DefaultHDR;
   ColorRtForamt colorFormat = ColorRtForamt::Default;
   ShaderQuality shaderQuality = ShaderQuality::Default;
-  MasterTextureLimit masterTextureLimit = MasterTextureLimit::FullRes;
+  MasterTextureLimit masterTextureLimit = MasterTextureLimit::FullRes;  // stored only
   RtDimensionSize mainCameraResolution = RtDimensionSize::Full;
   RtDimensionSize mainCameraTransparentResolution = RtDimensionSize::Full;
   RtDimensionSize uiCameraResolution = RtDimensionSize::Full;
   DepthBit mainCameraDepthBit = DepthBit::DepthStencil32;
   DepthBit uiCameraDepthBit = DepthBit::DepthStencil32;
-  MsaaQuality mainCameraMsaa = MsaaQuality::Disabled;
-  MsaaQuality uiCameraMsaa = MsaaQuality::Disabled;
+  MsaaQuality mainCameraMsaa = MsaaQuality::Disabled;  // stored only
+  MsaaQuality uiCameraMsaa = MsaaQuality::Disabled;    // stored only
+
+  void VisitFields(Runtime::FieldVisitor& v);
+};
+
+// Draw and sort optimisations; each is off until the asset turns it on.
+struct PipelineOptimizeSetting {
+  // The engine's sorting-criteria bits: sorting layer 1, render queue 2,
+  // back to front 4, quantised front to back 8, fewest state changes 16.
+  struct SortSettting {
+    bool useSortOptimize = false;
+    std::int32_t opaqueSortingCriteria = 18;       // render queue, fewest state changes
+    std::int32_t transparentSortingCriteria = 23;  // the common transparent criteria
+    void VisitFields(Runtime::FieldVisitor& v);
+  };
+  struct DrawingRenderersSettings {
+    std::string Desc;  // a label
+    ShaderTagType shaderTagType = ShaderTagType::Forward;
+    // The engine's per-object data bits: light probe 1, reflection probes 2,
+    // light-probe proxy volume 4, light maps 8, light data 16, motion
+    // vectors 32, light indices 64, reflection-probe data 128, occlusion
+    // probe 256, occlusion-probe proxy volume 512, shadow mask 1024.
+    std::int32_t perObjectData = 0;
+    void VisitFields(Runtime::FieldVisitor& v);
+  };
+  struct DrawSetting {
+    bool useOverrideDraw = false;
+    bool analyzeInEditor = false;  // stored only
+    std::uint32_t opaqueRenderingLayerMask = RenderingLayerMask::Default;
+    std::uint32_t transparentRenderingLayerMask = RenderingLayerMask::Default;
+    bool optimizeSceneObjDraw = false;  // stored only
+    std::vector<DrawingRenderersSettings> mainCameraDrawRenderers;
+    void VisitFields(Runtime::FieldVisitor& v);
+  };
+
+  static const char* const kDefaultDesc;
+
+  std::string desc = kDefaultDesc;
+  bool useEarlyZ = false;
+  bool useRenderBuffAction = false;
+  SortSettting sortSettting;
+  DrawSetting drawSetting;
+
+  void VisitFields(Runtime::FieldVisitor& v);
+};
+
+// The post-processing switches: one mask for UI cameras, one for the rest.
+struct PipelinePostProcessingSetting {
+  enum PostProcessingFlag : std::int32_t {
+    None = 0,
+    Bloom = 1,
+    DepthOfField = 2,
+    ColorLut = 4,
+    Distortion = 8,
+    AntiAliasing = 16,
+    AmbientOcclusion = 32,
+  };
+
+  std::int32_t editorPostProcessing = None;  // no camera reads it
+  std::int32_t scenePostProcessing = None;   // every camera but UI cameras
+  std::int32_t uiPostProcessing = None;      // UI cameras
+  RtDimensionSize bloomPrefilterSize = RtDimensionSize::Full;
+  std::int32_t bloomPyramidSize = 8;  // the effective maximum is 8 as well
+  bool optimizeBloom = false;         // single-pass downsample on every platform
+  bool fixInitSize = false;           // take the prefilter size from initSize
+  glm::ivec2 initSize{0, 0};
+
+  void VisitFields(Runtime::FieldVisitor& v);
+};
+
+struct PipelineAnalyzeSetting {
+  struct MinMaxFloat {
+    float min = 0.0f;
+    float max = 0.0f;
+    void VisitFields(Runtime::FieldVisitor& v);
+  };
+  // Read by the Lua memory profiler.
+  struct LuaMemorySetting {
+    std::int32_t runCount = 100;
+    MinMaxFloat precisionRange{1000.0f, 100000.0f};
+    MinMaxFloat memoryRange{8.0f, 512.0f};
+    void VisitFields(Runtime::FieldVisitor& v);
+  };
+  std::int32_t profillingLevel = 0;  // 0: no profiler samples
+  LuaMemorySetting luaMemorySetting;
+
+  void VisitFields(Runtime::FieldVisitor& v);
 };
 
 }  // namespace Qel::Rendering::SRP

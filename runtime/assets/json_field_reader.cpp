@@ -231,6 +231,14 @@ bool JsonFieldReader::BeginRecord(const char* name) {
   return true;
 }
 
+bool JsonFieldReader::HasRecord(const char* name, bool held) {
+  const Frame& top = stack_.back();
+  if (!name || !top.node || !top.node->is_object()) return held;
+  auto it = top.node->find(name);
+  if (it == top.node->end()) return held;
+  return !it->is_null();
+}
+
 void JsonFieldReader::EndRecord() {
   if (stack_.size() > 1) stack_.pop_back();
 }

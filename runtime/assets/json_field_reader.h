@@ -57,6 +57,8 @@ class JsonFieldReader final : public FieldVisitor {
   void EndList() override;
   bool BeginRecord(const char* name) override;
   void EndRecord() override;
+  // An absent member keeps what is held; null drops it.
+  bool HasRecord(const char* name, bool held) override;
 
  private:
   struct Frame {

@@ -18,6 +18,9 @@ class ScriptableObject : public Object {
   // Runs once the fields are filled: for a bundle asset when the outermost
   // LoadAsset call finishes, for CreateInstance before it returns.
   virtual void OnEnable() {}
+  // Runs when the object is destroyed (a settings asset unloaded or
+  // destroyed is disabled first).
+  virtual void OnDisable() {}
 
   // A new object of the type registered under `typeName`; null with an error
   // line for a name that is not registered or not a settings type.
@@ -33,6 +36,7 @@ class ScriptableObject : public Object {
  protected:
   ScriptableObject() = default;
   ScriptableObject(const ScriptableObject& other) = default;
+  void OnObjectDestroy() override { OnDisable(); }
 };
 
 }  // namespace Runtime

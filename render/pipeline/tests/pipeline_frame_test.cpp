@@ -491,6 +491,7 @@ TEST_F(PipelineFrameTest, SingleInPassEventTriggersOncePerFrameAndQualitySwitche
   features.AddFeature(&gated, both, PassEvent::AfterRenderingTransparents, false, &trigger);
   auto* settings = Runtime::New<FeaturesSettings>();
   auto on = std::make_shared<BaseFeatureSetting>();
+  on->enable = true;
   settings->AddFeatureSetting("Outline", on);
   features.AddFeature(&named, both, PassEvent::AfterRenderingTransparents, "Outline");
   features.AddFeature(&unknown, both, PassEvent::AfterRenderingTransparents, "Nothing");
