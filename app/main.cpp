@@ -29,7 +29,9 @@
 #include "host/webgl_loader_view.h"
 #include "platform/engine_facts.h"
 #include "platform/webgl_plat_setting.h"
+#include "render/pipeline/feature_settings.h"
 #include "render/pipeline/pipeline_asset.h"
+#include "render/pipeline/pipeline_project.h"
 #include "render/pipeline/srp_engine.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
@@ -178,6 +180,31 @@ class RenderWatch {
   std::string traced_;
 };
 
+// The project's pipeline asset from the render settings the client ships
+// with; a bare asset when they cannot be read, so that the client still
+// renders.
+Qel::Rendering::SRP::QelRenderPipelineAsset* ProjectPipelineAsset(const std::filesystem::path& file) {
+  namespace SRP = Qel::Rendering::SRP;
+  static SRP::PipelineProjectSettings project;  // lives for the run, like the engine's project settings
+  project = SRP::LoadPipelineProjectSettingsFile(file);
+  SRP::QelRenderPipelineAsset* asset = project.renderPipeline.Get();
+  if (!asset) {
+    asset = Runtime::New<SRP::QelRenderPipelineAsset>();
+    asset->SetName("defaultpipeline");
+    asset->SetHideFlags(Runtime::HideFlags::DontUnloadUnusedAsset);
+    std::printf("client: render pipeline '%s' with default settings (%s unreadable)\n", asset->name().c_str(),
+                file.filename().string().c_str());
+    return asset;
+  }
+  int on = 0, names = 0;
+  if (SRP::FeaturesSettings* features = asset->featuresSetting.Get())
+    for (const auto& [name, setting] : features->featureSettingDic()) on += setting->enable ? 1 : 0;
+  for (const std::string& name : asset->renderingLayerMaskNames()) names += name.empty() ? 0 : 1;
+  std::printf("client: render pipeline '%s' from %s: %d of 16 feature switches on, %d rendering-layer names\n",
+              asset->name().c_str(), file.filename().string().c_str(), on, names);
+  return asset;
+}
+
 }  // namespace
 
 // The hero's stripped body restored the way the actor factory does it: a
@@ -301,10 +328,8 @@ int main(int argc, char** argv) {
 
   // The project's pipeline asset, as the engine's project settings give it
   // before the first frame; the quality tiers swap it later.
-  auto* pipelineAsset = Runtime::New<Qel::Rendering::SRP::QelRenderPipelineAsset>();
-  pipelineAsset->SetName("SamplePipeline");
-  pipelineAsset->SetHideFlags(Runtime::HideFlags::DontUnloadUnusedAsset);
-  Runtime::Graphics::SetRenderPipelineAsset(pipelineAsset);
+  Runtime::Graphics::SetRenderPipelineAsset(
+      ProjectPipelineAsset(std::filesystem::path(GAME_SAMPLE_PROJECT_DIR) / "render_pipeline.json"));
   RenderWatch renderWatch;
   if (traceFrame >= 0) Runtime::RenderDevice::SetLevel(Runtime::TraceLevel::Full);
   Runtime::RenderDevice::SetFrameEndListener([&](const Runtime::FrameTrace& trace) { renderWatch.OnFrame(trace, traceFrame); });

@@ -1,5 +1,7 @@
 #include "render/pipeline/feature_settings.h"
 
+#include "render/pipeline/pipeline_asset.h"
+
 namespace Qel::Rendering::SRP {
 
 using Runtime::Visit;
@@ -63,7 +65,7 @@ void TqFeaturesSettings::VisitFields(Runtime::FieldVisitor& v) {
 }
 
 void TqPipelineResources::GetRenderingLayerMaskNames(std::array<std::string, 32>& names) const {
-  constexpr std::size_t first = 15;  // QelRenderPipelineAsset::MAX_LAYER_MASK_NAMES_COUNT
+  constexpr std::size_t first = QelRenderPipelineAsset::MAX_LAYER_MASK_NAMES_COUNT;
   for (std::size_t i = 0; i < first; ++i)
     if (i < renderingLayerMaskNames.size()) names[first + i] = renderingLayerMaskNames[i];
 }

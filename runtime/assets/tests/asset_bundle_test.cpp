@@ -2,6 +2,7 @@
 #include "assets_test_support.h"
 #include "runtime/assets/animation_assets.h"
 #include "runtime/assets/media_assets.h"
+#include "runtime/assets/resources.h"
 #include "runtime/assets/text_asset.h"
 #include "runtime/mesh.h"
 #include "runtime/shader_property_ids.h"
@@ -96,6 +97,12 @@ TEST_F(BundleTest, SettingsHookRunsOnceAfterItsFieldsAreFilled) {
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->IsA<HookedSetting>());
   EXPECT_EQ(HookedSetting::enableCount, 2);
+  // Unloading or destroying a settings object disables it, once.
+  EXPECT_EQ(HookedSetting::disableCount, 0);
+  Resources::UnloadAsset(hooked);
+  EXPECT_EQ(HookedSetting::disableCount, 1);
+  Object::DestroyImmediate(made);
+  EXPECT_EQ(HookedSetting::disableCount, 2);
   EXPECT_EQ(ScriptableObject::CreateInstance("NoSuchSetting"), nullptr);
   EXPECT_EQ(log.Texts(LogType::Error),
             std::vector<std::string>{

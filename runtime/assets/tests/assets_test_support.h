@@ -96,12 +96,14 @@ class HookedSetting final : public ScriptableObject {
   HookedSetting() = default;
   HookedSetting(const HookedSetting&) = default;
   static inline int enableCount = 0;
+  static inline int disableCount = 0;
   static inline int lastValue = -1;
   int value = 0;
   void OnEnable() override {
     ++enableCount;
     lastValue = value;
   }
+  void OnDisable() override { ++disableCount; }
   void VisitFields(FieldVisitor& v) override { Visit(v, "value", value); }
 };
 
@@ -165,6 +167,7 @@ class AssetsFixture : public RuntimeTest::EngineTest {
     RegisterTestTypes();
     TestRenderer::awakeCount = 0;
     HookedSetting::enableCount = 0;
+    HookedSetting::disableCount = 0;
     HookedSetting::lastValue = -1;
   }
   void TearDown() override {
