@@ -30,6 +30,7 @@
 #include "platform/report_mgr.h"
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
+#include "render/pipeline/pipeline_project.h"
 #include "render/pipeline/srp_engine.h"
 #include "render/pipeline/srp_manager.h"
 #include "runtime/assets/asset_bundle.h"
@@ -159,6 +160,7 @@ void GameRoot::StopServices() {
 
 void GameRoot::RegisterScenes() {
   SrpEngine::WebGL::RegisterAssetSettingsTypes();
+  Qel::Rendering::SRP::RegisterPipelineSettingsTypes();
   Runtime::SceneManager::ClearBuild();
   Runtime::SceneManager::AddToBuild("Startup", BuildStartupScene);
   Runtime::SceneManager::AddToBuild("Restart", [] {});

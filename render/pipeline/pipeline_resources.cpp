@@ -41,6 +41,7 @@ void PipelineResources::BuiltinShaders::VisitFields(Runtime::FieldVisitor& v) {
   Visit(v, "blendBlit", blendBlit);
   Visit(v, "finalBlit", finalBlit);
   Visit(v, "copyDepth", copyDepth);
+  Visit(v, "copyDepthCS", copyDepthCS);
 }
 
 void PipelineResources::TerrainShaders::VisitFields(Runtime::FieldVisitor& v) { Visit(v, "grass", grass); }

@@ -8,12 +8,9 @@
 #include <vector>
 
 #include "runtime/assets/scriptable_object.h"
+#include "runtime/render/compute.h"
 #include "runtime/render/material.h"
 #include "runtime/texture.h"
-
-namespace Runtime {
-class ComputeShader;
-}
 
 namespace Qel::Rendering::SRP {
 
@@ -64,7 +61,6 @@ class PipelineResources final : public BasePipelineResources {
   };
   struct BuiltinShaders {
     Ref<Shader> pbrLit, phongLit, blit, blendBlit, finalBlit, copyDepth;
-    // Set by code; settings data does not name compute shaders yet.
     Ref<Runtime::ComputeShader> copyDepthCS;
     void VisitFields(Runtime::FieldVisitor& v);
   };

@@ -11,6 +11,7 @@
 
 #include "core/srp_pipeline_context.h"
 #include "runtime/field_visitor.h"
+#include "runtime/render/culling.h"
 #include "runtime/render/render_texture.h"
 
 namespace Qel::Rendering::SRP {
@@ -105,22 +106,21 @@ struct PipelineQualitySetting {
 
 // Draw and sort optimisations; each is off until the asset turns it on.
 struct PipelineOptimizeSetting {
-  // The engine's sorting-criteria bits: sorting layer 1, render queue 2,
-  // back to front 4, quantised front to back 8, fewest state changes 16.
+  // With useSortOptimize, draws asking for the common opaque or transparent
+  // criteria use these instead.
   struct SortSettting {
     bool useSortOptimize = false;
-    std::int32_t opaqueSortingCriteria = 18;       // render queue, fewest state changes
-    std::int32_t transparentSortingCriteria = 23;  // the common transparent criteria
+    // Render queue and fewest state changes (18).
+    Runtime::SortingCriteria opaqueSortingCriteria = static_cast<Runtime::SortingCriteria>(
+        static_cast<std::uint32_t>(Runtime::SortingCriteria::RenderQueue) |
+        static_cast<std::uint32_t>(Runtime::SortingCriteria::OptimizeStateChanges));
+    Runtime::SortingCriteria transparentSortingCriteria = Runtime::SortingCriteria::CommonTransparent;  // 23
     void VisitFields(Runtime::FieldVisitor& v);
   };
   struct DrawingRenderersSettings {
     std::string Desc;  // a label
     ShaderTagType shaderTagType = ShaderTagType::Forward;
-    // The engine's per-object data bits: light probe 1, reflection probes 2,
-    // light-probe proxy volume 4, light maps 8, light data 16, motion
-    // vectors 32, light indices 64, reflection-probe data 128, occlusion
-    // probe 256, occlusion-probe proxy volume 512, shadow mask 1024.
-    std::int32_t perObjectData = 0;
+    Runtime::PerObjectData perObjectData = Runtime::PerObjectData::None;
     void VisitFields(Runtime::FieldVisitor& v);
   };
   struct DrawSetting {

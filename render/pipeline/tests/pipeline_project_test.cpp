@@ -6,6 +6,7 @@
 
 #include "render/pipeline/feature_settings.h"
 #include "render/pipeline/pipeline_project.h"
+#include "runtime/assets/asset_types.h"
 #include "runtime/assets/resources.h"
 #include "runtime/log.h"
 #include "runtime/tests/test_engine.h"
@@ -130,6 +131,20 @@ TEST_F(ProjectTest, TheSamplesSettingsNameEverySwitchAndTheProjectLayerNames) {
   ASSERT_TRUE(asset->builtinResources);
   ASSERT_TRUE(asset->userResources && asset->userResources->IsA<TqPipelineResources>());
   EXPECT_EQ(asset->renderingLayerMaskNames()[15], "PlanarShadow");
+}
+
+TEST_F(ProjectTest, BundlesMayHoldThePipelinesSettingsClasses) {
+  RegisterPipelineSettingsTypes();
+  for (const char* name : {"QelRenderPipelineAsset", "PipelineResources", "TqPipelineResources", "FeaturesSettings",
+                           "TqFeaturesSettings", "FeaturesQuality"}) {
+    const Runtime::Type* kind = Runtime::AssetTypes::FindKind(name);
+    ASSERT_NE(kind, nullptr) << name;
+    EXPECT_STREQ(kind->Name(), name);
+  }
+  // A settings object made by name is enabled like a loaded one.
+  auto* made = Runtime::ScriptableObject::CreateInstance("TqFeaturesSettings");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(static_cast<TqFeaturesSettings*>(made)->enabled);
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(SettingsTest, ANewAssetCarriesTheAuthoredDefaults) {
   EXPECT_TRUE(o.desc.starts_with("该优化文件配置得当将带来不少的性能提升"));
   EXPECT_TRUE(o.desc.ends_with("因此出现渲染问题可以尝试关掉优化"));
   EXPECT_FALSE(o.useEarlyZ || o.useRenderBuffAction || o.sortSettting.useSortOptimize || o.drawSetting.useOverrideDraw);
-  EXPECT_EQ(o.sortSettting.opaqueSortingCriteria, 18);
-  EXPECT_EQ(o.sortSettting.transparentSortingCriteria, 23);
+  EXPECT_EQ(static_cast<int>(o.sortSettting.opaqueSortingCriteria), 18);
+  EXPECT_EQ(static_cast<int>(o.sortSettting.transparentSortingCriteria), 23);
   EXPECT_EQ(o.drawSetting.opaqueRenderingLayerMask, RenderingLayerMask::Default);
   EXPECT_EQ(o.drawSetting.transparentRenderingLayerMask, RenderingLayerMask::Default);
   EXPECT_TRUE(o.drawSetting.mainCameraDrawRenderers.empty());
@@ -110,7 +110,8 @@ TEST_F(SettingsTest, EveryFrameStartCopiesTheRecordsIntoTheContext) {
   asset->featuresSetting = features;
   asset->quality.mainCameraResolution = RtDimensionSize::Percent80;
   asset->optimizeSetting.useEarlyZ = true;
-  asset->optimizeSetting.drawSetting.mainCameraDrawRenderers.push_back({"roles", ShaderTagType::RolePhongForward, 17});
+  asset->optimizeSetting.drawSetting.mainCameraDrawRenderers.push_back(
+      {"roles", ShaderTagType::RolePhongForward, Runtime::PerObjectData::LightProbe | Runtime::PerObjectData::LightData});
   asset->postProcessing.scenePostProcessing = PipelinePostProcessingSetting::Bloom;
   asset->depthmap = DepthMapOption::DelayBlit;
   asset->gpuDrivenFlag = GPUDrivenFlag::GenDepthMap;
@@ -122,7 +123,7 @@ TEST_F(SettingsTest, EveryFrameStartCopiesTheRecordsIntoTheContext) {
   EXPECT_EQ(frame.quality.mainCameraResolution, RtDimensionSize::Percent80);
   EXPECT_TRUE(frame.optimize.useEarlyZ);
   ASSERT_EQ(frame.optimize.drawSetting.mainCameraDrawRenderers.size(), 1u);
-  EXPECT_EQ(frame.optimize.drawSetting.mainCameraDrawRenderers[0].perObjectData, 17);
+  EXPECT_EQ(static_cast<int>(frame.optimize.drawSetting.mainCameraDrawRenderers[0].perObjectData), 17);
   EXPECT_EQ(frame.postProcessing.scenePostProcessing, PipelinePostProcessingSetting::Bloom);
   EXPECT_EQ(frame.depthMapOption, DepthMapOption::DelayBlit);
   EXPECT_EQ(frame.gpuDrivenFlag, GPUDrivenFlag::GenDepthMap);
