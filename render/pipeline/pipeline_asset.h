@@ -76,6 +76,8 @@ class QelRenderPipelineAsset : public Runtime::RenderPipelineAsset {
   Runtime::Shader* defaultShader() const override;
   Runtime::Shader* terrainDetailGrassShader() const override;
   std::vector<std::string> renderingLayerMaskNames() const override;
+  // The same names, without the bit prefix.
+  std::vector<std::string> prefixedRenderingLayerMaskNames() const override { return renderingLayerMaskNames(); }
   // The array all assets share.
   static std::array<std::string, 32>& layerMaskNames();
 

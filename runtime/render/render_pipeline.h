@@ -66,8 +66,8 @@ class RenderPipelineAsset : public Object {
   virtual Shader* defaultShader() const { return nullptr; }
   virtual Shader* terrainDetailGrassShader() const { return nullptr; }
   virtual std::vector<std::string> renderingLayerMaskNames() const { return {}; }
-  // The names with their bit: "Layer0: Default".
-  std::vector<std::string> prefixedRenderingLayerMaskNames() const;
+  // The names with their bit ("Layer0: Default") unless the asset says otherwise.
+  virtual std::vector<std::string> prefixedRenderingLayerMaskNames() const;
   // The editor calls it after an edit; tests call it directly.
   virtual void OnValidate() {}
 

@@ -183,7 +183,7 @@ TEST_F(SettingsTest, ProjectLayerNamesFillSlotsFifteenToTwentyNine) {
     }
     // The array is the one all assets share.
     EXPECT_EQ(shared[15], names[15]);
-    EXPECT_EQ(asset->prefixedRenderingLayerMaskNames().size(), 32u);
+    EXPECT_EQ(asset->prefixedRenderingLayerMaskNames(), names);
   }
 }
 
