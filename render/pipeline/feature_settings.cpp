@@ -45,6 +45,13 @@ void TqFeaturesSettings::ForEachRecord(F&& f) {
   f(FeaturesName::Snapshot, "snapshot", snapshot);
 }
 
+TqFeaturesSettings::TqFeaturesSettings(const TqFeaturesSettings& other)
+    : FeaturesSettings(other), TqFeatureRecords(other) {
+  ForEachRecord([](const std::string&, const char*, auto& record) {
+    if (record) record = std::make_shared<typename std::decay_t<decltype(record)>::element_type>(*record);
+  });
+}
+
 TqFeaturesSettings* TqFeaturesSettings::CreateWithAllRecords() {
   auto* settings = Runtime::New<TqFeaturesSettings>();
   settings->ForEachRecord([](const std::string&, const char*, auto& record) {

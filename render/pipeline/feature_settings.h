@@ -63,19 +63,11 @@ struct RoleOcclusionSetting : BaseFeatureSetting {};
 struct VolumeCloudSetting : BaseFeatureSetting {};
 struct SnapshotSetting : BaseFeatureSetting {};
 
-// The project's switch table: one record per feature name, any of them
-// possibly missing. The registry's table holds these same records, so a
-// changed `enable` counts at the next check without registering again.
-class TqFeaturesSettings final : public FeaturesSettings {
-  RUNTIME_OBJECT(TqFeaturesSettings, FeaturesSettings)
- public:
+// The records of the project's switch table, one per feature name, any of
+// them possibly missing.
+struct TqFeatureRecords {
   template <class T>
   using Record = std::shared_ptr<T>;
-
-  TqFeaturesSettings() = default;
-  TqFeaturesSettings(const TqFeaturesSettings&) = default;
-
-  bool enabled = false;  // the records are in the table
   Record<HightFogSetting> hightFog;
   Record<SceneShadowProjectorSetting> sceneShadowProjector;
   Record<LensFare> lensFare;
@@ -92,6 +84,19 @@ class TqFeaturesSettings final : public FeaturesSettings {
   Record<RoleOcclusionSetting> roleOcclusion;
   Record<VolumeCloudSetting> volumeCloud;
   Record<SnapshotSetting> snapshot;
+};
+
+// The project's switch table. The registry's table holds these same
+// records, so a changed `enable` counts at the next check without
+// registering again.
+class TqFeaturesSettings final : public FeaturesSettings, public TqFeatureRecords {
+  RUNTIME_OBJECT(TqFeaturesSettings, FeaturesSettings)
+ public:
+  TqFeaturesSettings() = default;
+  // A copy owns copies of the records and is not registered yet.
+  TqFeaturesSettings(const TqFeaturesSettings& other);
+
+  bool enabled = false;  // the records are in the table
 
   // A new asset with every record present and switched off.
   static TqFeaturesSettings* CreateWithAllRecords();

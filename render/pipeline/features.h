@@ -83,7 +83,8 @@ class FeaturesSettings : public Runtime::ScriptableObject {
   RUNTIME_OBJECT(FeaturesSettings, Runtime::ScriptableObject)
  public:
   FeaturesSettings() = default;
-  FeaturesSettings(const FeaturesSettings&) = default;
+  // A copy starts with an empty table, as a freshly loaded asset does.
+  FeaturesSettings(const FeaturesSettings& other) : Runtime::ScriptableObject(other), qualityLevel(other.qualityLevel) {}
 
   SrpEngine::SRPQualityLevel qualityLevel = SrpEngine::SRPQualityLevel::Perfect;  // stored only
   void VisitFields(Runtime::FieldVisitor& v) override { Runtime::Visit(v, "qualityLevel", qualityLevel); }

@@ -330,6 +330,24 @@ TEST_F(SettingsTest, SwitchesRegisterOncePerEnableOfTheAsset) {
 
 }
 
+TEST_F(SettingsTest, ACopiedSwitchTableOwnsItsRecordsAndIsNotRegistered) {
+  auto* settings = TqFeaturesSettings::CreateWithAllRecords();
+  settings->snapshot.reset();
+  settings->waterReflection->grabSize = RtDimensionSize::Percent20;
+  settings->TryAddFeatureSettings();
+  auto* copy = static_cast<TqFeaturesSettings*>(Runtime::CloneAsset(settings));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->enabled);
+  EXPECT_TRUE(copy->featureSettingDic().empty());
+  EXPECT_FALSE(copy->snapshot);
+  ASSERT_TRUE(copy->waterReflection);
+  EXPECT_NE(copy->waterReflection, settings->waterReflection);
+  EXPECT_EQ(copy->waterReflection->grabSize, RtDimensionSize::Percent20);
+  copy->TryAddFeatureSettings();
+  EXPECT_EQ(copy->Find(FeaturesName::WaterReflection), copy->waterReflection.get());
+  EXPECT_EQ(settings->Find(FeaturesName::WaterReflection), settings->waterReflection.get());
+}
+
 TEST_F(SettingsTest, FeatureLimitsTakeTheFirstItemOfANameAndLowOtherwise) {
   EXPECT_EQ(FeaturesQuality::GetLevel("Outline"), SRPQualityLevel::Low);  // no active table
   auto* table = Runtime::New<FeaturesQuality>();
