@@ -68,8 +68,14 @@ Matrix4x4 Camera::projectionMatrix() const {
 Matrix4x4 Camera::worldToCameraMatrix() const {
   if (customWorldToCamera_) return *customWorldToCamera_;
   const Transform* t = transform();
-  const Matrix4x4 placement = t ? TRS(t->position(), t->rotation(), Vector3(1)) : Matrix4x4(1.0f);
-  return glm::scale(Matrix4x4(1.0f), Vector3(1, 1, -1)) * glm::inverse(placement);
+  if (!t) return glm::scale(Matrix4x4(1.0f), Vector3(1, 1, -1));
+  // The placement is rigid, so its inverse is the transposed rotation and
+  // the rotated, negated position; no general inverse needed.
+  const glm::mat3 inverseRotation = glm::mat3_cast(glm::conjugate(glm::normalize(t->rotation())));
+  Matrix4x4 m(inverseRotation);
+  m[3] = Vector4(-(inverseRotation * t->position()), 1.0f);
+  for (int c = 0; c < 4; ++c) m[c][2] = -m[c][2];  // camera space looks down -Z
+  return m;
 }
 
 // --- Clearing, viewport and view maths ---
@@ -114,15 +120,24 @@ int Camera::pixelHeight() const {
 
 void Camera::CalculateFrustumCorners(const Rect& viewport, float z, MonoOrStereoscopicEye,
                                      std::span<Vector3, 4> outCorners) const {
-  // A corner is the camera-space point at depth z that the projection maps
-  // to the corner's x and y in clip space: two linear equations in x and y.
-  // Only the side rows take part, so an oblique near plane changes nothing.
-  const Matrix4x4 m = projectionMatrix();
-  const Vector4 r0 = Row(m, 0), r1 = Row(m, 1), r3 = Row(m, 3);
   const Vector2 fractions[4] = {{viewport.xMin(), viewport.yMin()},
                                 {viewport.xMin(), viewport.yMax()},
                                 {viewport.xMax(), viewport.yMax()},
                                 {viewport.xMax(), viewport.yMin()}};
+  if (!customProjection_) {
+    // The camera's own volume: half extents at distance z, straight from the settings.
+    const float halfHeight = orthographic_ ? orthographicSize_ : z * std::tan(glm::radians(fieldOfView_) * 0.5f);
+    const float halfWidth = halfHeight * aspect_;
+    for (int i = 0; i < 4; ++i)
+      outCorners[i] = Vector3((fractions[i].x * 2.0f - 1.0f) * halfWidth, (fractions[i].y * 2.0f - 1.0f) * halfHeight, z);
+    return;
+  }
+  // Any other projection: a corner is the camera-space point at depth z
+  // that the projection maps to the corner's x and y in clip space, two
+  // linear equations in x and y. Only the side rows take part, so an
+  // oblique near plane changes nothing.
+  const Matrix4x4 m = *customProjection_;
+  const Vector4 r0 = Row(m, 0), r1 = Row(m, 1), r3 = Row(m, 3);
   for (int i = 0; i < 4; ++i) {
     const float nx = fractions[i].x * 2.0f - 1.0f, ny = fractions[i].y * 2.0f - 1.0f;
     const Vector4 a = r0 - nx * r3, b = r1 - ny * r3;

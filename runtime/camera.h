@@ -109,8 +109,8 @@ class Camera : public Behaviour {
   // The four corners of `viewport` (fractions of this camera's view) at
   // distance `z` along the view, in the camera transform's local space (+Z
   // forward; TransformVector gives world directions). Order: bottom-left,
-  // top-left, top-right, bottom-right. Works from the projection matrix, so
-  // custom and oblique projections are honoured.
+  // top-left, top-right, bottom-right. A custom projection (an oblique one
+  // included) is solved from its side rows.
   void CalculateFrustumCorners(const Rect& viewport, float z, MonoOrStereoscopicEye eye,
                                std::span<Vector3, 4> outCorners) const;
   // This camera's projection with its near plane replaced by `clipPlane`

@@ -48,6 +48,9 @@ TEST(ShowFPSSwitchTest, OnlyTheTextTrueSwitchesItOn) {
 class ShowFPSTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // A phone's landscape screen.
+    Runtime::Screen::width = 1920;
+    Runtime::Screen::height = 1080;
     engine->Start();
     GameRoot::settings() = GameRoot::Settings{};
     GameRoot::settings().debugBuild = true;
@@ -64,8 +67,8 @@ class ShowFPSTest : public ::testing::Test {
     WebGLDevice::isInitialized = false;
     GameRoot::settings() = GameRoot::Settings{};
     Runtime::RenderStats::Reset();
-    Runtime::Screen::width = 1920;
-    Runtime::Screen::height = 1080;
+    Runtime::Screen::width = 1334;
+    Runtime::Screen::height = 768;
     engine.reset();
   }
 

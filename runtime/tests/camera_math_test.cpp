@@ -160,6 +160,16 @@ TEST_F(EngineTest, FrustumCornersOfACustomProjectionProjectBackOntoTheViewport) 
     EXPECT_TRUE(NearRel(window.x, expected[i].x)) << "corner " << i;
     EXPECT_TRUE(NearRel(window.y, expected[i].y)) << "corner " << i;
   }
+
+  // glm's perspective set as a custom matrix gives the corners of the settings.
+  Camera* plain = MakeCamera();
+  plain->SetFieldOfView(50);
+  plain->SetAspect(1.25f);
+  std::array<Vector3, 4> fromSettings, fromMatrix;
+  plain->CalculateFrustumCorners(viewport, 40, MonoOrStereoscopicEye::Mono, fromSettings);
+  plain->SetProjectionMatrix(glm::perspectiveRH_NO(glm::radians(50.0f), 1.25f, 0.3f, 1000.0f));
+  plain->CalculateFrustumCorners(viewport, 40, MonoOrStereoscopicEye::Mono, fromMatrix);
+  for (std::size_t i = 0; i < 4; ++i) ExpectVectorNear(fromMatrix[i], fromSettings[i]);
 }
 
 TEST_F(EngineTest, ObliqueMatrixMovesOnlyTheNearPlane) {

@@ -28,8 +28,8 @@ class PipelineTest : public RuntimeTest::EngineTest {
     SRPManager::Instance().ReleaseAllRTs();
     UseDevice(GpuCapabilities{});
     Cameras::Reset();
-    Runtime::Screen::width = 1920;
-    Runtime::Screen::height = 1080;
+    Runtime::Screen::width = 1334;
+    Runtime::Screen::height = 768;
     RuntimeTest::EngineTest::TearDown();
   }
   static void UseDevice(const GpuCapabilities& caps) {
