@@ -110,11 +110,9 @@ struct PipelineOptimizeSetting {
   // criteria use these instead.
   struct SortSettting {
     bool useSortOptimize = false;
-    // Render queue and fewest state changes (18).
-    Runtime::SortingCriteria opaqueSortingCriteria = static_cast<Runtime::SortingCriteria>(
-        static_cast<std::uint32_t>(Runtime::SortingCriteria::RenderQueue) |
-        static_cast<std::uint32_t>(Runtime::SortingCriteria::OptimizeStateChanges));
-    Runtime::SortingCriteria transparentSortingCriteria = Runtime::SortingCriteria::CommonTransparent;  // 23
+    // Runtime::SortingCriteria bits: render queue and fewest state changes.
+    std::int32_t opaqueSortingCriteria = 18;
+    std::int32_t transparentSortingCriteria = 23;  // the common transparent criteria
     void VisitFields(Runtime::FieldVisitor& v);
   };
   struct DrawingRenderersSettings {

@@ -80,8 +80,8 @@ TEST_F(SettingsTest, ANewAssetCarriesTheAuthoredDefaults) {
   EXPECT_TRUE(o.desc.starts_with("该优化文件配置得当将带来不少的性能提升"));
   EXPECT_TRUE(o.desc.ends_with("因此出现渲染问题可以尝试关掉优化"));
   EXPECT_FALSE(o.useEarlyZ || o.useRenderBuffAction || o.sortSettting.useSortOptimize || o.drawSetting.useOverrideDraw);
-  EXPECT_EQ(static_cast<int>(o.sortSettting.opaqueSortingCriteria), 18);
-  EXPECT_EQ(static_cast<int>(o.sortSettting.transparentSortingCriteria), 23);
+  EXPECT_EQ(o.sortSettting.opaqueSortingCriteria, 18);
+  EXPECT_EQ(o.sortSettting.transparentSortingCriteria, 23);
   EXPECT_EQ(o.drawSetting.opaqueRenderingLayerMask, RenderingLayerMask::Default);
   EXPECT_EQ(o.drawSetting.transparentRenderingLayerMask, RenderingLayerMask::Default);
   EXPECT_TRUE(o.drawSetting.mainCameraDrawRenderers.empty());
