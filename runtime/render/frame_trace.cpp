@@ -1,5 +1,6 @@
 #include "runtime/render/frame_trace.h"
 
+#include <cmath>
 #include <fmt/format.h>
 
 #include <cstring>
@@ -16,6 +17,13 @@
 namespace Runtime {
 
 namespace {
+
+// A value that prints as zero at the given number of decimals prints without
+// a sign, so the text form does not depend on which way rounding went.
+float NoNegativeZero(float v, int decimals) {
+  const float half = decimals == 3 ? 0.0005f : 0.0000005f;
+  return std::fabs(v) < half ? 0.0f : v;
+}
 
 constexpr const char* kScreen = "<screen>";
 
@@ -502,7 +510,8 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
     }
     case K::SetViewProjection:
       Record(TraceKind::View, buffer, [&] {
-        return fmt::format("eye ({:.3f}, {:.3f}, {:.3f})", c.matrix[3][0], c.matrix[3][1], c.matrix[3][2]);
+        return fmt::format("eye ({:.3f}, {:.3f}, {:.3f})", NoNegativeZero(c.matrix[3][0], 3),
+                           NoNegativeZero(c.matrix[3][1], 3), NoNegativeZero(c.matrix[3][2], 3));
       });
       return;
     case K::SetViewport: Record(TraceKind::Viewport, buffer, [&] { return ToString(c.rect); }); return;
