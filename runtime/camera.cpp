@@ -73,8 +73,9 @@ Matrix4x4 Camera::worldToCameraMatrix() const {
   // the rotated, negated position; no general inverse needed.
   const glm::mat3 inverseRotation = glm::mat3_cast(glm::conjugate(glm::normalize(t->rotation())));
   Matrix4x4 m(inverseRotation);
-  m[3] = Vector4(-(inverseRotation * t->position()), 1.0f);
-  for (int c = 0; c < 4; ++c) m[c][2] = -m[c][2];  // camera space looks down -Z
+  // Negated as 0 - x, which gives +0 rather than -0 (traces print 0.000).
+  m[3] = Vector4(Vector3(0.0f) - inverseRotation * t->position(), 1.0f);
+  for (int c = 0; c < 4; ++c) m[c][2] = 0.0f - m[c][2];  // camera space looks down -Z
   return m;
 }
 

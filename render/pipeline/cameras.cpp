@@ -61,11 +61,12 @@ void CameraUtility::GetFrustumCorners(const Camera* camera, std::span<Vector3> c
     std::fill(corners.begin(), corners.end(), Vector3{0.0f});
     return;
   }
+  // Straight into the two halves of the caller's array.
   const Runtime::Rect full{0, 0, 1, 1};
-  camera->CalculateFrustumCorners(full, camera->nearClipPlane(), Runtime::MonoOrStereoscopicEye::Mono, outCorners);
-  std::copy(outCorners.begin(), outCorners.end(), corners.begin());
-  camera->CalculateFrustumCorners(full, camera->farClipPlane(), Runtime::MonoOrStereoscopicEye::Mono, outCorners);
-  std::copy(outCorners.begin(), outCorners.end(), corners.begin() + 4);
+  camera->CalculateFrustumCorners(full, camera->nearClipPlane(), Runtime::MonoOrStereoscopicEye::Mono,
+                                  std::span<Vector3, 4>(corners.data(), 4));
+  camera->CalculateFrustumCorners(full, camera->farClipPlane(), Runtime::MonoOrStereoscopicEye::Mono,
+                                  std::span<Vector3, 4>(corners.data() + 4, 4));
 }
 
 void CameraUtility::GetFrustumBounds(const Camera* camera, Vector3& minPos, Vector3& maxPos) {

@@ -49,7 +49,6 @@ class CameraUtility {
   static void ResetComputations() { s_computations = {}; }
 
  private:
-  static inline std::array<Runtime::Vector3, 4> outCorners{};
   static inline std::array<Runtime::Plane, 6> planes{};
   static inline std::array<Runtime::Vector3, 8> frustumCorners{};
   static inline CameraComputations s_computations;

@@ -59,6 +59,23 @@ TEST_F(EngineTest, ClearFlagsTypeAndBackgroundKeepTheirValuesAndCopy) {
   EXPECT_EQ(copy->rect(), (Rect{0.5f, 0, 0.5f, 1}));
 }
 
+TEST_F(EngineTest, WorldToCameraIsTheInverseOfThePlacementWithoutNegativeZeros) {
+  Camera* cam = MakeCamera();
+  cam->transform()->SetPosition({3, -2, 7});
+  cam->transform()->SetEulerAngles({35, -120, 10});
+  const Matrix4x4 placement = glm::translate(Matrix4x4(1), Vector3(3, -2, 7)) * glm::mat4_cast(cam->transform()->rotation());
+  ExpectMatrixNear(cam->worldToCameraMatrix(), glm::scale(Matrix4x4(1), Vector3(1, 1, -1)) * glm::inverse(placement));
+
+  // Traces print the matrix: an unturned camera must give 0.000, not -0.000.
+  cam->transform()->SetEulerAngles({0, 0, 0});
+  for (Vector3 at : {Vector3(0, 0, -5), Vector3(0, 0, 0)}) {
+    cam->transform()->SetPosition(at);
+    const Matrix4x4 view = cam->worldToCameraMatrix();
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) EXPECT_FALSE(std::signbit(view[c][r]) && view[c][r] == 0) << c << "," << r;
+  }
+}
+
 TEST_F(EngineTest, PixelRectFollowsTheScreenOrTheTargetTexture) {
   EXPECT_EQ(Screen::width, 1334);
   EXPECT_EQ(Screen::height, 768);
