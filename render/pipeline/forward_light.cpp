@@ -1,6 +1,9 @@
 #include "render/pipeline/forward_light.h"
 
+#include <glm/geometric.hpp>
+
 #include "runtime/render/command_buffer.h"
+#include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
 #include "runtime/shader_property_ids.h"
 
@@ -10,6 +13,18 @@ namespace {
 
 constexpr const char* kAdditionalLightsPixel = "_ADDITIONAL_LIGHTS";
 constexpr const char* kMixedLightingSubtractive = "_MIXED_LIGHTING_SUBTRACTIVE";
+
+constexpr float kMinDirectionLength = 0.00001f;
+
+Runtime::Vector4 ToVector(const Runtime::Color& c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+// The light's forward axis (third column of its local-to-world matrix), negated.
+Runtime::Vector4 TowardsLight(const Runtime::Matrix4x4& localToWorld) {
+  const Runtime::Vector4& forward = localToWorld[2];
+  return {-forward.x, -forward.y, -forward.z, 0.0f};
+}
 
 // Queues the buffer on the frame's context and gives it back to the pool.
 void ExecuteAndRelease(PipelineContext& pipelineContext, Runtime::CommandBuffer* cmd) {
@@ -39,6 +54,7 @@ ForwardLight::~ForwardLight() {
 void ForwardLight::Execute(ProcessStep processStep, PipelineContext& pipelineContext) {
   switch (processStep) {
     case ProcessStep::MonitorRenderBegin: ClearLightState(pipelineContext); return;
+    case ProcessStep::CamerRender: SetupLightConstants(pipelineContext); return;
     default: return;
   }
 }
@@ -52,6 +68,100 @@ void ForwardLight::ClearLightState(PipelineContext& pipelineContext) {
   cmd->SetGlobalVector(Ids::MainLightDirection, Runtime::Vector4(0.0f));
   cmd->SetGlobalVector(Ids::MainLightColor, Runtime::Vector4(0.0f));
   ExecuteAndRelease(pipelineContext, cmd);
+}
+
+void ForwardLight::SetupLightConstants(PipelineContext& pipelineContext) {
+  pipelineContext.visibleLights = pipelineContext.cullingResults.visibleLights();
+  pipelineContext.mainLightIndex = GetMainLightIndex(pipelineContext.visibleLights, Runtime::RenderSettings::sun());
+
+  Runtime::CommandBuffer* cmd = Runtime::CommandBufferPool::Get("Setup Light Constants");
+  // A camera that could not cull has no lights and no map to give back.
+  const Runtime::CullingResults& results = pipelineContext.cullingResults;
+  if (results.valid()) {
+    const std::span<const int> engineMap = results.GetLightIndexMap();
+    lightIndexMap_.assign(engineMap.begin(), engineMap.end());
+    RemapLightIndices(lightIndexMap_, pipelineContext.mainLightIndex);
+    results.SetLightIndexMap(lightIndexMap_);
+  }
+  SetupMainLightConstants(*cmd, pipelineContext);
+  SetupAdditionalLightConstants(*cmd, pipelineContext);
+  ExecuteAndRelease(pipelineContext, cmd);
+}
+
+std::int32_t ForwardLight::GetMainLightIndex(std::span<const Runtime::VisibleLight> visibleLights,
+                                             const Runtime::Light* sun) {
+  std::int32_t brightest = -1;
+  float brightestIntensity = 0.0f;
+  for (std::size_t i = 0; i < visibleLights.size(); ++i) {
+    const Runtime::VisibleLight& visible = visibleLights[i];
+    const Runtime::Light* light = visible.light.Get();
+    if (!light || visible.lightType != Runtime::LightType::Directional) continue;
+    if (light == sun) return static_cast<std::int32_t>(i);
+    // Strictly brighter: the first of equal lights wins, and 0 never does.
+    if (light->intensity() > brightestIntensity) {
+      brightestIntensity = light->intensity();
+      brightest = static_cast<std::int32_t>(i);
+    }
+  }
+  return brightest;
+}
+
+void ForwardLight::SetupMainLightConstants(Runtime::CommandBuffer& cmd, const PipelineContext& pipelineContext) {
+  using Ids = LightConstantBuffer;
+  const std::span<const Runtime::VisibleLight> lights = pipelineContext.visibleLights;
+  const std::int32_t index = pipelineContext.mainLightIndex;
+  // Without a main light the constants stay as they are: zero from the frame
+  // start, or the previous camera's light.
+  if (index < 0 || static_cast<std::size_t>(index) >= lights.size()) return;
+  const Runtime::VisibleLight& main = lights[static_cast<std::size_t>(index)];
+  if (main.lightType != Runtime::LightType::Directional) return;
+
+  Runtime::Vector4 direction = TowardsLight(main.localToWorldMatrix);
+  const float length = glm::length(Runtime::Vector3(direction));
+  direction = length > kMinDirectionLength ? direction / length : Runtime::Vector4(0.0f);
+  cmd.SetGlobalVector(Ids::MainLightDirection, direction);
+  cmd.SetGlobalVector(Ids::MainLightColor, ToVector(main.finalColor));
+
+  // Switched on only; the frame start switches it off.
+  const Runtime::Light* light = main.light.Get();
+  if (!light) return;
+  const Runtime::LightBakingOutput& baking = light->bakingOutput();
+  if (baking.lightmapBakeType == Runtime::LightmapBakeType::Mixed &&
+      baking.mixedLightingMode == Runtime::MixedLightingMode::Subtractive &&
+      light->shadows() != Runtime::LightShadows::None)
+    cmd.EnableShaderKeyword(kMixedLightingSubtractive);
+}
+
+void ForwardLight::SetupAdditionalLightConstants(Runtime::CommandBuffer& cmd, PipelineContext& pipelineContext) {
+  using Ids = LightConstantBuffer;
+  const std::span<const Runtime::VisibleLight> lights = pipelineContext.visibleLights;
+  additionalLightCount_ = 0;
+  for (std::size_t i = 0; i < lights.size() && additionalLightCount_ < maxAdditionalLightCount; ++i) {
+    if (static_cast<std::int64_t>(i) == pipelineContext.mainLightIndex) continue;
+    const Runtime::VisibleLight& light = lights[i];
+    const auto k = static_cast<std::size_t>(additionalLightCount_);
+    colors_[k] = ToVector(light.finalColor);
+    if (light.lightType == Runtime::LightType::Directional) {
+      // Not normalised; the attenuation slot is left as it was.
+      positions_[k] = TowardsLight(light.localToWorldMatrix);
+    } else {
+      const Runtime::Vector4& position = light.localToWorldMatrix[3];
+      positions_[k] = {position.x, position.y, position.z, 1.0f};
+      attenuations_[k].x = light.range;
+    }
+    ++additionalLightCount_;
+  }
+
+  if (additionalLightCount_ > 0) cmd.EnableShaderKeyword(kAdditionalLightsPixel);
+  else cmd.DisableShaderKeyword(kAdditionalLightsPixel);
+  cmd.SetGlobalVector(Ids::AdditionalLightsCount,
+                      Runtime::Vector4(static_cast<float>(additionalLightCount_), 0.0f, 0.0f, 0.0f));
+  if (additionalLightCount_ > 0) {
+    cmd.SetGlobalVectorArray(Ids::AdditionalLightsColor, colors_);
+    cmd.SetGlobalVectorArray(Ids::AdditionalLightsPosition, positions_);
+    cmd.SetGlobalVectorArray(Ids::AdditionalLightsAttenuation, attenuations_);
+  }
+  pipelineContext.additionalLightCount = additionalLightCount_;
 }
 
 void ForwardLight::RemapLightIndices(std::span<int> lightIndexMap, std::int32_t mainLightIndex) {

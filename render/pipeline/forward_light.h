@@ -13,9 +13,16 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "render/pipeline/features.h"
 #include "runtime/math.h"
+#include "runtime/render/culling.h"
+
+namespace Runtime {
+class CommandBuffer;
+class Light;
+}  // namespace Runtime
 
 namespace Qel::Rendering::SRP {
 
@@ -45,6 +52,11 @@ class ForwardLight final : public IExecute {
   // lights up (after culling). Other steps do nothing.
   void Execute(ProcessStep processStep, PipelineContext& pipelineContext) override;
 
+  // The main light among the visible lights, in culling order: the scene's
+  // sun when it is among them, else the first of the strictly brightest
+  // directional lights (intensity above 0), else -1. Gone lights are skipped.
+  static std::int32_t GetMainLightIndex(std::span<const Runtime::VisibleLight> visibleLights, const Runtime::Light* sun);
+
   // Rewrites the engine's visible-light -> per-object index map in place: the
   // main light's entry becomes -1, the entries after it are lowered past it,
   // and every light beyond the first 32 additional ones gets -1.
@@ -60,12 +72,16 @@ class ForwardLight final : public IExecute {
 
  private:
   void ClearLightState(PipelineContext& pipelineContext);
+  void SetupLightConstants(PipelineContext& pipelineContext);
+  void SetupMainLightConstants(Runtime::CommandBuffer& cmd, const PipelineContext& pipelineContext);
+  void SetupAdditionalLightConstants(Runtime::CommandBuffer& cmd, PipelineContext& pipelineContext);
 
   static inline ForwardLight* impl_ = nullptr;
   std::array<Runtime::Vector4, maxAdditionalLightCount> positions_{};
   std::array<Runtime::Vector4, maxAdditionalLightCount> colors_{};
   std::array<Runtime::Vector4, maxAdditionalLightCount> attenuations_{};
   std::int32_t additionalLightCount_ = 0;
+  std::vector<int> lightIndexMap_;  // the engine's map while it is rewritten; grows only
 };
 
 }  // namespace Qel::Rendering::SRP
