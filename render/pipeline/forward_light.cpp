@@ -2,6 +2,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "render/pipeline/pipeline_util.h"
+#include "render/pipeline/shader_constants.h"
 #include "runtime/render/command_buffer.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
@@ -11,8 +13,7 @@ namespace Qel::Rendering::SRP {
 
 namespace {
 
-constexpr const char* kAdditionalLightsPixel = "_ADDITIONAL_LIGHTS";
-constexpr const char* kMixedLightingSubtractive = "_MIXED_LIGHTING_SUBTRACTIVE";
+using Keywords = ShaderKeywordStrings;
 
 constexpr float kMinDirectionLength = 0.00001f;
 
@@ -63,8 +64,8 @@ void ForwardLight::ClearLightState(PipelineContext& pipelineContext) {
   using Ids = LightConstantBuffer;
   Runtime::CommandBuffer* cmd = Runtime::CommandBufferPool::Get("ClearLightState");
   cmd->SetGlobalVector(Ids::AdditionalLightsCount, Runtime::Vector4(0.0f));
-  cmd->DisableShaderKeyword(kAdditionalLightsPixel);
-  cmd->DisableShaderKeyword(kMixedLightingSubtractive);
+  cmd->DisableShaderKeyword(Keywords::AdditionalLightsPixel);
+  cmd->DisableShaderKeyword(Keywords::MixedLightingSubtractive);
   cmd->SetGlobalVector(Ids::MainLightDirection, Runtime::Vector4(0.0f));
   cmd->SetGlobalVector(Ids::MainLightColor, Runtime::Vector4(0.0f));
   ExecuteAndRelease(pipelineContext, cmd);
@@ -72,7 +73,7 @@ void ForwardLight::ClearLightState(PipelineContext& pipelineContext) {
 
 void ForwardLight::SetupLightConstants(PipelineContext& pipelineContext) {
   pipelineContext.visibleLights = pipelineContext.cullingResults.visibleLights();
-  pipelineContext.mainLightIndex = GetMainLightIndex(pipelineContext.visibleLights, Runtime::RenderSettings::sun());
+  pipelineContext.mainLightIndex = RenderPipelineUtil::GetMainLightIndex(pipelineContext);
 
   Runtime::CommandBuffer* cmd = Runtime::CommandBufferPool::Get("Setup Light Constants");
   // A camera that could not cull has no lights and no map to give back.
@@ -86,24 +87,6 @@ void ForwardLight::SetupLightConstants(PipelineContext& pipelineContext) {
   SetupMainLightConstants(*cmd, pipelineContext);
   SetupAdditionalLightConstants(*cmd, pipelineContext);
   ExecuteAndRelease(pipelineContext, cmd);
-}
-
-std::int32_t ForwardLight::GetMainLightIndex(std::span<const Runtime::VisibleLight> visibleLights,
-                                             const Runtime::Light* sun) {
-  std::int32_t brightest = -1;
-  float brightestIntensity = 0.0f;
-  for (std::size_t i = 0; i < visibleLights.size(); ++i) {
-    const Runtime::VisibleLight& visible = visibleLights[i];
-    const Runtime::Light* light = visible.light.Get();
-    if (!light || visible.lightType != Runtime::LightType::Directional) continue;
-    if (light == sun) return static_cast<std::int32_t>(i);
-    // Strictly brighter: the first of equal lights wins, and 0 never does.
-    if (light->intensity() > brightestIntensity) {
-      brightestIntensity = light->intensity();
-      brightest = static_cast<std::int32_t>(i);
-    }
-  }
-  return brightest;
 }
 
 void ForwardLight::SetupMainLightConstants(Runtime::CommandBuffer& cmd, const PipelineContext& pipelineContext) {
@@ -129,7 +112,7 @@ void ForwardLight::SetupMainLightConstants(Runtime::CommandBuffer& cmd, const Pi
   if (baking.lightmapBakeType == Runtime::LightmapBakeType::Mixed &&
       baking.mixedLightingMode == Runtime::MixedLightingMode::Subtractive &&
       light->shadows() != Runtime::LightShadows::None)
-    cmd.EnableShaderKeyword(kMixedLightingSubtractive);
+    cmd.EnableShaderKeyword(Keywords::MixedLightingSubtractive);
 }
 
 void ForwardLight::SetupAdditionalLightConstants(Runtime::CommandBuffer& cmd, PipelineContext& pipelineContext) {
@@ -152,8 +135,8 @@ void ForwardLight::SetupAdditionalLightConstants(Runtime::CommandBuffer& cmd, Pi
     ++additionalLightCount_;
   }
 
-  if (additionalLightCount_ > 0) cmd.EnableShaderKeyword(kAdditionalLightsPixel);
-  else cmd.DisableShaderKeyword(kAdditionalLightsPixel);
+  if (additionalLightCount_ > 0) cmd.EnableShaderKeyword(Keywords::AdditionalLightsPixel);
+  else cmd.DisableShaderKeyword(Keywords::AdditionalLightsPixel);
   cmd.SetGlobalVector(Ids::AdditionalLightsCount,
                       Runtime::Vector4(static_cast<float>(additionalLightCount_), 0.0f, 0.0f, 0.0f));
   if (additionalLightCount_ > 0) {

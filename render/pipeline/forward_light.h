@@ -21,7 +21,6 @@
 
 namespace Runtime {
 class CommandBuffer;
-class Light;
 }  // namespace Runtime
 
 namespace Qel::Rendering::SRP {
@@ -51,11 +50,6 @@ class ForwardLight final : public IExecute {
   // MonitorRenderBegin clears the light state; CamerRender sets the camera's
   // lights up (after culling). Other steps do nothing.
   void Execute(ProcessStep processStep, PipelineContext& pipelineContext) override;
-
-  // The main light among the visible lights, in culling order: the scene's
-  // sun when it is among them, else the first of the strictly brightest
-  // directional lights (intensity above 0), else -1. Gone lights are skipped.
-  static std::int32_t GetMainLightIndex(std::span<const Runtime::VisibleLight> visibleLights, const Runtime::Light* sun);
 
   // Rewrites the engine's visible-light -> per-object index map in place: the
   // main light's entry becomes -1, the entries after it are lowered past it,

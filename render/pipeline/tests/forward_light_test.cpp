@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "render/pipeline/forward_light.h"
+#include "render/pipeline/pipeline_util.h"
 #include "render/pipeline/tests/frame_test.h"
 #include "runtime/log.h"
 #include "runtime/render/light.h"
@@ -97,20 +98,15 @@ void ExpectNear(const Vector4& actual, const Vector4& expected, const char* what
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " [" << i << "]";
 }
 
-// Culls each camera with lighting before ForwardLight runs (Features run
-// first at every step) and keeps the light-index map as ForwardLight left it.
-class CullWithLights final : public IFeature {
+// Keeps each camera's light-index map as ForwardLight left it, with the
+// context's main light and additional-light count.
+class KeepLights final : public IFeature {
  public:
   std::vector<std::vector<int>> maps;  // per camera, at its end
   std::vector<std::int32_t> mainLights, additionalCounts;
   using IFeature::Execute;
   void Execute(ProcessStep step, PipelineContext& context) override {
-    if (step == ProcessStep::CamerRender) {
-      Runtime::CullingParameters parameters;
-      ASSERT_TRUE(context.camera->TryGetCullingParameters(parameters));
-      parameters.cullingOptions = parameters.cullingOptions | Runtime::CullingOptions::NeedsLighting;
-      context.cullingResults = context.context->Cull(parameters);
-    } else if (step == ProcessStep::CamerRenderEnd) {
+    if (step == ProcessStep::CamerRenderEnd) {
       const auto map = context.cullingResults.GetLightIndexMap();
       maps.emplace_back(map.begin(), map.end());
       mainLights.push_back(context.mainLightIndex);
@@ -119,7 +115,7 @@ class CullWithLights final : public IFeature {
   }
   void Execute(PassEvent, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "CullWithLights"; }
+  std::string featureClassName() const override { return "KeepLights"; }
 };
 
 class ForwardLightFrameTest : public RenderTest::FrameTest {
@@ -128,7 +124,7 @@ class ForwardLightFrameTest : public RenderTest::FrameTest {
     RenderTest::FrameTest::SetUp();
     Runtime::RenderSettings::Reset();
     SRPEngine::StartUpEngine();
-    Features::Instance().AddFeature(&cull, CameraTagFlag::MainCamera | CameraTagFlag::UICamera,
+    Features::Instance().AddFeature(&kept, CameraTagFlag::MainCamera | CameraTagFlag::UICamera,
                                     PassEvent::BeforeEarlyDrawPass);
   }
   void TearDown() override {
@@ -146,7 +142,7 @@ class ForwardLightFrameTest : public RenderTest::FrameTest {
     light->SetIntensity(intensity);
     return light;
   }
-  CullWithLights cull;
+  KeepLights kept;
 };
 
 TEST_F(ForwardLightFrameTest, TheFrameStartClearsTheLightStateBeforeTheFirstCamera) {
@@ -206,7 +202,7 @@ TEST_F(ForwardLightFrameTest, MainLightIsTheSunElseTheFirstStrictlyBrightestDire
       {"a sun that is not visible", {vBright}, dimSun, 0},
       {"nothing visible", {}, dimSun, -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(ForwardLight::GetMainLightIndex(c.lights, c.sun), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(RenderPipelineUtil::GetMainLightIndex(c.lights, c.sun), c.expected) << c.name;
 }
 
 TEST_F(ForwardLightFrameTest, TheSceneSunIsTheMainLightEvenWhenDimmer) {
@@ -214,12 +210,12 @@ TEST_F(ForwardLightFrameTest, TheSceneSunIsTheMainLightEvenWhenDimmer) {
   Light* sun = MakeLight("Sun", LightType::Directional, 0.5f, {}, {0, 90, 0});
   Runtime::RenderSettings::SetSun(sun);
   Frame({MakeCamera("Main", "MainCamera")});
-  EXPECT_EQ(cull.mainLights, std::vector<std::int32_t>{1});
+  EXPECT_EQ(kept.mainLights, std::vector<std::int32_t>{1});
   // The sun looks along +X: the shaders get the direction towards it.
   ExpectNear(Global("_MainLightDirection"), {-1, 0, 0, 0}, "direction");
   ExpectNear(Global("_MainLightColor"), Colour(sun), "colour");
   EXPECT_FALSE(RenderDevice::IsGlobalKeywordEnabled("_MIXED_LIGHTING_SUBTRACTIVE"));
-  EXPECT_EQ(cull.maps, (std::vector<std::vector<int>>{{0, -1}}));
+  EXPECT_EQ(kept.maps, (std::vector<std::vector<int>>{{0, -1}}));
   ExpectNear(Global("_AdditionalLightsCount"), {1, 0, 0, 0}, "count");
   ExpectNear(GlobalArray("_AdditionalLightsColor").at(0), Colour(bright), "additional colour");
 }
@@ -232,8 +228,8 @@ TEST_F(ForwardLightFrameTest, OfTwoEquallyBrightDirectionalLightsTheSecondIsAddi
   second->transform()->SetLocalScale({2, 2, 2});
   second->SetColor({1, 0.5f, 0.25f, 1});
   Frame({MakeCamera("Main", "MainCamera")});
-  EXPECT_EQ(cull.mainLights, std::vector<std::int32_t>{0});
-  EXPECT_EQ(cull.additionalCounts, std::vector<std::int32_t>{1});
+  EXPECT_EQ(kept.mainLights, std::vector<std::int32_t>{0});
+  EXPECT_EQ(kept.additionalCounts, std::vector<std::int32_t>{1});
   ExpectNear(Global("_MainLightDirection"), {0, 0, -1, 0}, "main direction");
   const auto positions = GlobalArray("_AdditionalLightsPosition");
   ASSERT_EQ(positions.size(), 32u);
@@ -250,8 +246,7 @@ TEST_F(ForwardLightFrameTest, ACameraWithoutADirectionalLightKeepsThePreviousCam
   MakeLight("Lamp", LightType::Point, 2.0f, {0, 0, 10});
   Camera* main = MakeCamera("Main", "MainCamera");
   Camera* ui = MakeCamera("UI", "UICamera");
-  // The UI camera does not see the sun.
-  Graphics::beginCameraRendering.Add([&](Runtime::RenderContext&, Camera* camera) { sun->SetEnabled(camera != ui); });
+  // The UI camera culls without lights: it sees neither the sun nor the lamp.
   std::vector<std::string> seen;
   Graphics::endCameraRendering.Add([&](Runtime::RenderContext&, Camera*) {
     seen.push_back(RenderDevice::GlobalValue("_MainLightDirection") + " " +
@@ -259,15 +254,14 @@ TEST_F(ForwardLightFrameTest, ACameraWithoutADirectionalLightKeepsThePreviousCam
                    (RenderDevice::IsGlobalKeywordEnabled("_MIXED_LIGHTING_SUBTRACTIVE") ? "subtractive" : "-"));
   });
   Frame({main, ui});
-  EXPECT_EQ(cull.mainLights, (std::vector<std::int32_t>{0, -1}));
-  EXPECT_EQ(cull.additionalCounts, (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(kept.mainLights, (std::vector<std::int32_t>{0, -1}));
+  EXPECT_EQ(kept.additionalCounts, (std::vector<std::int32_t>{1, 0}));
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], seen[1]);
   ExpectNear(Global("_MainLightDirection"), {-1, 0, 0, 0}, "direction kept");
   ExpectNear(Global("_MainLightColor"), Colour(sun), "colour kept");
   EXPECT_EQ(seen[1].substr(seen[1].size() - 11), "subtractive");
   // Only the next frame's start switches the keyword off; without the sun nothing turns it on again.
-  Graphics::beginCameraRendering.Clear();
   sun->SetEnabled(false);
   Frame({main});
   EXPECT_FALSE(RenderDevice::IsGlobalKeywordEnabled("_MIXED_LIGHTING_SUBTRACTIVE"));
@@ -311,7 +305,7 @@ TEST_F(ForwardLightFrameTest, ADirectionalLightWithoutAnAxisGivesAZeroDirection)
   Light* flat = MakeLight("Flat", LightType::Directional, 1.0f);
   flat->transform()->SetLocalScale({0, 0, 0});
   Frame({MakeCamera("Main", "MainCamera")});
-  EXPECT_EQ(cull.mainLights, std::vector<std::int32_t>{0});
+  EXPECT_EQ(kept.mainLights, std::vector<std::int32_t>{0});
   ExpectNear(Global("_MainLightDirection"), {0, 0, 0, 0}, "direction");
   ExpectNear(Global("_MainLightColor"), Colour(flat), "colour");
 }
@@ -323,8 +317,8 @@ TEST_F(ForwardLightFrameTest, TheMainLightLeavesTheIndexMapAndLaterLightsMoveUp)
   MakeLight("P3", LightType::Point, 1.0f, {3, 0, 10});
   MakeLight("P4", LightType::Point, 1.0f, {4, 0, 10});
   Frame({MakeCamera("Main", "MainCamera")});
-  EXPECT_EQ(cull.mainLights, std::vector<std::int32_t>{2});
-  EXPECT_EQ(cull.maps, (std::vector<std::vector<int>>{{0, 1, -1, 2, 3}}));
+  EXPECT_EQ(kept.mainLights, std::vector<std::int32_t>{2});
+  EXPECT_EQ(kept.maps, (std::vector<std::vector<int>>{{0, 1, -1, 2, 3}}));
   // Additional slot 2 is the light that was visible index 3.
   ExpectNear(GlobalArray("_AdditionalLightsPosition").at(2), {3, 0, 10, 1}, "slot 2");
 }
@@ -336,13 +330,13 @@ TEST_F(ForwardLightFrameTest, FortyPointLightsAfterTheMainLightGiveThirtyTwoAddi
     light->SetRange(5.0f + static_cast<float>(i));
   }
   Frame({MakeCamera("Main", "MainCamera")});
-  ASSERT_EQ(cull.maps.size(), 1u);
-  const std::vector<int>& map = cull.maps[0];
+  ASSERT_EQ(kept.maps.size(), 1u);
+  const std::vector<int>& map = kept.maps[0];
   ASSERT_EQ(map.size(), 41u);
   EXPECT_EQ(map[0], -1);
   for (int i = 1; i <= 32; ++i) EXPECT_EQ(map[static_cast<std::size_t>(i)], i - 1) << i;
   for (int i = 33; i <= 40; ++i) EXPECT_EQ(map[static_cast<std::size_t>(i)], -1) << i;
-  EXPECT_EQ(cull.additionalCounts, std::vector<std::int32_t>{32});
+  EXPECT_EQ(kept.additionalCounts, std::vector<std::int32_t>{32});
   ExpectNear(Global("_AdditionalLightsCount"), {32, 0, 0, 0}, "count");
   const auto positions = GlobalArray("_AdditionalLightsPosition");
   const auto attenuations = GlobalArray("_AdditionalLightsAttenuation");
@@ -356,8 +350,8 @@ TEST_F(ForwardLightFrameTest, FortyPointLightsAfterTheMainLightGiveThirtyTwoAddi
 TEST_F(ForwardLightFrameTest, NoVisibleLightsSwitchesAdditionalLightsOffAndSetsNoArrays) {
   MakeLight("Far", LightType::Point, 1.0f, {0, 0, -100});  // behind the camera
   Frame({MakeCamera("Main", "MainCamera")});
-  EXPECT_EQ(cull.mainLights, std::vector<std::int32_t>{-1});
-  EXPECT_EQ(cull.maps, std::vector<std::vector<int>>(1));
+  EXPECT_EQ(kept.mainLights, std::vector<std::int32_t>{-1});
+  EXPECT_EQ(kept.maps, std::vector<std::vector<int>>(1));
   EXPECT_FALSE(RenderDevice::IsGlobalKeywordEnabled("_ADDITIONAL_LIGHTS"));
   ExpectNear(Global("_AdditionalLightsCount"), {0, 0, 0, 0}, "count");
   EXPECT_EQ(GlobalText("_AdditionalLightsPosition"), "");
@@ -372,10 +366,12 @@ TEST_F(ForwardLightFrameTest, NoVisibleLightsSwitchesAdditionalLightsOffAndSetsN
   EXPECT_EQ(Runtime::CommandBufferPool::liveCount(), 0);
 }
 
-TEST_F(ForwardLightFrameTest, ACameraThatWasNotCulledGetsNoLightsAndNoError) {
+TEST_F(ForwardLightFrameTest, ACameraThatCannotCullGetsNoLightsAndNoError) {
   MakeLight("Sun", LightType::Directional, 1.0f);
+  Camera* disabled = MakeCamera("Main", "MainCamera");
+  disabled->SetEnabled(false);
   Runtime::LogCapture log;
-  Frame({MakeCamera("Other", "Untagged")});
+  Frame({disabled});
   EXPECT_EQ(Forward().context().mainLightIndex, -1);
   EXPECT_EQ(Forward().context().additionalLightCount, 0);
   EXPECT_TRUE(log.Texts(Runtime::LogType::Error).empty());
