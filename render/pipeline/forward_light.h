@@ -56,13 +56,8 @@ class ForwardLight final : public IExecute {
   // and every light beyond the first 32 additional ones gets -1.
   static void RemapLightIndices(std::span<int> lightIndexMap, std::int32_t mainLightIndex);
 
-  // The current camera's additional lights; entries past the count are stale.
+  // The current camera's additional lights (the arrays' entries past it are stale).
   std::int32_t additionalLightCount() const { return additionalLightCount_; }
-  const std::array<Runtime::Vector4, maxAdditionalLightCount>& additionalLightPositions() const { return positions_; }
-  const std::array<Runtime::Vector4, maxAdditionalLightCount>& additionalLightColors() const { return colors_; }
-  const std::array<Runtime::Vector4, maxAdditionalLightCount>& additionalLightAttenuations() const {
-    return attenuations_;
-  }
 
  private:
   void ClearLightState(PipelineContext& pipelineContext);
