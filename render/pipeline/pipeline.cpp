@@ -94,6 +94,7 @@ ForwardRender::ForwardRender(QelRenderPipelineAsset* asset) : context_(asset) {
   executeList_.push_back({&Features::Instance(), "Features"});
   executeList_.push_back({&shaderConstants_, "ShaderConstants"});
   executeList_.push_back({&renderTarget_, "RenderTarget"});
+  executeList_.push_back({&forwardLight_, "ForwardLight"});
 }
 
 void ForwardRender::Run(ProcessStep step, bool sampled) {
@@ -124,6 +125,8 @@ void ForwardRender::MonitorRenderBegin(Runtime::RenderContext& context, std::spa
 
 void ForwardRender::CameraRenderBegin(Runtime::Camera* camera) {
   context_.SetCamera(nullptr, CameraTag::Untagged);
+  context_.mainLightIndex = -1;
+  context_.additionalLightCount = 0;
   context_.SetCamera(camera, Cameras::GetCameraTag(camera));
   ++context_.cameraRenderIndex;
   Cameras::SetCurrentCamera(context_);

@@ -10,6 +10,7 @@
 
 #include "core/srp_resource_manager.h"
 #include "render/pipeline/features.h"
+#include "render/pipeline/forward_light.h"
 #include "render/pipeline/pipeline_context.h"
 #include "render/pipeline/render_target.h"
 #include "render/pipeline/shader_constants.h"
@@ -63,6 +64,7 @@ class ForwardRender {
   void DrawGizmos() {}
 
   PipelineContext& context() { return context_; }
+  ForwardLight& forwardLight() { return forwardLight_; }
   const std::vector<PipelineExecuteItem>& executeList() const { return executeList_; }
   RenderTarget& renderTarget() { return renderTarget_; }
 
@@ -72,6 +74,7 @@ class ForwardRender {
   PipelineContext context_;
   ShaderConstants shaderConstants_;
   RenderTarget renderTarget_;
+  ForwardLight forwardLight_;
   std::vector<PipelineExecuteItem> executeList_;
 };
 

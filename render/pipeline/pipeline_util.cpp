@@ -3,6 +3,7 @@
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/shader_constants.h"
 #include "runtime/log.h"
+#include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
 #include "runtime/shader_property_ids.h"
 #include "runtime/system_info.h"
@@ -109,6 +110,28 @@ Runtime::CullingResults RenderPipelineUtil::GetCullingResults(PipelineContext& p
     parameters.cullingOptions = parameters.cullingOptions & ~off;
   }
   return pipelineContext.context->Cull(parameters);
+}
+
+std::int32_t RenderPipelineUtil::GetMainLightIndex(const PipelineContext& pipelineContext) {
+  return GetMainLightIndex(pipelineContext.visibleLights, Runtime::RenderSettings::sun());
+}
+
+std::int32_t RenderPipelineUtil::GetMainLightIndex(std::span<const Runtime::VisibleLight> visibleLights,
+                                                   const Runtime::Light* sun) {
+  std::int32_t brightest = -1;
+  float brightestIntensity = 0.0f;
+  for (std::size_t i = 0; i < visibleLights.size(); ++i) {
+    const Runtime::VisibleLight& visible = visibleLights[i];
+    const Runtime::Light* light = visible.light.Get();
+    if (!light || visible.lightType != Runtime::LightType::Directional) continue;
+    if (light == sun) return static_cast<std::int32_t>(i);
+    // Strictly brighter: the first of equal lights wins, and 0 never does.
+    if (light->intensity() > brightestIntensity) {
+      brightestIntensity = light->intensity();
+      brightest = static_cast<std::int32_t>(i);
+    }
+  }
+  return brightest;
 }
 
 // ---- the final blit ----

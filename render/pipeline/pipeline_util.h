@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -74,6 +75,13 @@ class RenderPipelineUtil {
   // probes). A camera that cannot cull gets empty results.
   static Runtime::CullingResults GetCullingResults(PipelineContext& pipelineContext,
                                                    bool isSimpleCull = false);
+  // The current camera's main light among its visible lights: the scene's
+  // sun when it is one of them, else the first of the strictly brightest
+  // directional lights (intensity above 0), else -1.
+  static std::int32_t GetMainLightIndex(const PipelineContext& pipelineContext);
+  // The same rule over a list in culling order; gone lights are skipped.
+  static std::int32_t GetMainLightIndex(std::span<const Runtime::VisibleLight> visibleLights,
+                                        const Runtime::Light* sun);
 
   // The final blit: "_LINEAR_TO_SRGB_CONVERSION" as the main display needs
   // it, the back buffer bound colour-store / depth-nothing, then

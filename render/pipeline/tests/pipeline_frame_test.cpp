@@ -12,6 +12,7 @@
 #include "runtime/game_object.h"
 #include "runtime/log.h"
 #include "runtime/tests/test_engine.h"
+#include "render/pipeline/tests/frame_test.h"
 
 namespace {
 
@@ -84,45 +85,19 @@ struct CountingTrigger : IFeatureTrigger {
   }
 };
 
-class PipelineFrameTest : public RuntimeTest::EngineTest {
+class PipelineFrameTest : public RenderTest::FrameTest {
  protected:
-  void SetUp() override {
-    SRPEngine::ResetForTests();
-    Graphics::Reset();
-    RenderDevice::Reset();
-    RenderDevice::SetLevel(Runtime::TraceLevel::Full);
-    Features::Instance().Dispose();
-    Features::Instance().Initialize();
-    Cameras::Reset();
-    asset = Runtime::New<QelRenderPipelineAsset>();
-    Graphics::SetRenderPipelineAsset(asset);
-  }
   void TearDown() override {
-    // The test's features are gone already: forget them before the pipeline's dispose.
-    Features::Instance().Dispose();
-    Features::Instance().Initialize();
     SrpEngine::Executers::Instance().RemoveExectuter(&module);
     Executers::Instance().RemoveExectuter(&executer);
-    SRPEngine::ResetForTests();
-    Graphics::Reset();
-    RenderDevice::Reset();
-    SrpEngine::Analyze::Profilings::maxProfillingLevel = 0;
-    Cameras::Reset();
-    RuntimeTest::EngineTest::TearDown();
+    RenderTest::FrameTest::TearDown();
   }
-  Camera* MakeCamera(const char* name, const char* tag) {
-    auto* go = Runtime::GameObject::Create(name);
-    go->SetTag(tag);
-    return go->AddComponent<Camera>();
-  }
-  void Frame(std::vector<Camera*> cameras) { Graphics::RenderFrame(cameras); }
   void Participants() {
     module.journal = &journal;
     executer.journal = &journal;
     SrpEngine::Executers::Instance().AddExecuter(&module, false);
     Executers::Instance().AddExecuter(&executer, false, "PipelineParticipant");
   }
-  QelRenderPipelineAsset* asset = nullptr;
   Journal journal;
   ModuleParticipant module;
   PipelineParticipant executer;
@@ -169,10 +144,11 @@ TEST_F(PipelineFrameTest, WithTheHostUpModuleParticipantsRunFirstAtEachStep) {
   EXPECT_EQ(trace.Count(TraceKind::Submit), 1);
   EXPECT_TRUE(trace.unsubmitted().empty());
   // Every camera culls (at once); submit comes after the camera's set-up,
-  // inside the camera (the shader constants' globals are set at once, beside them).
+  // inside the camera (the shader constants' globals are set at once, beside them, and
+  // the light constants' globals and keywords come with the set-up).
   std::vector<std::string> kinds;
   for (const TraceReader::Pass& pass : TraceReader(trace).Passes())
-    if (pass.kind != "GLOBAL") kinds.push_back(pass.kind);
+    if (pass.kind != "GLOBAL" && pass.kind != "KEYWORD") kinds.push_back(pass.kind);
   EXPECT_EQ(kinds, (std::vector<std::string>{"CAMERA", "CULL", "SETUP", "SUBMIT", "CAMERA-END"}));
 }
 
@@ -186,7 +162,7 @@ TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
   EXPECT_TRUE(pipeline->forwardRender()->context().attributeFlags.empty());
   std::vector<std::string> names;
   for (const PipelineExecuteItem& item : pipeline->forwardRender()->executeList()) names.push_back(item.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "ShaderConstants", "RenderTarget"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "ShaderConstants", "RenderTarget", "ForwardLight"}));
 }
 
 TEST_F(PipelineFrameTest, AttributeFlagsPerCameraAndTheDepthMaskAddsIntermediate) {

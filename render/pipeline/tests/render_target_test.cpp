@@ -162,8 +162,8 @@ TEST_F(RenderTargetTest, RenderTargetIsTheFourthParticipantAfterTheRegistries) {
   auto* pipeline = static_cast<QelRenderPipeline*>(Graphics::currentPipeline());
   std::vector<std::string> names;
   for (const auto& item : pipeline->forwardRender()->executeList()) names.push_back(item.name);
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(names.back(), "RenderTarget");
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(names[3], "RenderTarget");
   EXPECT_EQ(RenderTarget::Instance(), &pipeline->forwardRender()->renderTarget());
 }
 
