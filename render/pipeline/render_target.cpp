@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "render/pipeline/cameras.h"
+#include "render/pipeline/pipeline_resources.h"
 #include "render/pipeline/render_textures.h"
 #include "runtime/log.h"
 #include "runtime/render/render_pipeline.h"
@@ -60,10 +61,12 @@ void Run(PipelineContext& context, CommandBuffer* cmd) {
   CommandBufferPool::Release(cmd);
 }
 
-// The pipeline's shared blit and depth-copy materials come with the asset's
-// built-in resources; until those are configured the copies are plain ones.
-Runtime::Material* BlitMaterial(PipelineContext&) { return nullptr; }
-Runtime::Material* CopyDepthMaterial(PipelineContext&) { return nullptr; }
+// The pipeline's shared material of a built-in shader; without resources
+// (or that shader) the copy is a plain one.
+Runtime::Material* BuiltinMaterial(PipelineContext& context, Runtime::Ref<Runtime::Shader> PipelineResources::BuiltinShaders::*shader) {
+  const PipelineResources* resources = context.resources.Get();
+  return resources ? context.TryGetSharedMaterial((resources->builtinShaders.*shader).Get()) : nullptr;
+}
 
 // Pool textures keep the name of their last use; renaming only on a change
 // keeps steady frames from building strings.
@@ -484,7 +487,7 @@ void RenderTarget::CreateDepthRT(PipelineContext& context, int width, int height
     intermediateDepthRt_ = rt;
     if (old && rt && blitDepth) {
       CommandBuffer* cmd = CommandBufferPool::Get("BlitInDiffIntermediateDepthRT");
-      cmd->Blit(TargetId::Texture(old), TargetId::Texture(rt), CopyDepthMaterial(context));
+      cmd->Blit(TargetId::Texture(old), TargetId::Texture(rt), BuiltinMaterial(context, &PipelineResources::BuiltinShaders::copyDepth));
       Run(context, cmd);
     }
     if (old && RenderTexture::IsLentTemporary(old)) RenderTexture::ReleaseTemporary(old);
@@ -504,7 +507,7 @@ RenderTexture* RenderTarget::PingPong(PipelineContext& context, int width, int h
   RenderTexture* next = GetIntermediateColorRT();
   if (old && next && blitColor) {
     CommandBuffer* cmd = CommandBufferPool::Get("BlitInDiffIntermediateColorRT");
-    cmd->Blit(TargetId::Texture(old), TargetId::Texture(next), BlitMaterial(context));
+    cmd->Blit(TargetId::Texture(old), TargetId::Texture(next), BuiltinMaterial(context, &PipelineResources::BuiltinShaders::blit));
     Run(context, cmd);
   }
   return next;

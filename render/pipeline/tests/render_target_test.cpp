@@ -14,6 +14,7 @@
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline.h"
 #include "render/pipeline/pipeline_asset.h"
+#include "render/pipeline/pipeline_resources.h"
 #include "render/pipeline/render_target.h"
 #include "render/pipeline/srp_engine.h"
 #include "runtime/game_object.h"
@@ -122,6 +123,10 @@ class RenderTargetTest : public RuntimeTest::EngineTest {
     asset = Runtime::New<QelRenderPipelineAsset>();
     asset->optimizeSetting.useRenderBuffAction = true;
     Graphics::SetRenderPipelineAsset(asset);
+    auto* resources = Runtime::New<PipelineResources>();
+    resources->builtinShaders.blit = Runtime::New<Runtime::Shader>("Blit");
+    resources->builtinShaders.copyDepth = Runtime::New<Runtime::Shader>("CopyDepth");
+    asset->builtinResources = resources;
     auto* material = Runtime::New<Runtime::Material>();
     material->SetName("FinalBlit");
     driver.finalBlitMaterial = material;
@@ -216,7 +221,7 @@ const std::vector<FrameCase>& FrameCases() {
        {{kIntermediate1},
         {"SetRenderTarget(Load_Store, Load_Store): IntermediateColor2 load/store, IntermediateDepth load/store"}},
        {"Second: BlitInDiffIntermediateColorRT", "Second: BlitInDiffIntermediateDepthRT", "Second: FinalBlit"},
-       "FinalBlit#0(copy(clear(0.1,0,0,1)+sky)+sky)"},
+       "FinalBlit#0(Blit#-1(clear(0.1,0,0,1)+sky)+sky)"},
       {"a camera of another size that clears depth copies only the colour",
        {{"Main", "MainCamera", Sky, true}, {"Second", "Untagged", DepthOnly, true}},
        0.5f,
@@ -225,7 +230,7 @@ const std::vector<FrameCase>& FrameCases() {
        {{kIntermediate1},
         {"SetRenderTarget(Load_Store, NoLoad_Store): IntermediateColor2 load/store, IntermediateDepth dc/store"}},
        {"Second: BlitInDiffIntermediateColorRT", "Second: FinalBlit"},
-       "FinalBlit#0(copy(clear(0.1,0,0,1)+sky)+sky)"},
+       "FinalBlit#0(Blit#-1(clear(0.1,0,0,1)+sky)+sky)"},
       {"a camera of another size that clears everything copies nothing",
        {{"Main", "MainCamera", Sky, true}, {"Second", "Untagged", Sky, true}},
        0.5f,
@@ -264,6 +269,16 @@ const std::vector<FrameCase>& FrameCases() {
         {"SetRenderTarget(Load_Store, Load_Store): <screen> load/store, <screen> load/store"}},
        {"Second: FinalBlit"},
        "FinalBlit#0(clear(0.1,0,0,1)+sky)+sky+sky"},
+      {"only the second of three cameras needs the intermediate: the first two share it, blitted at the third's push",
+       {{"First", "Untagged", Sky, false}, {"Second", "Untagged", Nothing, true}, {"Third", "Untagged", Nothing, false}},
+       1.0f,
+       true,
+       true,
+       {{kIntermediate1},
+        {"SetRenderTarget(Load_Store, Load_Store): IntermediateColor1 load/store, IntermediateDepth load/store"},
+        {"SetRenderTarget(Load_Store, Load_Store): <screen> load/store, <screen> load/store"}},
+       {"Third: FinalBlit"},
+       "FinalBlit#0(clear(0.1,0,0,1)+sky+sky)+sky"},
       {"with the optimisation off every buffer loads and stores and every binding is \"SetRenderTarget\"",
        {{"First", "Untagged", Sky, true}, {"Second", "Untagged", Sky, false}},
        1.0f,
@@ -323,6 +338,16 @@ TEST_F(RenderTargetTest, FrameCasesAsTheTraceShowsThem) {
       EXPECT_EQ(BindingsOf(reader, c.cameras[i].name), c.bindings[i]) << c.cameras[i].name;
     EXPECT_EQ(BlitsOf(trace), c.blits);
     EXPECT_EQ(reader.BackBuffer(), c.backBuffer);
+    // The stretched copies draw with the pipeline's shared blit and depth-copy materials.
+    for (const auto& r : trace.records()) {
+      if (r.kind != TraceKind::Blit) continue;
+      const std::string& buffer = trace.Name(r.buffer);
+      if (buffer == "BlitInDiffIntermediateColorRT") {
+        EXPECT_EQ(r.operands, "IntermediateColor1 -> IntermediateColor2 Blit#-1");
+      } else if (buffer == "BlitInDiffIntermediateDepthRT") {
+        EXPECT_EQ(r.operands, "IntermediateDepth -> IntermediateDepth CopyDepth#-1");
+      }
+    }
     EXPECT_TRUE(trace.unsubmitted().empty());
     // Nothing outlives the frame.
     EXPECT_EQ(Target().intermediateRTIndex(), -1);
