@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/pipeline/pipeline_asset.h"
+#include "render/pipeline/render_target.h"
 #include "render/pipeline/shader_constants.h"
 #include "runtime/log.h"
 #include "runtime/render/light.h"
@@ -148,6 +149,18 @@ std::int32_t RenderPipelineUtil::GetMainLightIndex(std::span<const Runtime::Visi
 }
 
 // ---- the final blit ----
+
+void RenderPipelineUtil::BlitToBackBuffer(PipelineContext& pipelineContext, Runtime::CommandBuffer& cmd,
+                                          const Runtime::TargetId& colorRT, Runtime::Material* material) {
+  if (SystemInfo::mainDisplayNeedsSrgbConversion())
+    cmd.EnableShaderKeyword(ShaderKeywordStrings::LinearToSRGBConversion);
+  else
+    cmd.DisableShaderKeyword(ShaderKeywordStrings::LinearToSRGBConversion);
+  const Runtime::TargetId screen = Runtime::TargetId::CameraTarget();
+  RenderTarget::WrapperTarget(cmd, screen, RenderBufferAction::ColorOnlyStore(), screen,
+                              RenderBufferAction::DepthNoLoadNoStore());
+  BlitInDrawMesh(pipelineContext, cmd, colorRT, material);
+}
 
 void RenderPipelineUtil::BlitInDrawMesh(PipelineContext& pipelineContext, Runtime::CommandBuffer& cmd,
                                         const Runtime::TargetId& colorRT, Runtime::Material* material) {
