@@ -1,6 +1,9 @@
 #include "render/pipeline/pipeline_util.h"
 
+#include <algorithm>
+
 #include "render/pipeline/pipeline_asset.h"
+#include "render/pipeline/render_target.h"
 #include "render/pipeline/shader_constants.h"
 #include "runtime/log.h"
 #include "runtime/render/light.h"
@@ -49,12 +52,23 @@ void RenderPipelineUtil::TryGetOptimizeSortingCriteria(const PipelineContext& pi
     sortingCriteria = static_cast<SortingCriteria>(sort.transparentSortingCriteria);
 }
 
+namespace {
+
+// Adds the id to the set; false when it was there already.
+bool Insert(std::vector<int>& set, int id) {
+  if (std::find(set.begin(), set.end(), id) != set.end()) return false;
+  set.push_back(id);
+  return true;
+}
+
+}  // namespace
+
 void RenderPipelineUtil::MagicShaderTag(TagList& shaderTagIdList) {
   shaderTagSet.clear();
   std::size_t kept = 0;
   bool hasForward = false;
   for (const Runtime::ShaderTagId tag : shaderTagIdList) {
-    if (!shaderTagSet.insert(tag.id).second) continue;
+    if (!Insert(shaderTagSet, tag.id)) continue;
     hasForward = hasForward || tag == ShaderTagIds::Forward;
     shaderTagIdList[kept++] = tag;
   }
@@ -62,7 +76,7 @@ void RenderPipelineUtil::MagicShaderTag(TagList& shaderTagIdList) {
   if (!hasForward) return;
   for (const Runtime::ShaderTagId& tag :
        {ShaderTagIds::MapPhongForward, ShaderTagIds::RolePhongForward, ShaderTagIds::UnlitForward})
-    if (shaderTagSet.insert(tag.id).second) shaderTagIdList.push_back(tag);
+    if (Insert(shaderTagSet, tag.id)) shaderTagIdList.push_back(tag);
 }
 
 Runtime::DrawingSettings RenderPipelineUtil::CreateDrawingSettings(const PipelineContext& pipelineContext,
@@ -135,6 +149,18 @@ std::int32_t RenderPipelineUtil::GetMainLightIndex(std::span<const Runtime::Visi
 }
 
 // ---- the final blit ----
+
+void RenderPipelineUtil::BlitToBackBuffer(PipelineContext& pipelineContext, Runtime::CommandBuffer& cmd,
+                                          const Runtime::TargetId& colorRT, Runtime::Material* material) {
+  if (SystemInfo::mainDisplayNeedsSrgbConversion())
+    cmd.EnableShaderKeyword(ShaderKeywordStrings::LinearToSRGBConversion);
+  else
+    cmd.DisableShaderKeyword(ShaderKeywordStrings::LinearToSRGBConversion);
+  const Runtime::TargetId screen = Runtime::TargetId::CameraTarget();
+  RenderTarget::WrapperTarget(cmd, screen, RenderBufferAction::ColorOnlyStore(), screen,
+                              RenderBufferAction::DepthNoLoadNoStore());
+  BlitInDrawMesh(pipelineContext, cmd, colorRT, material);
+}
 
 void RenderPipelineUtil::BlitInDrawMesh(PipelineContext& pipelineContext, Runtime::CommandBuffer& cmd,
                                         const Runtime::TargetId& colorRT, Runtime::Material* material) {

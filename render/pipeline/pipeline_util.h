@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_set>
 #include <vector>
 
 #include "core/object_names.h"
@@ -94,8 +93,9 @@ class RenderPipelineUtil {
   static void BlitInDrawMesh(PipelineContext& pipelineContext, Runtime::CommandBuffer& cmd,
                              const Runtime::TargetId& colorRT, Runtime::Material* material);
 
-  // Reused by MagicShaderTag.
-  static inline std::unordered_set<int> shaderTagSet;
+  // The tag ids MagicShaderTag has seen; a flat set (lists hold at most 16
+  // tags) whose storage is reused, so a steady frame allocates nothing.
+  static inline std::vector<int> shaderTagSet;
 };
 
 struct RenderingUtils {

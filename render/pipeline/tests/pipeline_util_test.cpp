@@ -10,10 +10,12 @@
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline.h"
 #include "render/pipeline/pipeline_asset.h"
+#include "render/pipeline/render_target.h"
 #include "render/pipeline/srp_engine.h"
 #include "runtime/game_object.h"
 #include "runtime/log.h"
 #include "runtime/render/light.h"
+#include "runtime/system_info.h"
 #include "runtime/tests/test_engine.h"
 #include "runtime/transform.h"
 
@@ -259,6 +261,15 @@ class PipelineFrameUtilTest : public PipelineUtilTest {
     Features::Instance().Initialize();
     PipelineUtilTest::TearDown();
   }
+  // "KIND operands" of the last frame's records issued by that buffer.
+  static std::vector<std::string> RecordsOf(std::string_view buffer) {
+    const Runtime::FrameTrace& trace = RenderDevice::lastFrame();
+    std::vector<std::string> lines;
+    for (const Runtime::TraceRecord& r : trace.records())
+      if (r.buffer >= 0 && trace.Name(r.buffer) == buffer)
+        lines.push_back(std::string(Runtime::TraceKindName(r.kind)) + " " + r.operands);
+    return lines;
+  }
   CameraStepHook hook;
 };
 
@@ -319,10 +330,7 @@ TEST_F(PipelineFrameUtilTest, TheQuadBlitDrawsInScreenSpaceAndPutsTheCameraMatri
   main->transform()->SetPosition({0, 0, -5});
   main->SetRect({0.25f, 0, 0.5f, 1});
   Graphics::RenderFrame(std::vector<Camera*>{main});
-  std::vector<std::string> blit;
-  for (const Runtime::TraceRecord& r : RenderDevice::lastFrame().records())
-    if (r.buffer >= 0 && RenderDevice::lastFrame().Name(r.buffer) == "FinalBlit")
-      blit.push_back(std::string(Runtime::TraceKindName(r.kind)) + " " + r.operands);
+  const std::vector<std::string> blit = RecordsOf("FinalBlit");
   ASSERT_EQ(blit.size(), 5u);
   EXPECT_EQ(blit[0], "GLOBAL _MainTex = Intermediate");
   EXPECT_EQ(blit[1], "VIEW eye (0.000, 0.000, 0.000)");
@@ -330,6 +338,50 @@ TEST_F(PipelineFrameUtilTest, TheQuadBlitDrawsInScreenSpaceAndPutsTheCameraMatri
   EXPECT_EQ(blit[3].rfind("MESH Fullscreen Quad sub 0 FinalBlit#-1", 0), 0u) << blit[3];
   EXPECT_EQ(blit[4], "VIEW eye (0.000, 0.000, -5.000)");
   EXPECT_TRUE(RenderDevice::lastFrame().unsubmitted().empty());
+}
+
+TEST_F(PipelineFrameUtilTest, TheBackBufferBlitAsksTheDisplayAboutSrgbAndBindsTheScreenColourOnly) {
+  auto* source = Runtime::New<Runtime::RenderTexture>(Runtime::RenderTextureDesc{.width = 64, .height = 64},
+                                                      "Intermediate");
+  auto* material = Runtime::New<Runtime::Material>(Runtime::New<Shader>("Blit"));
+  material->SetName("FinalBlit");
+  hook.onCamera = [&](PipelineContext& context) {
+    Runtime::CommandBuffer* cmd = Runtime::CommandBufferPool::Get("FinalBlit");
+    RenderPipelineUtil::BlitToBackBuffer(context, *cmd, Runtime::TargetId::Texture(source), material);
+    Runtime::CommandBufferPool::Release(cmd);
+  };
+  struct Case {
+    bool needsConversion, optimise;
+    const char* target;
+  };
+  const Case cases[] = {
+      // Colour not loaded but stored, depth neither (on a load-store device).
+      {true, true, "TARGET <screen> 2/0 depth <screen> 2/3"},
+      {false, true, "TARGET <screen> 2/0 depth <screen> 2/3"},
+      // With the action optimisation off every binding loads and stores.
+      {false, false, "TARGET <screen> 0/0 depth <screen> 0/0"},
+  };
+  const Runtime::GpuCapabilities saved = Runtime::SystemInfo::capabilities();
+  auto* asset = static_cast<QelRenderPipelineAsset*>(Graphics::renderPipelineAsset());
+  Camera* main = MakeCamera("Main", "MainCamera");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.needsConversion << " " << c.optimise);
+    Runtime::GpuCapabilities caps = saved;
+    caps.mainDisplayNeedsSrgbConversion = c.needsConversion;
+    caps.usesLoadStoreActions = true;
+    Runtime::SystemInfo::SetCapabilities(caps);
+    asset->optimizeSetting.useRenderBuffAction = c.optimise;
+    Graphics::RenderFrame(std::vector<Camera*>{main});
+    const std::vector<std::string> blit = RecordsOf("FinalBlit");
+    ASSERT_EQ(blit.size(), 7u);
+    EXPECT_EQ(blit[0], std::string("KEYWORD ") + (c.needsConversion ? "on" : "off") +
+                           " _LINEAR_TO_SRGB_CONVERSION global");
+    EXPECT_EQ(blit[1], c.target);
+    EXPECT_EQ(blit[2], "GLOBAL _MainTex = Intermediate");
+    EXPECT_EQ(blit[5].rfind("MESH Fullscreen Quad", 0), 0u) << blit[5];
+  }
+  Runtime::SystemInfo::SetCapabilities(saved);
+  RenderBufferAction::isEnableOptimize = false;
 }
 
 TEST_F(PipelineUtilTest, ASimpleCullHasNoOptions) {
