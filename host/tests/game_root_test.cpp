@@ -319,7 +319,8 @@ TEST_F(GameRootTest, TheSampleLoadsItsTemplateSpritesAndMaterialThroughTheLoader
 
 // The game's scripts drive the attach components: the image, raw-image and
 // sprite attaches get pictures by name and by string id, and the object
-// attach keeps the template named by its asset identity, then another.
+// attach keeps the template named by its asset identity, then another; and
+// the loaders by string ids, with factory-made callbacks and cancellations.
 TEST_F(GameRootTest, TheSampleDrivesTheAttachComponentsFromItsScripts) {
   ASSERT_TRUE(Boot());
   ASSERT_EQ(results, std::vector<bool>{true});
@@ -363,6 +364,17 @@ TEST_F(GameRootTest, TheSampleDrivesTheAttachComponentsFromItsScripts) {
   ASSERT_TRUE(StepUntil([&] { return attach->loadedGameObject() && attaches.loadedCount() >= delivered + 2; }))
       << Errors();
   EXPECT_EQ(attach->loadedGameObject()->name(), "attach_badge");
+
+  // The rest of the loaders' script API.
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("main panel taken again by ids at once") > 0; })) << Errors();
+  for (const char* line : {"string ring: uis/common holds icon_close",
+                           "icon_close of uis/common loaded by ids; a look-up by ids finds the same: true",
+                           "look-up given back by object: true", "main panel made by ids: true",
+                           "main panel given back by object: true", "main panel taken again by ids at once: true",
+                           "a load and a creation cancelled before they land",
+                           "load results: Succ 0, Cancel 5, from a number: true", "bundle cache holds uis/common: true"})
+    EXPECT_EQ(SampleLines(line), 1) << line;
+  EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "cancelled"), 0) << Errors();
   EXPECT_EQ(GameRoot::Instance()->luaErrorCount(), 0);
   EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "callback failed"), 0) << Errors();
 

@@ -5,6 +5,7 @@ local Role = require("game.game_role")
 local Bag = require("game.game_bag")
 local Assets = require("game.game_assets")
 local Attach = require("game.game_attach")
+local Loaders = require("game.game_loaders")
 local Net = require("game.game_net")
 
 local Game = {}
@@ -39,10 +40,11 @@ end
 
 function Game.Update()
   Assets.Update()
-  -- The attach components' turn comes once the hero is in.
+  -- The attach components' and the other loaders' turn comes once the hero is in.
   if not attachStarted and Assets.HeroReady() then
     attachStarted = true
     Attach.Start()
+    Loaders.Start()
   end
   Attach.Update()
   if guide then
