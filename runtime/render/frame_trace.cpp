@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -174,6 +175,12 @@ void FrameTrace::Reset(int frame, TraceLevel level) {
 }
 
 std::string& FrameTrace::AppendRecord(TraceKind kind, int frame, int camera, int buffer) {
+  // The spare list grows with the records, so that the Reset that fills it
+  // later never allocates.
+  if (records_.size() == records_.capacity()) {
+    records_.reserve(std::max<std::size_t>(16, records_.capacity() * 2));
+    spareOperands_.reserve(records_.capacity());
+  }
   std::string operands;
   if (!spareOperands_.empty()) {
     operands = std::move(spareOperands_.back());
@@ -186,7 +193,10 @@ std::string& FrameTrace::AppendRecord(TraceKind kind, int frame, int camera, int
 std::string& FrameTrace::ContentOf(const std::string& target) {
   auto it = contents_.find(target);
   if (it != contents_.end()) return it->second;
-  if (spareContents_.empty()) return contents_[target];
+  if (spareContents_.empty()) {
+    if (spareContents_.capacity() <= contents_.size()) spareContents_.reserve(contents_.size() * 2 + 4);
+    return contents_[target];
+  }
   Contents::node_type node = std::move(spareContents_.back());
   spareContents_.pop_back();
   node.key().assign(target);
