@@ -20,6 +20,7 @@
 #include "app/update_server.h"
 #include "assets/asset_load_pools.h"
 #include "assets/game_objects.h"
+#include "assets/game_object_attach.h"
 #include "assets/render_attach_pool.h"
 #include "runtime/render/renderer.h"
 #include "assets/webgl_load_utility.h"
@@ -416,6 +417,11 @@ int main(int argc, char** argv) {
     std::printf("  render attachments: %lld sets built, %lld reused from the cache, %d kept\n",
                 static_cast<long long>(attach.builtSetCount()), static_cast<long long>(attach.reusedSetCount()),
                 attach.GetAssetAttachCount());
+  }
+  {
+    const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();
+    std::printf("  object attachments: %lld instances delivered, %d loading, %d waiting\n", attaches.loadedCount(),
+                attaches.LoadingCount(), attaches.WaitingCount());
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   renderWatch.Print();

@@ -139,7 +139,10 @@ void GameObjectAttachManager::OnComplete(std::uint64_t serial, Runtime::GameObje
     loadingItems.erase(record->node);
     SrpEngine::WebGL::GiveRecord(record);
     attach->loadItem_ = nullptr;
-    if (go) attach->OnLoadComplete(go);
+    if (go) {
+      ++loadedCount_;
+      attach->OnLoadComplete(go);
+    }
     return;
   }
   if (go) {

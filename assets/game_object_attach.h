@@ -67,6 +67,8 @@ class GameObjectAttachManager {
 
   int WaitingCount() const;
   int LoadingCount() const { return static_cast<int>(loadingItems.size()); }
+  // Instances delivered to their attaches since the process started (the client's summary).
+  long long loadedCount() const { return loadedCount_; }
 
   int maxLoadingCount = 2;
   // The actor factory, when there is one; actor templates are refused without it.
@@ -78,6 +80,7 @@ class GameObjectAttachManager {
 
  private:
   GameObjectAttachManager() = default;
+  long long loadedCount_ = 0;
   void Drop(Game::GameObjectAttach* attach, bool hostAlive);
   void OnComplete(std::uint64_t serialId, Runtime::GameObject* go, const std::any& userData, bool actor);
 

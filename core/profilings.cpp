@@ -25,8 +25,7 @@ State& S() {
 
 }  // namespace
 
-void Profilings::Begin(std::string_view name, ProfilingLevel profilingLevel, bool isLua) {
-  if (!Passes(profilingLevel, isLua)) return;
+void Profilings::BeginSample(std::string_view name) {
   State& s = S();
   auto it = s.freeSampleDic.find(name);
   if (it == s.freeSampleDic.end())
@@ -45,8 +44,7 @@ void Profilings::Begin(std::string_view name, ProfilingLevel profilingLevel, boo
   s.samplingStatck.push_back(sampler);
 }
 
-void Profilings::End(std::string_view name, ProfilingLevel profilingLevel, bool isLua) {
-  if (!Passes(profilingLevel, isLua)) return;
+void Profilings::EndSample(std::string_view name) {
   State& s = S();
   if (s.samplingStatck.empty()) return;
   auto it = s.freeSampleDic.find(name);

@@ -22,11 +22,17 @@ class Profilings {
 
   // Opens a sample: takes an idle sampler of that name (or makes one) and
   // pushes it on the open stack.
-  static void Begin(std::string_view name, ProfilingLevel profilingLevel, bool isLua);
+  // The level gate is inline: the pipeline asks for a sample around every
+  // participant and feature, and most are gated off.
+  static void Begin(std::string_view name, ProfilingLevel profilingLevel, bool isLua) {
+    if (Passes(profilingLevel, isLua)) BeginSample(name);
+  }
   // Closes the top open sample and parks its sampler under `name`. Logs
   // "[ProfilingSamplers] 提供的名字不匹配" when `name` never began a sample
   // while one is open; nothing when no sample is open.
-  static void End(std::string_view name, ProfilingLevel profilingLevel, bool isLua);
+  static void End(std::string_view name, ProfilingLevel profilingLevel, bool isLua) {
+    if (Passes(profilingLevel, isLua)) EndSample(name);
+  }
 
   // True when a sample of that level passes the level gate.
   static bool Passes(ProfilingLevel profilingLevel, bool isLua) {
@@ -37,6 +43,10 @@ class Profilings {
   static std::size_t OpenSampleCount();
   static std::size_t IdleSamplerCount(std::string_view name);
   static std::size_t SamplerCount();
+
+ private:
+  static void BeginSample(std::string_view name);
+  static void EndSample(std::string_view name);
 };
 
 }  // namespace SrpEngine::Analyze

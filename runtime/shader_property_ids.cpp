@@ -1,8 +1,8 @@
 #include "runtime/shader_property_ids.h"
 
+#include <deque>
 #include <mutex>
 #include <unordered_map>
-#include <vector>
 
 namespace Runtime {
 namespace {
@@ -13,7 +13,7 @@ constexpr int kFirstId = 1000;
 struct Table {
   std::mutex mutex;
   std::unordered_map<std::string, int> ids;
-  std::vector<std::string> names;
+  std::deque<std::string> names;  // a deque, so names stay where they are
   int lookups = 0;
 };
 
@@ -34,6 +34,10 @@ int ShaderPropertyIds::PropertyToID(std::string_view name) {
 }
 
 std::string ShaderPropertyIds::NameOf(int id) {
+  return std::string(NameView(id));
+}
+
+std::string_view ShaderPropertyIds::NameView(int id) {
   Table& t = State();
   std::lock_guard lock(t.mutex);
   const long index = static_cast<long>(id) - kFirstId;

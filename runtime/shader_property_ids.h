@@ -13,6 +13,9 @@ class ShaderPropertyIds {
   static int PropertyToID(std::string_view name);
   // The name behind an id, or "" for an id never handed out.
   static std::string NameOf(int id);
+  // The same without a copy; names are never moved or removed, so the view
+  // stays valid for the whole process.
+  static std::string_view NameView(int id);
   // PropertyToID calls so far (tests check that callers cache).
   static int lookupCount();
 };

@@ -100,17 +100,29 @@ TEST_F(ImageAttachTest, DisablingWhileTheTemplateSpriteLoadsCancelsAndReEnabling
   ASSERT_TRUE(FramesUntil([&] { return attach->sprite() != nullptr; }));
 }
 
+// A "uis/" bundle's sprite goes at priority 13, which the pool answers
+// inside the call; the same sprite held under another bundle name waits for
+// a step at the attach's own priority.
 TEST_F(ImageAttachTest, AUiBundleSpriteArrivesInsideTheEnable) {
-  HoldInCache("uis/common", {Texture("common.png", 16), SpriteOf("btn", "common.png")});
-  Runtime::GameObject* go = Inactive("button");
-  auto* image = go->AddComponent<Runtime::UI::Image>();
-  auto* attach = go->AddComponent<ImageAttach>();
-  attach->bundleName = "uis/common";
-  attach->assetName = "btn";
-  attach->useAtlas = false;
-  go->SetActive(true);
-  ASSERT_NE(attach->sprite(), nullptr);
-  EXPECT_FALSE(image->isForceRenderingOff());
+  struct Case {
+    const char* bundle;
+    bool insideTheEnable;
+  };
+  for (const Case c : {Case{"uis/common", true}, Case{"ux/common", false}}) {
+    HoldInCache(c.bundle, {Texture("common.png", 16), SpriteOf("btn", "common.png")});
+    Runtime::GameObject* go = Inactive(std::string("button in ") + c.bundle);
+    auto* image = go->AddComponent<Runtime::UI::Image>();
+    auto* attach = go->AddComponent<ImageAttach>();
+    attach->bundleName = c.bundle;
+    attach->assetName = "btn";
+    attach->useAtlas = false;
+    go->SetActive(true);
+    EXPECT_EQ(attach->sprite() != nullptr, c.insideTheEnable) << c.bundle;
+    EXPECT_EQ(image->isForceRenderingOff(), !c.insideTheEnable) << c.bundle;
+    engine.RunFrames(2);
+    ASSERT_NE(attach->sprite(), nullptr) << c.bundle;
+    EXPECT_FALSE(image->isForceRenderingOff()) << c.bundle;
+  }
 }
 
 TEST_F(ImageAttachTest, ASpriteRendererIsSuppressedUntilItsSpriteAndTurnsAwayFromTheCamera) {

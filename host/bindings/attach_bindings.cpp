@@ -5,6 +5,7 @@
 
 #include "assets/game_object_attach.h"
 #include "assets/image_attach.h"
+#include "host/bindings/asset_id_value.h"
 #include "host/bindings/bindings.h"
 #include "host/bindings/component_types.h"
 #include "runtime/lua/binding.h"
@@ -51,6 +52,7 @@ void LoadTextureInId4(RawImageAttach* a, int bundle, int asset, Complete complet
 }
 std::string AttachBundleName(GameObjectAttach* a) { return std::string(a->BundleName()); }
 std::string AttachAssetName(GameObjectAttach* a) { return std::string(a->AssetName()); }
+Vantor::AssetID AttachAsset(GameObjectAttach* a) { return a->Asset(); }
 
 }  // namespace
 
@@ -92,6 +94,7 @@ void ProvideAttachBindings(LuaBindingTable& table) {
     L.RegFunction("SetEffectOverrideQualityLevel", Function<&GameObjectAttach::SetEffectOverrideQualityLevel>);
     L.RegFunction("SetEffectOverrideCalcRenderingFlag",
                   Function<&GameObjectAttach::SetEffectOverrideCalcRenderingFlag>);
+    L.RegVar("Asset", Function<&AttachAsset>, Function<&GameObjectAttach::SetAsset>);
     L.RegVar("BundleName", Function<&AttachBundleName>, Function<&GameObjectAttach::SetBundleName>);
     L.RegVar("AssetName", Function<&AttachAssetName>, Function<&GameObjectAttach::SetAssetName>);
     L.EndClass();

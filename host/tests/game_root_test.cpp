@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/asset_load_pools.h"
+#include "assets/game_object_attach.h"
 #include "assets/game_objects.h"
 #include "assets/prefab_pools.h"
 #include "assets/webgl_bundle_cache.h"
@@ -39,6 +40,8 @@
 #include "runtime/text_generator.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/event_system.h"
+#include "runtime/ui/image.h"
+#include "runtime/ui/raw_image.h"
 #include "runtime/ui/selectable.h"
 #include "runtime/ui/text.h"
 #include "runtime/ui/ui_name_table.h"
@@ -312,6 +315,71 @@ TEST_F(GameRootTest, TheSampleLoadsItsTemplateSpritesAndMaterialThroughTheLoader
   // The game's stop gives every asset back.
   GameRoot::Instance()->Restart();
   ASSERT_TRUE(StepUntil([&] { return SampleLines("assets given back") > 0; }));
+}
+
+// The game's scripts drive the attach components: the image, raw-image and
+// sprite attaches get pictures by name and by string id, and the object
+// attach keeps the template named by its asset identity, then another; and
+// the loaders by string ids, with factory-made callbacks and cancellations.
+TEST_F(GameRootTest, TheSampleDrivesTheAttachComponentsFromItsScripts) {
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true});
+  const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();
+  const long long delivered = attaches.loadedCount();
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("object attach: the slot now keeps") > 0; })) << Errors();
+  for (const char* line : {"image attach: the template asks for icon_close",
+                           "image attach: icon_bag arrived from a script load",
+                           "image attach: btn_normal arrived through string ids",
+                           "raw-image attach: the template asks for loading_bg.png",
+                           "raw-image attach: common_atlas.png arrived through string ids",
+                           "sprite attach: asked for icon_bag (guid '')",
+                           "object attach: the slot keeps uis/common:mainpanel.prefab (uis/common / mainpanel.prefab)",
+                           "image attach shows panel_bg, raw-image attach shows loading_bg.png",
+                           "object attach: the slot now keeps uis/common:attach_badge.prefab"})
+    EXPECT_EQ(SampleLines(line), 1) << line;
+
+  // What the components hold: the last picture each script load asked for.
+  Runtime::GameObject* icon = Runtime::GameObject::Find("/attach_icon");
+  ASSERT_NE(icon, nullptr);
+  Runtime::Sprite* iconSprite = icon->GetComponent<Runtime::UI::Image>()->sprite();
+  ASSERT_NE(iconSprite, nullptr);
+  EXPECT_EQ(iconSprite->name(), "panel_bg");
+  Runtime::GameObject* background = Runtime::GameObject::Find("/attach_background");
+  ASSERT_NE(background, nullptr);
+  Runtime::Texture* texture = background->GetComponent<Runtime::UI::RawImage>()->texture();
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->name(), "loading_bg");
+  ASSERT_TRUE(StepUntil([&] {
+    Runtime::GameObject* badge = Runtime::GameObject::Find("/attach_badge");
+    return badge && badge->GetComponent<Runtime::SpriteRenderer>()->sprite();
+  }));
+  EXPECT_EQ(Runtime::GameObject::Find("/attach_badge")->GetComponent<Runtime::SpriteRenderer>()->sprite()->name(),
+            "icon_bag");
+
+  // The slot got the main panel and then the badge through the attachment queue.
+  Runtime::GameObject* slot = Runtime::GameObject::Find("/attach_slot");
+  ASSERT_NE(slot, nullptr);
+  auto* attach = slot->GetComponent<Game::GameObjectAttach>();
+  ASSERT_NE(attach, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return attach->loadedGameObject() && attaches.loadedCount() >= delivered + 2; }))
+      << Errors();
+  EXPECT_EQ(attach->loadedGameObject()->name(), "attach_badge");
+
+  // The rest of the loaders' script API.
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("main panel taken again by ids at once") > 0; })) << Errors();
+  for (const char* line : {"string ring: uis/common holds icon_close",
+                           "icon_close of uis/common loaded by ids; a look-up by ids finds the same: true",
+                           "look-up given back by object: true", "main panel made by ids: true",
+                           "main panel given back by object: true", "main panel taken again by ids at once: true",
+                           "a load and a creation cancelled before they land",
+                           "load results: Succ 0, Cancel 5, from a number: true", "bundle cache holds uis/common: true"})
+    EXPECT_EQ(SampleLines(line), 1) << line;
+  EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "cancelled"), 0) << Errors();
+  EXPECT_EQ(GameRoot::Instance()->luaErrorCount(), 0);
+  EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "callback failed"), 0) << Errors();
+
+  GameRoot::Instance()->Restart();
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("attach components cleared") > 0; }));
 }
 
 TEST_F(GameRootTest, ABootAfterARestartTakesEveryBundleFromTheDiskCache) {

@@ -352,6 +352,14 @@ TEST_F(LuaBinderTest, TheAttachComponentsTakeTheirOptionalArgumentsByCount) {
       {"att.BundleName = 'actors/Npc' att.AssetName = 'npc.prefab' return att.BundleName .. ':' .. att.AssetName",
        "actors/Npc:npc.prefab"},
       {"att:ChangeAttachAsset('a', 'b') return att.AssetName", "b"},
+      // The asset identity by value: a table with the names, or a "bundle:asset" text.
+      {"att.Asset = {bundleName = 'actors/hero', assetName = 'hero.prefab'} "
+       "local a = att.Asset return a.bundleName .. '|' .. a.assetName .. '|' .. tostring(a.assetGUID)",
+       "actors/hero|hero.prefab|nil"},
+      {"att.Asset = 'uis/common:a:b' return att.BundleName .. '|' .. att.AssetName", "uis/common|a:b"},
+      {"att.Asset = {assetName = 'x'} return tostring(att.Asset.bundleName) .. '|' .. att.BundleName", "nil|"},
+      {"att.Asset = 'no colon'", "error: Can not parse AssetID."},
+      {"att.Asset = 5", "error: bad argument #2 to 'GameObjectAttach.Asset' (AssetID expected, got number)"},
       {"att:SetEffectOverrideQualityLevel(2) return 1", "1"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval("(function() " + std::string(c.expr) + " end)()"), c.result) << c.expr;

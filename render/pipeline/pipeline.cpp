@@ -1,6 +1,7 @@
 #include "render/pipeline/pipeline.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/profilings.h"
 #include "render/pipeline/cameras.h"
@@ -16,9 +17,10 @@ using SrpEngine::Analyze::Profilings;
 
 namespace {
 
-// A level-gated sample around one call.
+// A level-gated sample around one call. A view, so that a literal name
+// makes no string each frame.
 template <class F>
-void Sampled(const std::string& name, ProfilingLevel level, F&& body) {
+void Sampled(std::string_view name, ProfilingLevel level, F&& body) {
   Profilings::Begin(name, level, false);
   body();
   Profilings::End(name, level, false);
@@ -82,9 +84,16 @@ void Executers::RemoveExectuter(IExecute* executer) {
 void Executers::Execute(ProcessStep step, PipelineContext& context) {
   const bool cameraStep = step == ProcessStep::CameraRenderBegin || step == ProcessStep::CamerRenderEnd;
   for (std::size_t i = 0; i < list_.size(); ++i) {
-    const ExecuterItem item = list_[i];
-    if (cameraStep && context.isEditModeCamera && !item.isExecuteInEditMode) continue;
-    Sampled(item.name, ProfilingLevel::Level3, [&] { item.executer->Execute(step, context); });
+    if (cameraStep && context.isEditModeCamera && !list_[i].isExecuteInEditMode) continue;
+    // The participant may change the list while it runs: keep what the
+    // sample needs, and copy the name only when the sample is taken.
+    IExecute* executer = list_[i].executer;
+    if (!Profilings::Passes(ProfilingLevel::Level3, false)) {
+      executer->Execute(step, context);
+      continue;
+    }
+    const std::string name = list_[i].name;
+    Sampled(name, ProfilingLevel::Level3, [&] { executer->Execute(step, context); });
   }
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/mesh.h"
 #include "runtime/texture.h"
 #include "runtime/transform.h"
+#include "runtime/ui/graphic.h"
 
 namespace Runtime::detail {
 namespace {
@@ -421,6 +422,7 @@ void RegisterBuiltinKinds() {
   AssetTypes::Register<Font>();
   AssetTypes::Register<AudioClip>();
   RegisterRenderComponents();
+  UI::RegisterUIComponents();
 }
 
 bool IsInDetachedHierarchy(const Object* object) {

@@ -180,7 +180,7 @@ CommandBuffer* CommandBufferPool::Get(std::string_view name) {
     buffer = pool.idle.back();
     pool.idle.pop_back();
   }
-  buffer->SetName(std::string(name));
+  buffer->SetName(name);
   ++pool.live;
   return buffer;
 }

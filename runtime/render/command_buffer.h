@@ -98,7 +98,8 @@ class CommandBuffer {
   explicit CommandBuffer(std::string name = {}) : name_(std::move(name)) {}
 
   const std::string& name() const { return name_; }
-  void SetName(std::string name) { name_ = std::move(name); }
+  // Keeps the storage, so a pooled buffer renamed each frame does not allocate.
+  void SetName(std::string_view name) { name_.assign(name); }
   void Clear() { commands_.clear(); }
   const std::vector<RenderCommand>& commands() const { return commands_; }
   std::size_t sizeInCommands() const { return commands_.size(); }

@@ -292,7 +292,8 @@ void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSe
   std::sort(list.items.begin(), list.items.end(),
             [criteria](const detail::DrawItem& a, const detail::DrawItem& b) { return Before(a, b, criteria); });
 
-  Queued& q = queue_.emplace_back();
+  Queued& q = Push();
+  q.command = RenderCommand();
   q.command.kind = RenderCommand::Kind::DrawRenderers;
   q.command.propertyId = slot;
   q.buffer.assign(list.name);

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
-#include <set>
 
 #include "runtime/game_object.h"
 #include "runtime/log.h"
@@ -32,6 +32,49 @@ struct Temporary {
   Ref<RenderTexture> texture;
 };
 
+// A global shader value as set; its text is made only when read.
+struct Global {
+  RenderCommand::Kind kind = RenderCommand::Kind::SetGlobalFloat;
+  Vector4 vector{0.0f};
+  Matrix4x4 matrix{1.0f};
+  std::vector<Vector4> vectors;
+  std::string texture;  // the resolved target of a texture global
+};
+
+template <class... Args>
+void Write(std::string& out, fmt::format_string<Args...> format, Args&&... args) {
+  fmt::format_to(std::back_inserter(out), format, std::forward<Args>(args)...);
+}
+
+// Appends the value's text as a shader would read it.
+void WriteGlobal(std::string& out, const Global& g) {
+  using K = RenderCommand::Kind;
+  switch (g.kind) {
+    case K::SetGlobalFloat: Write(out, "{:g}", g.vector.x); return;
+    case K::SetGlobalVector:
+      Write(out, "({:.6f}, {:.6f}, {:.6f}, {:.6f})", g.vector.x, g.vector.y, g.vector.z, g.vector.w);
+      return;
+    case K::SetGlobalMatrix:
+      Write(out, "matrix({:.6f}, {:.6f}, {:.6f})", g.matrix[3][0], g.matrix[3][1], g.matrix[3][2]);
+      return;
+    case K::SetGlobalVectorArray:
+      out += '[';
+      for (std::size_t i = 0; i < g.vectors.size(); ++i) {
+        const Vector4& v = g.vectors[i];
+        Write(out, "{}({:.6f}, {:.6f}, {:.6f}, {:.6f})", i ? ", " : "", v.x, v.y, v.z, v.w);
+      }
+      out += ']';
+      return;
+    default: out += g.texture; return;
+  }
+}
+
+std::string GlobalText(const Global& g) {
+  std::string text;
+  WriteGlobal(text, g);
+  return text;
+}
+
 struct DeviceState {
   FrameTrace current, last;
   TraceLevel level = TraceLevel::Summary;
@@ -40,10 +83,13 @@ struct DeviceState {
   int cameraId = -1;
   std::string colorTarget = kScreen;
   std::vector<Temporary> temporaries;  // taken by property id in the current camera
-  std::map<std::string, std::string, std::less<>> globals;
-  std::set<std::string, std::less<>> keywords;
+  std::vector<Temporary> ending;       // the camera's temporaries while they are auto-released
+  std::map<std::string, Global, std::less<>> globals;
+  // Enabled or not; a keyword switched every frame keeps its entry.
+  std::map<std::string, bool, std::less<>> keywords;
   std::function<void(const FrameTrace&)> listener;
   std::vector<std::string> watched;
+  std::string key, scratch;  // reused by the content writes
 };
 
 DeviceState& State() {
@@ -77,19 +123,19 @@ bool Keeps(TraceLevel level, TraceKind kind) {
   }
 }
 
-std::string Label(const Texture& texture) {
-  return texture.name().empty() ? fmt::format("#{}", texture.GetInstanceID()) : texture.name();
+// A texture's name, or "#<instance id>" (written into `scratch`) when it has none.
+std::string_view Label(const Texture& texture, std::string& scratch) {
+  if (!texture.name().empty()) return texture.name();
+  scratch.clear();
+  Write(scratch, "#{}", texture.GetInstanceID());
+  return scratch;
 }
 
-std::string Number(float v) {
-  return fmt::format("{:g}", v);
-}
-
-std::string Cut(std::string content) {
-  if (content.size() <= RenderDevice::kContentLimit) return content;
+void Cut(std::string& content) {
+  if (content.size() <= RenderDevice::kContentLimit) return;
   const std::size_t digest = std::hash<std::string>{}(content);
   content.resize(RenderDevice::kContentLimit);
-  return content + fmt::format("…{:08x}", static_cast<std::uint32_t>(digest));
+  Write(content, "…{:08x}", static_cast<std::uint32_t>(digest));
 }
 
 }  // namespace
@@ -118,13 +164,44 @@ int FrameTrace::Intern(std::string_view name) {
 void FrameTrace::Reset(int frame, TraceLevel level) {
   frame_ = frame;
   level_ = level;
+  for (TraceRecord& r : records_) spareOperands_.push_back(std::move(r.operands));
   records_.clear();
   for (int& c : counts_) c = 0;
-  contents_.clear();
+  while (!contents_.empty()) spareContents_.push_back(contents_.extract(contents_.begin()));
   unsubmitted_.clear();
   drawLineCount_ = 0;
   temporaries_.clear();
   leaks_.clear();
+}
+
+std::string& FrameTrace::AppendRecord(TraceKind kind, int frame, int camera, int buffer) {
+  // The spare list grows with the records, so that the Reset that fills it
+  // later never allocates.
+  if (records_.size() == records_.capacity()) {
+    records_.reserve(std::max<std::size_t>(16, records_.capacity() * 2));
+    spareOperands_.reserve(records_.capacity());
+  }
+  std::string operands;
+  if (!spareOperands_.empty()) {
+    operands = std::move(spareOperands_.back());
+    spareOperands_.pop_back();
+    operands.clear();
+  }
+  return records_.emplace_back(TraceRecord{kind, frame, camera, buffer, std::move(operands)}).operands;
+}
+
+std::string& FrameTrace::ContentOf(const std::string& target) {
+  auto it = contents_.find(target);
+  if (it != contents_.end()) return it->second;
+  if (spareContents_.empty()) {
+    if (spareContents_.capacity() <= contents_.size()) spareContents_.reserve(contents_.size() * 2 + 4);
+    return contents_[target];
+  }
+  Contents::node_type node = std::move(spareContents_.back());
+  spareContents_.pop_back();
+  node.key().assign(target);
+  node.mapped().clear();
+  return contents_.insert(std::move(node)).position->second;
 }
 
 DrawLine& FrameTrace::AddDrawLine() {
@@ -221,7 +298,9 @@ std::string TraceReader::Content(std::string_view target) const {
 
 namespace {
 
-// Appends a record when the level keeps it; the operands are only made then.
+// Appends a record when the level keeps it; the operands are only made
+// then. `operands` either writes into the record's reused text (taking a
+// std::string&) or returns the text.
 template <class Operands>
 void Record(TraceKind kind, std::string_view buffer, Operands&& operands) {
   DeviceState& s = State();
@@ -229,23 +308,26 @@ void Record(TraceKind kind, std::string_view buffer, Operands&& operands) {
   t.Bump(kind);
   if (!Keeps(s.level, kind)) return;
   const int bufferId = buffer.empty() ? -1 : t.Intern(buffer);
-  t.Append({kind, t.frame(), s.cameraId, bufferId, operands()});
+  std::string& out = t.AppendRecord(kind, t.frame(), s.cameraId, bufferId);
+  if constexpr (std::is_invocable_v<Operands&, std::string&>) operands(out);
+  else out = operands();
 }
 
-// The name a target is known by in contents; empty when it cannot be resolved.
-std::string Resolve(const TargetId& id) {
+// The name a target is known by in contents; empty when it cannot be
+// resolved. Unnamed textures are named in `scratch`.
+std::string_view Resolve(const TargetId& id, std::string& scratch) {
   DeviceState& s = State();
   switch (id.kind) {
     case TargetId::Kind::None: return {};
     case TargetId::Kind::CameraTarget: {
       Camera* camera = s.camera.Get();
       Texture* target = camera ? camera->targetTexture() : nullptr;
-      return target ? Label(*target) : kScreen;
+      return target ? Label(*target, scratch) : std::string_view(kScreen);
     }
-    case TargetId::Kind::Texture: return id.texture ? Label(*id.texture) : std::string();
+    case TargetId::Kind::Texture: return id.texture ? Label(*id.texture, scratch) : std::string_view();
     case TargetId::Kind::Property:
       for (const Temporary& t : s.temporaries)
-        if (t.propertyId == id.value && t.texture) return Label(*t.texture);
+        if (t.propertyId == id.value && t.texture) return Label(*t.texture, scratch);
       return {};
   }
   return {};
@@ -257,8 +339,15 @@ bool Refuse(std::string_view buffer, std::string_view what) {
   return false;
 }
 
-std::string& ContentOf(const std::string& target) {
-  return State().current.ContentOf(target);
+std::string& ContentOf(std::string_view target) {
+  DeviceState& s = State();
+  s.key.assign(target);
+  return s.current.ContentOf(s.key);
+}
+
+// Writes a clear's colour as the contents and the trace show it.
+void WriteColour(std::string& out, const Color& v) {
+  Write(out, "{:g},{:g},{:g},{:g}", v.r, v.g, v.b, v.a);
 }
 
 // A draw adds "+<camera>:<name>[n]" to the bound colour target.
@@ -266,7 +355,8 @@ void AppendDrawContent(std::string_view buffer, std::size_t count) {
   DeviceState& s = State();
   if (s.colorTarget.empty() || count == 0) return;
   std::string& content = ContentOf(s.colorTarget);
-  content = Cut(fmt::format("{}+{}:{}[{}]", content, s.current.Name(s.cameraId), buffer, count));
+  Write(content, "+{}:{}[{}]", s.current.Name(s.cameraId), buffer, count);
+  Cut(content);
 }
 
 std::string Digest(const Matrix4x4& m) {
@@ -310,14 +400,14 @@ void ExecuteDrawList(int slot, std::string_view buffer) {
   }
   AppendDrawContent(buffer, list->items.size());
   const Material* override = list->overrideMaterial.Get();
-  Record(TraceKind::Draw, buffer, [&] {
+  Record(TraceKind::Draw, buffer, [&](std::string& out) {
     const std::string_view named = QueueRangeName(list->range);
-    return fmt::format("{} {} sort {} layers 0x{:x} rendering 0x{:x}{}{}", list->items.size(),
-                       named.empty() ? fmt::format("{}..{}", list->range.lowerBound, list->range.upperBound)
-                                     : std::string(named),
-                       static_cast<std::uint32_t>(list->criteria), static_cast<std::uint32_t>(list->layerMask),
-                       list->renderingLayerMask, override ? " override " : "",
-                       override ? fmt::format("{}#{}", override->name(), list->overridePass) : std::string());
+    Write(out, "{} ", list->items.size());
+    if (named.empty()) Write(out, "{}..{}", list->range.lowerBound, list->range.upperBound);
+    else out += named;
+    Write(out, " sort {} layers 0x{:x} rendering 0x{:x}", static_cast<std::uint32_t>(list->criteria),
+          static_cast<std::uint32_t>(list->layerMask), list->renderingLayerMask);
+    if (override) Write(out, " override {}#{}", override->name(), list->overridePass);
   });
   if (s.level != TraceLevel::Full) return;
   for (const detail::DrawItem& item : list->items) {
@@ -346,7 +436,7 @@ void RenderDevice::BeginFrame(int frame) {
   s.current.Reset(frame, s.level);
   s.inFrame = true;
   s.colorTarget = kScreen;
-  Record(TraceKind::Frame, {}, [&] { return std::to_string(frame); });
+  Record(TraceKind::Frame, {}, [&](std::string& out) { Write(out, "{}", frame); });
 }
 
 void RenderDevice::EndFrame(const std::vector<std::string>& unsubmitted) {
@@ -356,13 +446,15 @@ void RenderDevice::EndFrame(const std::vector<std::string>& unsubmitted) {
   auto& globals = s.current.mutableGlobals();
   for (const auto& [name, value] : s.globals) {
     auto it = globals.find(name);
-    if (it == globals.end()) globals.emplace(name, value);
-    else it->second.assign(value);
+    if (it == globals.end()) it = globals.emplace(name, std::string()).first;
+    it->second.clear();
+    WriteGlobal(it->second, value);
   }
   if (s.level == TraceLevel::Full) s.current.mutableLeaks() = RenderStats::LeakReport();
-  Record(TraceKind::End, {}, [&] {
+  Record(TraceKind::End, {}, [&](std::string& out) {
     auto it = s.current.contents().find(kScreen);
-    return fmt::format("{} {}={}", s.current.frame(), kScreen, it == s.current.contents().end() ? "" : it->second);
+    Write(out, "{} {}={}", s.current.frame(), kScreen,
+          it == s.current.contents().end() ? std::string_view() : std::string_view(it->second));
   });
   s.inFrame = false;
   std::swap(s.last, s.current);
@@ -372,42 +464,42 @@ void RenderDevice::EndFrame(const std::vector<std::string>& unsubmitted) {
 void RenderDevice::BeginCamera(Camera* camera) {
   DeviceState& s = State();
   s.camera = camera;
-  s.cameraId = camera ? s.current.Intern(camera->gameObject() ? camera->gameObject()->name() : std::string("camera")) : -1;
-  s.colorTarget = Resolve(TargetId::CameraTarget());
-  Record(TraceKind::Camera, {}, [&] {
-    const GameObject* go = camera ? camera->gameObject() : nullptr;
-    return camera ? fmt::format("{} {}x{}", go ? go->tag() : "", camera->pixelWidth(), camera->pixelHeight())
-                  : std::string();
+  const GameObject* go = camera ? camera->gameObject() : nullptr;
+  s.cameraId = camera ? s.current.Intern(go ? std::string_view(go->name()) : std::string_view("camera")) : -1;
+  s.colorTarget.assign(Resolve(TargetId::CameraTarget(), s.scratch));
+  Record(TraceKind::Camera, {}, [&](std::string& out) {
+    if (camera) Write(out, "{} {}x{}", go ? std::string_view(go->tag()) : "", camera->pixelWidth(), camera->pixelHeight());
   });
 }
 
 void RenderDevice::EndCamera(Camera*) {
   DeviceState& s = State();
-  std::vector<Temporary> held;
-  held.swap(s.temporaries);
-  for (const Temporary& t : held) {
+  // Swapped out while released, so a release cannot change the list walked.
+  s.ending.swap(s.temporaries);
+  for (const Temporary& t : s.ending) {
     if (!t.texture) continue;
     Record(TraceKind::AutoRelease, {}, [&] {
-      return fmt::format("{} {}", ShaderPropertyIds::NameOf(t.propertyId), DescribeRenderTexture(t.texture->descriptor()));
+      return fmt::format("{} {}", ShaderPropertyIds::NameView(t.propertyId), DescribeRenderTexture(t.texture->descriptor()));
     });
     RenderTexture::ReleaseTemporary(t.texture.Get());
   }
+  s.ending.clear();
   if (s.level == TraceLevel::Full) {
     const GameObject* go = s.camera ? s.camera->gameObject() : nullptr;
     s.current.mutableTemporaries().push_back({go ? go->name() : std::string(), RenderStats::LeakReport()});
   }
-  Record(TraceKind::CameraEnd, {}, [] { return std::string(); });
+  Record(TraceKind::CameraEnd, {}, [](std::string&) {});
   s.camera.Reset();
   s.cameraId = -1;
   s.colorTarget = kScreen;
 }
 
 void RenderDevice::RecordCull(int renderers, int lights) {
-  Record(TraceKind::Cull, {}, [&] { return fmt::format("renderers {} lights {}", renderers, lights); });
+  Record(TraceKind::Cull, {}, [&](std::string& out) { Write(out, "renderers {} lights {}", renderers, lights); });
 }
 
 void RenderDevice::RecordSubmit(int executed) {
-  Record(TraceKind::Submit, {}, [&] { return std::to_string(executed); });
+  Record(TraceKind::Submit, {}, [&](std::string& out) { Write(out, "{}", executed); });
 }
 
 void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
@@ -415,28 +507,37 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
   using K = RenderCommand::Kind;
   switch (c.kind) {
     case K::SetRenderTarget: {
-      std::string color = Resolve(c.color);
+      std::string colorName;
+      const std::string_view color = Resolve(c.color, colorName);
       if (color.empty() && c.color.kind != TargetId::Kind::None) {
         Refuse(buffer, "TARGET names a texture that does not exist");
         return;
       }
-      s.colorTarget = color;
-      Record(TraceKind::Target, buffer, [&] {
-        return fmt::format("{} {}/{} depth {} {}/{}", color, static_cast<int>(c.colorLoad),
-                           static_cast<int>(c.colorStore), Resolve(c.depth), static_cast<int>(c.depthLoad),
-                           static_cast<int>(c.depthStore));
+      s.colorTarget.assign(color);
+      Record(TraceKind::Target, buffer, [&](std::string& out) {
+        std::string depthName;
+        Write(out, "{} {}/{} depth {} {}/{}", s.colorTarget, static_cast<int>(c.colorLoad),
+              static_cast<int>(c.colorStore), Resolve(c.depth, depthName), static_cast<int>(c.depthLoad),
+              static_cast<int>(c.depthStore));
       });
       return;
     }
     case K::ClearRenderTarget: {
       const Color& v = c.clearValue;
-      if (c.clearColor && !s.colorTarget.empty())
-        ContentOf(s.colorTarget) = fmt::format("clear({},{},{},{})", Number(v.r), Number(v.g), Number(v.b), Number(v.a));
-      Record(TraceKind::Clear, buffer, [&] {
-        std::string text = s.colorTarget;
-        if (c.clearDepth) text += " depth";
-        if (c.clearColor) text += fmt::format(" colour ({},{},{},{})", Number(v.r), Number(v.g), Number(v.b), Number(v.a));
-        return text;
+      if (c.clearColor && !s.colorTarget.empty()) {
+        std::string& content = ContentOf(s.colorTarget);
+        content.assign("clear(");
+        WriteColour(content, v);
+        content += ')';
+      }
+      Record(TraceKind::Clear, buffer, [&](std::string& out) {
+        out += s.colorTarget;
+        if (c.clearDepth) out += " depth";
+        if (c.clearColor) {
+          out += " colour (";
+          WriteColour(out, v);
+          out += ')';
+        }
       });
       return;
     }
@@ -446,12 +547,15 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
         Refuse(buffer, "TEMP " + DescribeRenderTexture(c.desc));
         return;
       }
-      const std::string name = ShaderPropertyIds::NameOf(c.propertyId);
-      texture->SetName(name);
+      const std::string_view name = ShaderPropertyIds::NameView(c.propertyId);
+      if (texture->name() != name) texture->SetName(std::string(name));
       texture->SetFilterMode(c.filter);
       s.temporaries.push_back({c.propertyId, texture});
-      s.globals[name] = name;
-      Record(TraceKind::Temp, buffer, [&] { return name + " " + DescribeRenderTexture(c.desc); });
+      auto global = s.globals.find(name);
+      if (global == s.globals.end()) global = s.globals.emplace(std::string(name), Global()).first;
+      global->second.kind = RenderCommand::Kind::SetGlobalTexture;
+      global->second.texture.assign(name);
+      Record(TraceKind::Temp, buffer, [&] { return fmt::format("{} {}", name, DescribeRenderTexture(c.desc)); });
       return;
     }
     case K::ReleaseTemporaryRT: {
@@ -459,7 +563,7 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
         if (it->propertyId != c.propertyId) continue;
         RenderTexture* texture = it->texture.Get();
         s.temporaries.erase(it);
-        Record(TraceKind::Release, buffer, [&] { return ShaderPropertyIds::NameOf(c.propertyId); });
+        Record(TraceKind::Release, buffer, [&](std::string& out) { out += ShaderPropertyIds::NameView(c.propertyId); });
         RenderTexture::ReleaseTemporary(texture);
         return;
       }
@@ -467,66 +571,90 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
       return;
     }
     case K::Blit: {
-      const std::string source = Resolve(c.color);
-      const std::string dest = Resolve(c.depth);
+      std::string sourceName, destName;
+      const std::string_view source = Resolve(c.color, sourceName);
+      const std::string_view dest = Resolve(c.depth, destName);
       if (source.empty() || dest.empty()) {
         Refuse(buffer, "BLIT between targets that do not exist");
         return;
       }
       Material* material = c.material.Get();
-      const std::string from = ContentOf(source);
-      ContentOf(dest) = Cut(material ? fmt::format("{}#{}({})", material->name(), c.pass, from) : "copy(" + from + ")");
-      Record(TraceKind::Blit, buffer, [&] {
-        std::string text =
-            fmt::format("{} -> {}{}", source, dest, material ? fmt::format(" {}#{}", material->name(), c.pass) : "");
-        if (material)
-          for (const std::string& w : s.watched) text += fmt::format(" {}={}", w, Number(material->GetFloat(w)));
-        return text;
+      // Written aside first: the source may be the destination.
+      std::string& written = s.scratch;
+      written.clear();
+      const std::string& from = ContentOf(source);
+      if (material) Write(written, "{}#{}({})", material->name(), c.pass, from);
+      else Write(written, "copy({})", from);
+      Cut(written);
+      ContentOf(dest).swap(written);
+      Record(TraceKind::Blit, buffer, [&](std::string& out) {
+        Write(out, "{} -> {}", source, dest);
+        if (!material) return;
+        Write(out, " {}#{}", material->name(), c.pass);
+        for (const std::string& w : s.watched) Write(out, " {}={:g}", w, material->GetFloat(w));
       });
       return;
     }
     case K::SetGlobalFloat:
     case K::SetGlobalVector:
     case K::SetGlobalTexture:
-    case K::SetGlobalMatrix: {
-      const std::string name = ShaderPropertyIds::NameOf(c.propertyId);
-      std::string value;
-      if (c.kind == K::SetGlobalFloat) value = Number(c.vector.x);
-      else if (c.kind == K::SetGlobalVector)
-        value = fmt::format("({:.6f}, {:.6f}, {:.6f}, {:.6f})", c.vector.x, c.vector.y, c.vector.z, c.vector.w);
-      else if (c.kind == K::SetGlobalTexture) value = Resolve(c.color);
-      else value = fmt::format("matrix({:.6f}, {:.6f}, {:.6f})", c.matrix[3][0], c.matrix[3][1], c.matrix[3][2]);
-      s.globals[name] = value;
-      Record(TraceKind::Global, buffer, [&] { return name + " = " + value; });
+    case K::SetGlobalMatrix:
+    case K::SetGlobalVectorArray: {
+      const std::string_view name = ShaderPropertyIds::NameView(c.propertyId);
+      auto it = s.globals.find(name);
+      if (it == s.globals.end()) it = s.globals.emplace(std::string(name), Global()).first;
+      Global& global = it->second;
+      global.kind = c.kind;
+      if (c.kind == K::SetGlobalTexture) {
+        std::string textureName;
+        global.texture.assign(Resolve(c.color, textureName));
+      } else if (c.kind == K::SetGlobalMatrix) {
+        global.matrix = c.matrix;
+      } else if (c.kind == K::SetGlobalVectorArray) {
+        global.vectors.assign(c.vectors.begin(), c.vectors.end());
+      } else {
+        global.vector = c.vector;
+      }
+      Record(TraceKind::Global, buffer, [&](std::string& out) {
+        Write(out, "{} = ", name);
+        WriteGlobal(out, global);
+      });
       return;
     }
     case K::EnableKeyword:
     case K::DisableKeyword: {
       const bool on = c.kind == K::EnableKeyword;
-      if (on) s.keywords.insert(c.text);
-      else s.keywords.erase(c.text);
-      Record(TraceKind::Keyword, buffer, [&] { return fmt::format("{} {} global", on ? "on" : "off", c.text); });
+      auto it = s.keywords.find(c.text);
+      if (it != s.keywords.end()) it->second = on;
+      else if (on) s.keywords.emplace(c.text, true);
+      Record(TraceKind::Keyword, buffer, [&](std::string& out) { Write(out, "{} {} global", on ? "on" : "off", c.text); });
       return;
     }
     case K::SetViewProjection:
-      Record(TraceKind::View, buffer, [&] {
-        return fmt::format("eye ({:.3f}, {:.3f}, {:.3f})", NoNegativeZero(c.matrix[3][0], 3),
-                           NoNegativeZero(c.matrix[3][1], 3), NoNegativeZero(c.matrix[3][2], 3));
+      Record(TraceKind::View, buffer, [&](std::string& out) {
+        Write(out, "eye ({:.3f}, {:.3f}, {:.3f})", NoNegativeZero(c.matrix[3][0], 3), NoNegativeZero(c.matrix[3][1], 3),
+              NoNegativeZero(c.matrix[3][2], 3));
       });
       return;
     case K::SetViewport: Record(TraceKind::Viewport, buffer, [&] { return ToString(c.rect); }); return;
-    case K::SetInvertCulling: Record(TraceKind::Invert, buffer, [&] { return std::string(c.flag ? "on" : "off"); }); return;
+    case K::SetInvertCulling:
+      Record(TraceKind::Invert, buffer, [&](std::string& out) { out += c.flag ? "on" : "off"; });
+      return;
     case K::SetupCameraProperties:
-      Record(TraceKind::Setup, buffer, [&] {
+      Record(TraceKind::Setup, buffer, [&](std::string& out) {
         Camera* camera = c.camera.Get();
-        return camera && camera->gameObject() ? camera->gameObject()->name() : std::string();
+        if (camera && camera->gameObject()) out += camera->gameObject()->name();
       });
       return;
     case K::DrawSkybox: {
-      if (!s.colorTarget.empty()) ContentOf(s.colorTarget) = Cut(ContentOf(s.colorTarget) + "+sky");
-      Record(TraceKind::Sky, buffer, [] {
+      if (!s.colorTarget.empty()) {
+        std::string& content = ContentOf(s.colorTarget);
+        content += "+sky";
+        Cut(content);
+      }
+      Record(TraceKind::Sky, buffer, [](std::string& out) {
         const Material* sky = RenderSettings::skybox();
-        return sky ? sky->name() : std::string("none");
+        out += sky ? std::string_view(sky->name()) : std::string_view("none");
       });
       return;
     }
@@ -538,8 +666,8 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
         return;
       }
       AppendDrawContent(buffer, 1);
-      Record(TraceKind::Mesh, buffer, [&] {
-        return fmt::format("{} sub {} {}#{} {}", c.mesh->name(), c.subMesh, material->name(), c.pass, Digest(c.matrix));
+      Record(TraceKind::Mesh, buffer, [&](std::string& out) {
+        Write(out, "{} sub {} {}#{} {}", c.mesh->name(), c.subMesh, material->name(), c.pass, Digest(c.matrix));
       });
       return;
     }
@@ -550,21 +678,22 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
         return;
       }
       AppendDrawContent(buffer, 1);
-      Record(TraceKind::Procedural, buffer, [&] {
-        return fmt::format("{} {} x{} {}#{} {}", TopologyName(c.topology), c.subMesh, c.instanceCount, material->name(),
-                           c.pass, Digest(c.matrix));
+      Record(TraceKind::Procedural, buffer, [&](std::string& out) {
+        Write(out, "{} {} x{} {}#{} {}", TopologyName(c.topology), c.subMesh, c.instanceCount, material->name(), c.pass,
+              Digest(c.matrix));
       });
       return;
     }
     case K::SetComputeTexture: {
-      const std::string texture = Resolve(c.color);
+      std::string textureName;
+      const std::string_view texture = Resolve(c.color, textureName);
       if (!c.compute || texture.empty()) {
         Refuse(buffer, "compute texture with a shader or texture that does not exist");
         return;
       }
       Record(TraceKind::Global, buffer, [&] {
         return fmt::format("{}[{}].{} = {}", c.compute->name(), c.compute->KernelName(c.pass),
-                           ShaderPropertyIds::NameOf(c.propertyId), texture);
+                           ShaderPropertyIds::NameView(c.propertyId), texture);
       });
       return;
     }
@@ -574,22 +703,9 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
         Refuse(buffer, "DISPATCH of a kernel that does not exist");
         return;
       }
-      Record(TraceKind::Dispatch, buffer, [&] {
-        return fmt::format("{} {} {}x{}x{}", shader->name(), shader->KernelName(c.pass), c.groups[0], c.groups[1],
-                           c.groups[2]);
+      Record(TraceKind::Dispatch, buffer, [&](std::string& out) {
+        Write(out, "{} {} {}x{}x{}", shader->name(), shader->KernelName(c.pass), c.groups[0], c.groups[1], c.groups[2]);
       });
-      return;
-    }
-    case K::SetGlobalVectorArray: {
-      const std::string name = ShaderPropertyIds::NameOf(c.propertyId);
-      std::string value = "[";
-      for (std::size_t i = 0; i < c.vectors.size(); ++i) {
-        const Vector4& v = c.vectors[i];
-        value += fmt::format("{}({:.6f}, {:.6f}, {:.6f}, {:.6f})", i ? ", " : "", v.x, v.y, v.z, v.w);
-      }
-      value += "]";
-      Record(TraceKind::Global, buffer, [&] { return name + " = " + value; });
-      s.globals[name] = std::move(value);
       return;
     }
   }
@@ -626,11 +742,13 @@ void RenderDevice::SetFrameEndListener(std::function<void(const FrameTrace&)> li
 std::string RenderDevice::GlobalValue(std::string_view name) {
   const auto& globals = State().globals;
   auto it = globals.find(name);
-  return it == globals.end() ? std::string() : it->second;
+  return it == globals.end() ? std::string() : GlobalText(it->second);
 }
 
 bool RenderDevice::IsGlobalKeywordEnabled(std::string_view keyword) {
-  return State().keywords.contains(keyword);
+  const auto& keywords = State().keywords;
+  auto it = keywords.find(keyword);
+  return it != keywords.end() && it->second;
 }
 
 void RenderDevice::WatchMaterialFloat(std::string_view name) {

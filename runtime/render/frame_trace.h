@@ -99,12 +99,16 @@ class FrameTrace {
   // and "UNSUBMITTED n: names" when work was left queued.
   std::string Text() const;
 
-  // Written by the device.
+  // Written by the device. Reset keeps the storage of the records and
+  // contents it clears, and the next frame writes into it, so a steady frame
+  // of the same work allocates nothing.
   int Intern(std::string_view name);
   void Reset(int frame, TraceLevel level);
   void Bump(TraceKind kind) { ++counts_[static_cast<int>(kind)]; }
   void Append(TraceRecord record) { records_.push_back(std::move(record)); }
-  std::string& ContentOf(const std::string& target) { return contents_[target]; }
+  // Appends a record with empty operands for the caller to write.
+  std::string& AppendRecord(TraceKind kind, int frame, int camera, int buffer);
+  std::string& ContentOf(const std::string& target);
   void SetUnsubmitted(std::vector<std::string> names) { unsubmitted_ = std::move(names); }
   // The slot for the next draw line of the last record; reuses the strings.
   DrawLine& AddDrawLine();
@@ -113,6 +117,9 @@ class FrameTrace {
   std::vector<std::string>& mutableLeaks() { return leaks_; }
 
  private:
+  using Contents = std::map<std::string, std::string>;
+  std::vector<std::string> spareOperands_;
+  std::vector<Contents::node_type> spareContents_;
   int frame_ = 0;
   TraceLevel level_ = TraceLevel::Summary;
   std::vector<TraceRecord> records_;

@@ -1,5 +1,6 @@
 #include "runtime/render/render_pipeline.h"
 
+#include <algorithm>
 #include <map>
 
 #include "runtime/clock.h"
@@ -16,6 +17,9 @@ struct PipelineState {
   int qualityLevel = 0;
   std::unique_ptr<RenderPipeline> pipeline;
   Ref<RenderPipelineAsset> pipelineAsset;  // the asset that made `pipeline`
+  // Handed to each frame in turn; it is empty between frames and keeps its
+  // storage, so steady frames queue without allocating.
+  RenderContext context;
 };
 
 PipelineState& State() {
@@ -33,40 +37,56 @@ void DisposePipeline() {
 
 }  // namespace
 
+RenderContext::Queued& RenderContext::Push() {
+  if (queued_ == queue_.size()) queue_.emplace_back();
+  return queue_[queued_++];
+}
+
 void RenderContext::SetupCameraProperties(Camera* camera) {
-  Queued& q = queue_.emplace_back();
+  Queued& q = Push();
+  q.command = RenderCommand();
   q.command.kind = RenderCommand::Kind::SetupCameraProperties;
   q.command.camera = camera;
+  q.buffer.clear();
 }
 
 void RenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
-  for (const RenderCommand& c : buffer.commands()) queue_.push_back({c, buffer.name()});
+  for (const RenderCommand& c : buffer.commands()) {
+    Queued& q = Push();
+    q.command = c;
+    q.buffer.assign(buffer.name());
+  }
   lastBuffer_.assign(buffer.name());
 }
 
 void RenderContext::DrawSkybox(Camera* camera) {
-  Queued& q = queue_.emplace_back();
+  Queued& q = Push();
+  q.command = RenderCommand();
   q.command.kind = RenderCommand::Kind::DrawSkybox;
   q.command.camera = camera;
+  q.buffer.clear();
 }
 
 void RenderContext::Submit() {
-  // Commands queued while executing (none today) wait for the next submit.
-  std::vector<Queued> work;
-  work.swap(queue_);
-  for (const Queued& q : work) RenderDevice::Execute(q.command, q.buffer);
-  RenderDevice::RecordSubmit(static_cast<int>(work.size()));
+  // Work queued while executing (none today) waits for the next submit.
+  const std::size_t count = queued_;
+  for (std::size_t i = 0; i < count; ++i) RenderDevice::Execute(queue_[i].command, queue_[i].buffer);
+  std::rotate(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(count),
+              queue_.begin() + static_cast<std::ptrdiff_t>(queued_));
+  queued_ -= count;
+  RenderDevice::RecordSubmit(static_cast<int>(count));
 }
 
 std::vector<std::string> RenderContext::EndFrame() {
   std::vector<std::string> names;
-  for (const Queued& q : queue_) {
-    const std::string& name = q.buffer.empty() ? std::string("<context>") : q.buffer;
-    if (names.empty() || names.back() != name) names.push_back(name);
+  for (std::size_t i = 0; i < queued_; ++i) {
+    const std::string& buffer = queue_[i].buffer;
+    const std::string_view name = buffer.empty() ? std::string_view("<context>") : std::string_view(buffer);
+    if (names.empty() || names.back() != name) names.emplace_back(name);
   }
-  if (!queue_.empty())
-    Debug::LogWarning(Format("[RenderContext] {0} commands were never submitted", queue_.size()));
-  queue_.clear();
+  if (queued_ != 0) Debug::LogWarning(Format("[RenderContext] {0} commands were never submitted", queued_));
+  queued_ = 0;
+  lastBuffer_.clear();
   return names;
 }
 
@@ -162,10 +182,9 @@ void Graphics::RenderFrame(std::span<Camera* const> cameras) {
   const int frame = Time::frameCount();
   RenderDevice::BeginFrame(frame);
   Culling::BeginFrame();
-  RenderContext context;
-  s.pipeline->Render(context, cameras);
+  s.pipeline->Render(s.context, cameras);
   Culling::EndFrame();
-  RenderDevice::EndFrame(context.EndFrame());
+  RenderDevice::EndFrame(s.context.EndFrame());
   ++framesRendered_;
   RenderTexture::CollectUnusedTemporaries(frame);
 }

@@ -41,7 +41,7 @@ class RenderContext {
                      const FilteringSettings& filtering, std::string_view name = {});
   // Executes the queue in order on the device.
   void Submit();
-  std::size_t queuedCount() const { return queue_.size(); }
+  std::size_t queuedCount() const { return queued_; }
   // The buffers whose commands were left queued, logged with a warning; the queue is dropped.
   std::vector<std::string> EndFrame();
 
@@ -50,7 +50,12 @@ class RenderContext {
     RenderCommand command;
     std::string buffer;
   };
+  // The next free slot; slots past queued_ keep their storage for reuse,
+  // so a steady frame queues without allocating.
+  Queued& Push();
+
   std::vector<Queued> queue_;
+  std::size_t queued_ = 0;
   std::string lastBuffer_;
 };
 

@@ -1,6 +1,9 @@
 #include "runtime/ui/graphic.h"
 
+#include "runtime/assets/asset_types.h"
 #include "runtime/game_object.h"
+#include "runtime/ui/image.h"
+#include "runtime/ui/raw_image.h"
 #include "runtime/ui/canvas.h"
 
 namespace Runtime::UI {
@@ -11,6 +14,11 @@ bool Graphic::IsDrawn() const {
   if (!isActiveAndEnabled() || forceRenderingOff_) return false;
   Canvas* c = canvas();
   return c && c->isActiveAndEnabled();
+}
+
+void RegisterUIComponents() {
+  AssetTypes::RegisterComponent<Image>();
+  AssetTypes::RegisterComponent<RawImage>();
 }
 
 }  // namespace Runtime::UI

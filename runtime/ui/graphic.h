@@ -80,4 +80,7 @@ class Graphic : public Behaviour {
   int materialRebuildRequests_ = 0;
 };
 
+// Makes the image and raw image available to templates read from bundles.
+void RegisterUIComponents();
+
 }  // namespace Runtime::UI

@@ -281,6 +281,60 @@ TEST_F(RenderPipelineTest, TextFormAndLevels) {
   EXPECT_EQ(RenderDevice::lastFrame().Count(TraceKind::Camera), 1);
 }
 
+// The device and the context reuse their storage from frame to frame: a
+// later frame must show only its own work, whichever of the two traces it
+// lands in.
+TEST_F(RenderPipelineTest, ReusedStorageStartsEveryFrameFresh) {
+  auto* asset = New<TestAsset>(&journal, "p");
+  Graphics::SetRenderPipelineAsset(asset);
+  Camera* camera = MakeCamera("MainCameraOfThisTest");
+  Camera* cameras[] = {camera};
+  Graphics::RenderFrame(cameras);
+  auto* target = New<RenderTexture>(RenderTextureDesc{8, 8});
+  target->SetName("_AnOffscreenTargetWithALongName");
+  const int tint = ShaderPropertyIds::PropertyToID("_GlobalTintWithALongName");
+  asset->last->frame = [&](RenderContext& context, std::span<Camera* const>) {
+    CommandBuffer cmd("ABufferWithALongName");
+    cmd.SetRenderTarget(TargetId::Texture(target));
+    cmd.ClearRenderTarget(true, true, Color{0.25f, 0.5f, 0.125f, 1});
+    cmd.SetGlobalVector(tint, Vector4(1, 2, 3, 4));
+    cmd.EnableShaderKeyword("_A_KEYWORD_WITH_A_LONG_NAME");
+    context.ExecuteCommandBuffer(cmd);
+    context.Submit();
+    context.ExecuteCommandBuffer(cmd);  // left queued
+  };
+  Graphics::RenderFrame(cameras);
+  EXPECT_EQ(TraceReader(RenderDevice::lastFrame()).Content("_AnOffscreenTargetWithALongName"),
+            "clear(0.25,0.5,0.125,1)");
+  EXPECT_EQ(RenderDevice::lastFrame().unsubmitted(), std::vector<std::string>{"ABufferWithALongName"});
+
+  std::vector<std::size_t> queuedAtStart;
+  asset->last->frame = [&](RenderContext& context, std::span<Camera* const>) {
+    queuedAtStart.push_back(context.queuedCount());
+    CommandBuffer cmd("Other");
+    cmd.SetRenderTarget(TargetId::CameraTarget());
+    cmd.ClearRenderTarget(false, true, Color{0, 0, 1, 1});
+    cmd.DisableShaderKeyword("_A_KEYWORD_WITH_A_LONG_NAME");
+    context.ExecuteCommandBuffer(cmd);
+    context.Submit();
+  };
+  for (int i = 0; i < 2; ++i) {
+    Graphics::RenderFrame(cameras);
+    const FrameTrace& trace = RenderDevice::lastFrame();
+    EXPECT_EQ(trace.contents(), (std::map<std::string, std::string>{{"<screen>", "clear(0,0,1,1)"}}));
+    EXPECT_TRUE(trace.unsubmitted().empty());
+    EXPECT_EQ(trace.Count(TraceKind::Target), 1);
+    for (const TraceRecord& r : trace.records()) {
+      EXPECT_EQ(r.operands.find("LongName"), std::string::npos) << r.operands;
+      if (r.kind == TraceKind::Keyword) EXPECT_EQ(r.operands, "off _A_KEYWORD_WITH_A_LONG_NAME global");
+      else EXPECT_EQ(r.operands.find("LONG_NAME"), std::string::npos) << r.operands;
+    }
+  }
+  EXPECT_EQ(queuedAtStart, (std::vector<std::size_t>{0, 0}));
+  EXPECT_FALSE(RenderDevice::IsGlobalKeywordEnabled("_A_KEYWORD_WITH_A_LONG_NAME"));
+  EXPECT_EQ(RenderDevice::GlobalValue("_GlobalTintWithALongName"), "(1.000000, 2.000000, 3.000000, 4.000000)");
+}
+
 TEST_F(RenderPipelineTest, CommandsNamingMissingTexturesAreRefused) {
   LogCapture log;
   CommandBuffer cmd("Bad");

@@ -77,6 +77,11 @@ function Assets.Start()
     OnMaterial)
 end
 
+-- True once the hero is back from the instance cache.
+function Assets.HeroReady()
+  return heroId ~= nil
+end
+
 function Assets.Update()
   frame = frame + 1
 end

@@ -4,11 +4,14 @@ local Log = require("login.sample_log")
 local Role = require("game.game_role")
 local Bag = require("game.game_bag")
 local Assets = require("game.game_assets")
+local Attach = require("game.game_attach")
+local Loaders = require("game.game_loaders")
 local Net = require("game.game_net")
 
 local Game = {}
 
 local guide = nil -- the novice guide, once its scripts are in
+local attachStarted = false
 
 local function StartGuide()
   local root = GameRoot.Instance
@@ -37,12 +40,20 @@ end
 
 function Game.Update()
   Assets.Update()
+  -- The attach components' and the other loaders' turn comes once the hero is in.
+  if not attachStarted and Assets.HeroReady() then
+    attachStarted = true
+    Attach.Start()
+    Loaders.Start()
+  end
+  Attach.Update()
   if guide then
     guide.Update()
   end
 end
 
 function Game.Stop()
+  Attach.Stop()
   Assets.Stop()
   Log.Info("role %s leaves at level %d", Role.name, Role.level)
 end
