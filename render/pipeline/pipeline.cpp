@@ -104,6 +104,9 @@ ForwardRender::ForwardRender(QelRenderPipelineAsset* asset) : context_(asset) {
   executeList_.push_back({&shaderConstants_, "ShaderConstants"});
   executeList_.push_back({&renderTarget_, "RenderTarget"});
   executeList_.push_back({&forwardLight_, "ForwardLight"});
+  executeList_.push_back({&earlyDrawPass_, "EarlyDrawPass"});
+  executeList_.push_back({&depthMap_, "DepthMap"});
+  executeList_.push_back({&drawPass_, "DrawPass"});
 }
 
 void ForwardRender::Run(ProcessStep step, bool sampled) {
@@ -126,7 +129,8 @@ void ForwardRender::MonitorRenderBegin(Runtime::RenderContext& context, std::spa
   context_.attributeFlags.clear();
   for (Runtime::Camera* camera : cameras) {
     context_.SetCamera(camera, Cameras::GetCameraTag(camera));
-    std::int32_t flags = Features::Instance().GetAttributeFlag(context_);
+    std::int32_t flags = depthMap_.GetAttributeFlag(context_) | drawPass_.GetAttributeFlag(context_) |
+                         Features::Instance().GetAttributeFlag(context_);
     if (flags & (AttributeFlag::DepthMap | AttributeFlag::IncludeTransparentDepthMap)) flags |= AttributeFlag::Intermediate;
     context_.attributeFlags.push_back(flags);
   }
@@ -154,7 +158,11 @@ void ForwardRender::CameraRender(Runtime::Camera* camera) {
     context_.camerasAttributeFlag |= flags[i];
     if (i > index) context_.nextCamerasAttributeFlag |= flags[i];
   }
+  depthMap_.CalcDepthDrawMode(context_);
   Run(ProcessStep::CamerRender, true);
+  // The camera's own target goes last; for the frame's last camera this
+  // also carries out the pending final blit.
+  earlyDrawPass_.OnCameraRenderExecuteComplete(context_);
 }
 
 void ForwardRender::CameraRenderEnd(Runtime::Camera*) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/srp_resource_manager.h"
+#include "render/pipeline/depth_map.h"
+#include "render/pipeline/draw_pass.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/forward_light.h"
 #include "render/pipeline/pipeline_context.h"
@@ -67,6 +69,8 @@ class ForwardRender {
   ForwardLight& forwardLight() { return forwardLight_; }
   const std::vector<PipelineExecuteItem>& executeList() const { return executeList_; }
   RenderTarget& renderTarget() { return renderTarget_; }
+  DepthMap& depthMap() { return depthMap_; }
+  DrawPass& drawPass() { return drawPass_; }
 
  private:
   void Run(ProcessStep step, bool sampled);
@@ -75,6 +79,9 @@ class ForwardRender {
   ShaderConstants shaderConstants_;
   RenderTarget renderTarget_;
   ForwardLight forwardLight_;
+  EarlyDrawPass earlyDrawPass_;
+  DepthMap depthMap_;
+  DrawPass drawPass_{&depthMap_};
   std::vector<PipelineExecuteItem> executeList_;
 };
 

@@ -135,21 +135,22 @@ TEST_F(PipelineFrameTest, WithTheHostUpModuleParticipantsRunFirstAtEachStep) {
   EXPECT_EQ(journal, (Journal{"module MonitorRenderBegin", "executer MonitorRenderBegin", "feature MonitorRenderBegin",
                               "begin camera", "module CameraRenderBegin", "executer CameraRenderBegin",
                               "feature CameraRenderBegin", "module CamerRender", "executer CamerRender",
-                              "feature CamerRender", "module CamerRenderEnd", "executer CamerRenderEnd",
+                              "feature CamerRender", "feature pass0 Main", "module CamerRenderEnd", "executer CamerRenderEnd",
                               "feature CamerRenderEnd", "end camera", "module MonitorRenderEnd",
                               "executer MonitorRenderEnd", "feature MonitorRenderEnd"}));
   const auto& trace = RenderDevice::lastFrame();
-  EXPECT_EQ(trace.Count(TraceKind::Clear), 0);
+  EXPECT_EQ(trace.Count(TraceKind::Clear), 1);  // the camera's own, when its target is bound
   EXPECT_EQ(TraceReader(trace).Lines(TraceKind::Setup), std::vector<std::string>{"Main"});
   EXPECT_EQ(trace.Count(TraceKind::Submit), 1);
   EXPECT_TRUE(trace.unsubmitted().empty());
-  // Every camera culls (at once); submit comes after the camera's set-up,
-  // inside the camera (the shader constants' globals are set at once, beside them, and
+  // Every camera culls (at once); submit comes after the camera's set-up and
+  // draws, inside the camera (the shader constants' globals are set at once, beside them, and
   // the light constants' globals and keywords come with the set-up).
   std::vector<std::string> kinds;
   for (const TraceReader::Pass& pass : TraceReader(trace).Passes())
     if (pass.kind != "GLOBAL" && pass.kind != "KEYWORD") kinds.push_back(pass.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"CAMERA", "CULL", "SETUP", "SUBMIT", "CAMERA-END"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"CAMERA", "CULL", "SETUP", "TARGET", "CLEAR", "DRAW", "DRAW", "SKY", "DRAW",
+                                             "SUBMIT", "CAMERA-END"}));
 }
 
 TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
@@ -162,7 +163,8 @@ TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
   EXPECT_TRUE(pipeline->forwardRender()->context().attributeFlags.empty());
   std::vector<std::string> names;
   for (const PipelineExecuteItem& item : pipeline->forwardRender()->executeList()) names.push_back(item.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "ShaderConstants", "RenderTarget", "ForwardLight"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "ShaderConstants", "RenderTarget", "ForwardLight",
+                                             "EarlyDrawPass", "DepthMap", "DrawPass"}));
 }
 
 TEST_F(PipelineFrameTest, AttributeFlagsPerCameraAndTheDepthMaskAddsIntermediate) {
@@ -349,7 +351,7 @@ TEST_F(PipelineFrameTest, RegistrationsMadeWhileTheHostIsStoppedTakePartOnceItRu
   journal.clear();
   Frame({main});  // the first frame with the host up runs the scene's feature at every step
   EXPECT_EQ(journal, (Journal{"scene MonitorRenderBegin", "scene CameraRenderBegin", "scene CamerRender",
-                              "scene CamerRenderEnd", "scene MonitorRenderEnd"}));
+                              "scene pass0 Main", "scene CamerRenderEnd", "scene MonitorRenderEnd"}));
 }
 
 // The registry's matching rules, one registration per case, asked for one camera.

@@ -66,37 +66,38 @@ std::vector<std::string> BlitsOf(const Runtime::FrameTrace& trace) {
   return blits;
 }
 
-// Plays the draw passes' part: pushes the camera's target or the
-// intermediate (when this or a later camera needs it), draws the sky, offers
-// itself as the final blit and pops, all within the camera's render step.
-class CameraDriver : public IExecute, public IBlit {
+// Rides on the draw passes, which push the camera's target or the
+// intermediate and pop it: asks for the intermediate for the cameras named,
+// gives every camera one sky (the draw pass draws it for sky-clear
+// cameras), and at the camera's last pass event takes the final blit over
+// and runs the test's hook.
+class CameraDriver : public IFeature, public IBlit {
  public:
   std::set<std::string> needsIntermediate;
-  // Runs between the draw and the pop, with the camera's name.
+  // Runs at the camera's last pass event, with the camera's name.
   std::function<void(PipelineContext&, const std::string&)> afterDraw;
   bool offerFinalBlit = true;
-  bool popAtEnd = true;
   Runtime::Ref<Runtime::Material> finalBlitMaterial;
   std::vector<std::string> journal;
 
   void Execute(ProcessStep step, PipelineContext& context) override {
-    if (step != ProcessStep::CamerRender) return;
+    // Every push of the camera was popped again.
+    if (step == ProcessStep::CamerRenderEnd) {
+      EXPECT_EQ(RenderTarget::Instance()->stackDepth(), 0u);
+    }
+    (void)context;
+  }
+  void Execute(PassEvent, PipelineContext& context) override {
     RenderTarget& rt = *RenderTarget::Instance();
     Camera* camera = context.camera.Get();
-    const std::string name = camera->gameObject()->name();
-    bool intermediate = false;
-    const auto cameras = Cameras::activeCameras();
-    for (std::size_t i = static_cast<std::size_t>(context.cameraRenderIndex); i < cameras.size(); ++i)
-      intermediate |= needsIntermediate.contains(cameras[i]->gameObject()->name());
-    if (intermediate) rt.PushIntermediate(context);
-    else rt.PushCamera(context, camera);
-    context.context->DrawSkybox(camera);
+    if (camera->clearFlags() != CameraClearFlags::Skybox) context.context->DrawSkybox(camera);
     if (offerFinalBlit) rt.SetFinalBlit(this);
-    if (afterDraw) afterDraw(context, name);
-    if (!popAtEnd) return;
-    rt.Pop(context, false);
-    EXPECT_EQ(rt.stackDepth(), 0u) << name;
+    if (afterDraw) afterDraw(context, camera->gameObject()->name());
   }
+  std::int32_t GetAttributeFlag(PipelineContext& context) override {
+    return needsIntermediate.contains(context.camera->gameObject()->name()) ? AttributeFlag::Intermediate : 0;
+  }
+  std::string featureClassName() const override { return "CameraDriver"; }
 
   void BlitToBackBuffer(PipelineContext& context, const Runtime::TargetId& colorRT) override {
     RenderTarget& rt = *RenderTarget::Instance();
@@ -130,11 +131,12 @@ class RenderTargetTest : public RuntimeTest::EngineTest {
     auto* material = Runtime::New<Runtime::Material>();
     material->SetName("FinalBlit");
     driver.finalBlitMaterial = material;
-    Executers::Instance().AddExecuter(&driver, false, "CameraDriver");
+    Features::Instance().AddFeature(&driver, kEveryCamera, PassEvent::AfterRenderingTransparents);
     SRPEngine::StartUpEngine();
   }
+  static constexpr std::int32_t kEveryCamera = 0x7f;
   void TearDown() override {
-    Executers::Instance().RemoveExectuter(&driver);
+    Features::Instance().RemoveFeature(&driver);
     SRPEngine::ResetForTests();
     Graphics::Reset();
     RenderDevice::Reset();
@@ -372,14 +374,16 @@ TEST_F(RenderTargetTest, AFinalBlitStillPendingAtTheFrameEndIsCarriedOutBeforeTh
   MakeCamera("Main", "MainCamera", Sky);
   driver.needsIntermediate = {"Main"};
   // The provider comes only after the camera's pop, so nothing delivers it
-  // during the camera.
+  // during the camera (the draw pass's own pop then finds the stack empty).
   driver.offerFinalBlit = false;
   driver.afterDraw = [&](PipelineContext& context, const std::string&) {
+    Target().SetFinalBlit(nullptr);  // not the draw pass either
     Target().Pop(context, false);
     Target().SetFinalBlit(&driver);
   };
-  driver.popAtEnd = false;
+  LogCapture log;
   const auto& trace = Frame();
+  EXPECT_EQ(log.Count(LogType::Error, "[RenderTarget] Pop refused: the target stack is empty"), 1);
   EXPECT_EQ(BlitsOf(trace), std::vector<std::string>{"-: FinalBlit"});
   EXPECT_EQ(TraceReader(trace).BackBuffer(), "FinalBlit#0(clear(0.1,0,0,1)+sky)");
   EXPECT_TRUE(trace.unsubmitted().empty());
@@ -422,26 +426,29 @@ TEST_F(RenderTargetTest, StackMisuseIsRefusedWithAnErrorAndChangesNothing) {
   MakeCamera("Main", "MainCamera", Sky);
   for (const Misuse& m : misuses) {
     SCOPED_TRACE(m.what);
-    LogCapture log;
     driver.afterDraw = nullptr;
-    driver.popAtEnd = false;
     driver.offerFinalBlit = false;
     int lentBefore = -1;
-    // The camera pushed its own target and popped it: the stack is empty.
+    // The camera's own target popped: the stack is empty for the misuse;
+    // pushed again afterwards for the draw pass's pop.
     driver.afterDraw = [&](PipelineContext& context, const std::string&) {
       Target().Pop(context, false);
       lentBefore = RenderStats::lentTemporaries();
+      LogCapture log;
       m.call(context);
+      EXPECT_EQ(log.Count(LogType::Error, m.error), 1);
       EXPECT_EQ(Target().stackDepth(), 0u);
       EXPECT_EQ(Target().intermediateRTIndex(), -1);
       EXPECT_EQ(Target().GetIntermediateColorRT(), nullptr);
       EXPECT_EQ(Target().GetIntermediateDepthRT(), nullptr);
       EXPECT_EQ(RenderStats::lentTemporaries(), lentBefore);
+      Target().PushCamera(context, context.camera.Get());
     };
+    LogCapture log;
     const auto& trace = Frame();
-    EXPECT_EQ(log.Count(LogType::Error, m.error), 1);
-    // Only the camera's own binding.
-    EXPECT_EQ(TraceReader(trace).Lines(TraceKind::Target).size(), 1u);
+    EXPECT_EQ(log.Texts(LogType::Error).size(), 1u);
+    // Only the camera's own binding, and the one made again after the misuse.
+    EXPECT_EQ(TraceReader(trace).Lines(TraceKind::Target).size(), 2u);
   }
 }
 
