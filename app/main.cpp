@@ -34,6 +34,7 @@
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/pipeline_project.h"
 #include "render/pipeline/srp_engine.h"
+#include "render/samples/sample_scene.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/game_object.h"
@@ -154,7 +155,8 @@ class BootDisplay {
 };
 
 // What the render device did: when the render host started, the clear-only
-// frames before it, and the trace of one chosen frame.
+// frames before it, what each camera of the last frame drew, and the trace
+// of one chosen frame.
 class RenderWatch {
  public:
   void OnFrame(const Runtime::FrameTrace& trace, int traceFrame) {
@@ -163,6 +165,10 @@ class RenderWatch {
     if (startFrame_ < 0 && trace.Count(Runtime::TraceKind::Camera) == 0 && trace.Count(Runtime::TraceKind::Clear) == 1)
       ++clearOnlyBefore_;
     if (trace.frame() == traceFrame) traced_ = trace.Text();
+    if (trace.Count(Runtime::TraceKind::Camera) > 0) {
+      lastCameraFrame_ = trace.frame();
+      cameras_ = Qel::Rendering::SRP::Samples::CameraSummary(trace);
+    }
   }
   void Print() const {
     if (startFrame_ >= 0)
@@ -172,12 +178,16 @@ class RenderWatch {
       std::printf("  render host: not started, %d clear-only frames\n", clearOnlyBefore_);
     std::printf("  rendered: %d frames, %d cameras\n", Runtime::Graphics::framesRendered(),
                 Runtime::Graphics::camerasRendered());
+    if (!cameras_.empty()) std::printf("  cameras of frame %d:\n", lastCameraFrame_);
+    for (const std::string& line : cameras_) std::printf("    %s\n", line.c_str());
     if (!traced_.empty()) std::printf("trace:\n%s", traced_.c_str());
   }
 
  private:
   int startFrame_ = -1;
   int clearOnlyBefore_ = 0;
+  int lastCameraFrame_ = -1;
+  std::vector<std::string> cameras_;
   std::string traced_;
 };
 
@@ -329,8 +339,10 @@ int main(int argc, char** argv) {
 
   // The project's pipeline asset, as the engine's project settings give it
   // before the first frame; the quality tiers swap it later.
-  Runtime::Graphics::SetRenderPipelineAsset(
-      ProjectPipelineAsset(std::filesystem::path(GAME_SAMPLE_PROJECT_DIR) / "render_pipeline.json"));
+  Qel::Rendering::SRP::QelRenderPipelineAsset* pipelineAsset =
+      ProjectPipelineAsset(std::filesystem::path(GAME_SAMPLE_PROJECT_DIR) / "render_pipeline.json");
+  Qel::Rendering::SRP::Samples::InstallBuiltinShaders(*pipelineAsset);
+  Runtime::Graphics::SetRenderPipelineAsset(pipelineAsset);
   RenderWatch renderWatch;
   if (traceFrame >= 0) Runtime::RenderDevice::SetLevel(Runtime::TraceLevel::Full);
   Runtime::RenderDevice::SetFrameEndListener([&](const Runtime::FrameTrace& trace) { renderWatch.OnFrame(trace, traceFrame); });
@@ -339,6 +351,12 @@ int main(int argc, char** argv) {
   Runtime::Engine engine(clock);
   GameRoot::RegisterScenes();
   engine.Start();
+  // The sample's render scene, drawn every frame while the render host is
+  // up; the startup scene's UI camera shows its model.
+  Runtime::GameObject* uiCameraObject = Runtime::GameObject::Find("GameRoot/UICamera");
+  Qel::Rendering::SRP::Samples::SampleScene renderScene = Qel::Rendering::SRP::Samples::BuildMainAndUI(
+      uiCameraObject ? uiCameraObject->GetComponent<Runtime::Camera>() : nullptr);
+  for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
 

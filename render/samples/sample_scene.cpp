@@ -1,0 +1,229 @@
+#include "render/samples/sample_scene.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "render/pipeline/pipeline_asset.h"
+#include "runtime/game_object.h"
+#include "runtime/render/compute.h"
+#include "runtime/render/light.h"
+#include "runtime/render/material.h"
+
+namespace Qel::Rendering::SRP::Samples {
+
+namespace {
+
+Runtime::Shader* FindOrMakeShader(const char* name, std::initializer_list<const char*> lightModes, int queue) {
+  if (Runtime::Shader* shader = Runtime::Shader::Find(name)) return shader;
+  auto* shader = Runtime::New<Runtime::Shader>(name);
+  shader->SetRenderQueue(queue);
+  for (const char* mode : lightModes) shader->AddPass({mode, {{"LightMode", mode}}});
+  return shader;
+}
+
+struct Builder {
+  SampleScene& scene;
+
+  Runtime::GameObject* Object(const std::string& name, const Runtime::Vector3& position) {
+    auto* go = Runtime::GameObject::Create(name);
+    go->transform()->SetPosition(position);
+    scene.objects.push_back(go);
+    return go;
+  }
+  Runtime::Renderer* Renderer(const std::string& name, Runtime::Shader* shader, const Runtime::Vector3& position,
+                              std::uint32_t renderingLayers = RenderingLayerMask::Default, int layer = kWorldLayer) {
+    Runtime::GameObject* go = Object(name, position);
+    go->SetLayer(layer);
+    auto* renderer = go->AddComponent<Runtime::MeshRenderer>();
+    auto* material = Runtime::New<Runtime::Material>(shader);
+    material->SetName(name);
+    renderer->SetSharedMaterial(material);
+    renderer->SetRenderingLayerMask(renderingLayers);
+    renderer->SetBounds(Runtime::Bounds::FromCenterSize(position, {2.0f, 2.0f, 2.0f}));
+    scene.renderers.push_back(renderer);
+    return renderer;
+  }
+  Runtime::Camera* Camera(const std::string& name, const char* tag, float depth, const Runtime::Vector3& position) {
+    Runtime::GameObject* go = Object(name, position);
+    go->SetTag(tag);
+    auto* camera = go->AddComponent<Runtime::Camera>();
+    camera->SetDepth(depth);
+    scene.cameras.push_back(camera);
+    return camera;
+  }
+  Runtime::Light* Light(const std::string& name, Runtime::LightType type, const Runtime::Vector3& position) {
+    auto* light = Object(name, position)->AddComponent<Runtime::Light>();
+    light->SetType(type);
+    return light;
+  }
+};
+
+}  // namespace
+
+void InstallBuiltinShaders(QelRenderPipelineAsset& asset) {
+  if (!asset.builtinResources) {
+    auto* resources = Runtime::New<PipelineResources>();
+    resources->SetName("SampleBuiltinResources");
+    asset.builtinResources = resources;
+  }
+  auto& shaders = asset.builtinResources->builtinShaders;
+  auto fill = [](Runtime::Ref<Runtime::Shader>& slot, const char* name) {
+    if (!slot) slot = FindOrMakeShader(name, {}, 2000);
+  };
+  fill(shaders.blit, "Hidden/Blit");
+  fill(shaders.blendBlit, "Hidden/BlendBlit");
+  fill(shaders.finalBlit, "Hidden/FinalBlit");
+  fill(shaders.copyDepth, "Hidden/CopyDepth");
+  if (!shaders.copyDepthCS) {
+    static Runtime::Ref<Runtime::ComputeShader> kernel;
+    if (!kernel) {
+      kernel = Runtime::New<Runtime::ComputeShader>("CopyDepthCS");
+      kernel->AddKernel("CopyDepth");
+    }
+    shaders.copyDepthCS = kernel;
+  }
+}
+
+SampleScene BuildMainAndUI(Runtime::Camera* uiCamera) {
+  SampleScene scene;
+  Builder b{scene};
+  Runtime::Camera* main = b.Camera("Main", "MainCamera", 0.0f, {0.0f, 4.0f, -12.0f});
+  main->SetClearFlags(Runtime::CameraClearFlags::Skybox);
+  main->SetCullingMask(1 << kWorldLayer);
+  Runtime::Camera* ui = uiCamera;
+  if (ui) {
+    ui->gameObject()->SetTag("UICamera");
+    ui->SetDepth(1.0f);
+    ui->transform()->SetPosition({0.0f, 0.0f, -100.0f});
+    scene.cameras.push_back(ui);
+  } else {
+    ui = b.Camera("UICamera", "UICamera", 1.0f, {0.0f, 0.0f, -100.0f});
+  }
+  ui->SetClearFlags(Runtime::CameraClearFlags::Depth);
+  ui->SetCullingMask(1 << kUILayer);
+
+  Runtime::Shader* ground = FindOrMakeShader("Map/Ground", {"Forward", "DepthOnly"}, 2000);
+  Runtime::Shader* rock = FindOrMakeShader("Map/Phong", {"MapPhongForward", "DepthOnly"}, 2000);
+  Runtime::Shader* foliage = FindOrMakeShader("Map/Foliage", {"Forward", "DepthOnly"}, 2450);
+  Runtime::Shader* role = FindOrMakeShader("Role/Phong", {"RolePhongForward", "Outline", "DepthOnly"}, 2000);
+  Runtime::Shader* effect = FindOrMakeShader("Effect/Additive", {"SRPDefaultUnlit"}, 3000);
+  Runtime::Shader* water = FindOrMakeShader("Map/Water", {"Forward"}, 3000);
+  Runtime::Shader* uiModel = FindOrMakeShader("UI/Model", {"Outline", "RolePhongForward"}, 3000);
+  Runtime::Shader* uiDefault = FindOrMakeShader("UI/Default", {"SRPDefaultUnlit"}, 3000);
+
+  // Ground tiles, the nearest ones laying down early depth.
+  for (int i = 0; i < 8; ++i) {
+    const std::uint32_t layers = RenderingLayerMask::Default | (i < 2 ? RenderingLayerMask::EarlyZ : 0u);
+    b.Renderer("Ground" + std::to_string(i), ground, {static_cast<float>(i % 4) * 4.0f - 6.0f, 0.0f,
+                                                       static_cast<float>(i / 4) * 4.0f}, layers);
+  }
+  for (int i = 0; i < 4; ++i)
+    b.Renderer("Rock" + std::to_string(i), rock, {static_cast<float>(i) * 3.0f - 4.5f, 1.0f, 6.0f});
+  // Houses are scene objects: drawn on their own without per-object data.
+  for (int i = 0; i < 2; ++i)
+    b.Renderer("House" + std::to_string(i), ground, {static_cast<float>(i) * 10.0f - 5.0f, 2.0f, 10.0f},
+               RenderingLayerMask::SceneObj);
+  // Bushes only above Normal quality.
+  for (int i = 0; i < 6; ++i)
+    b.Renderer("Tree" + std::to_string(i), foliage, {static_cast<float>(i) * 2.5f - 6.0f, 1.5f, 3.0f},
+               RenderingLayerMask::Default | (i >= 4 ? RenderingLayerMask::DefaultLimitInGQ : 0u));
+  for (int i = 0; i < 2; ++i)
+    b.Renderer("Hero" + std::to_string(i), role, {static_cast<float>(i) * 2.0f - 1.0f, 1.0f, 1.0f});
+  for (int i = 0; i < 4; ++i)
+    b.Renderer("Spark" + std::to_string(i), effect, {static_cast<float>(i) - 1.5f, 2.0f, 0.5f});
+  b.Renderer("Pond", water, {4.0f, 0.1f, 4.0f});
+  // Behind the camera: culled.
+  b.Renderer("Cliff", ground, {0.0f, 0.0f, -30.0f});
+  // The UI camera's 3D model and its frame.
+  b.Renderer("UIModel", uiModel, {0.0f, 0.0f, -95.0f}, RenderingLayerMask::Default, kUILayer);
+  b.Renderer("UIPanel", uiDefault, {0.0f, 0.0f, -96.0f}, RenderingLayerMask::Default, kUILayer);
+
+  Runtime::Light* sun = b.Light("Sun", Runtime::LightType::Directional, {0.0f, 10.0f, 0.0f});
+  sun->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
+  sun->SetColor({1.0f, 0.95f, 0.85f, 1.0f});
+  sun->SetIntensity(1.2f);
+  Runtime::RenderSettings::SetSun(sun);
+  const Runtime::Color colours[] = {{1.0f, 0.5f, 0.2f, 1.0f}, {0.3f, 0.6f, 1.0f, 1.0f}, {0.4f, 1.0f, 0.4f, 1.0f}};
+  for (int i = 0; i < 3; ++i) {
+    Runtime::Light* point = b.Light("Torch" + std::to_string(i), Runtime::LightType::Point,
+                                    {static_cast<float>(i) * 4.0f - 4.0f, 1.5f, 2.0f});
+    point->SetColor(colours[i]);
+    point->SetRange(6.0f);
+  }
+  auto* sky = Runtime::New<Runtime::Material>(FindOrMakeShader("Skybox/Gradient", {}, 1000));
+  sky->SetName("SampleSky");
+  Runtime::RenderSettings::SetSkybox(sky);
+  return scene;
+}
+
+SampleScene BuildLoading() {
+  SampleScene scene;
+  Builder b{scene};
+  Runtime::Camera* loading = b.Camera("Loading", "Loading", 0.0f, {0.0f, 0.0f, -10.0f});
+  loading->SetCullingMask(1 << kWorldLayer);
+  loading->SetClearFlags(Runtime::CameraClearFlags::SolidColor);
+  loading->SetBackgroundColor({0.0f, 0.0f, 0.0f, 1.0f});
+  Runtime::Shader* ui = FindOrMakeShader("UI/Default", {"SRPDefaultUnlit"}, 3000);
+  Runtime::Shader* ground = FindOrMakeShader("Map/Ground", {"Forward", "DepthOnly"}, 2000);
+  b.Renderer("LoadingBackdrop", ground, {0.0f, 0.0f, 5.0f});
+  b.Renderer("LoadingBar", ui, {0.0f, -2.0f, 4.0f});
+  return scene;
+}
+
+void Destroy(SampleScene& scene) {
+  for (Runtime::GameObject* go : scene.objects)
+    if (go) Runtime::Object::DestroyImmediate(go);
+  scene = {};
+  Runtime::RenderSettings::SetSun(nullptr);
+  Runtime::RenderSettings::SetSkybox(nullptr);
+}
+
+}  // namespace Qel::Rendering::SRP::Samples
+
+namespace Qel::Rendering::SRP::Samples {
+
+std::vector<std::string> CameraSummary(const Runtime::FrameTrace& trace) {
+  struct Counts {
+    int opaque = 0, sky = 0, transparent = 0, depth = 0, bindings = 0, blits = 0, finalBlits = 0;
+  };
+  std::vector<std::pair<std::string, Counts>> cameras;
+  for (const Runtime::TraceRecord& record : trace.records()) {
+    if (record.camera < 0) continue;
+    const std::string& camera = trace.Name(record.camera);
+    if (cameras.empty() || cameras.back().first != camera) {
+      if (record.kind != Runtime::TraceKind::Camera) continue;
+      cameras.emplace_back(camera, Counts{});
+    }
+    Counts& c = cameras.back().second;
+    const std::string buffer = record.buffer >= 0 ? trace.Name(record.buffer) : std::string();
+    switch (record.kind) {
+      case Runtime::TraceKind::Draw: {
+        const int n = std::atoi(record.operands.c_str());
+        if (buffer == "Opaques" || buffer == "SceneObjOpaques" || buffer == "OverrideOpaques") c.opaque += n;
+        else if (buffer == "Transparents" || buffer == "LowResTransparents") c.transparent += n;
+        else c.depth += n;
+        break;
+      }
+      case Runtime::TraceKind::Sky: ++c.sky; break;
+      case Runtime::TraceKind::Target: ++c.bindings; break;
+      case Runtime::TraceKind::Blit: ++c.blits; break;
+      case Runtime::TraceKind::Mesh:
+        if (buffer == "FinalBlit") ++c.finalBlits;
+        break;
+      default: break;
+    }
+  }
+  std::vector<std::string> lines;
+  for (const auto& [camera, c] : cameras) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "%s: draws %d opaque, %d sky, %d transparent, %d depth-only; %d bindings, %d blits%s", camera.c_str(),
+                  c.opaque, c.sky, c.transparent, c.depth, c.bindings, c.blits,
+                  c.finalBlits ? ", final blit" : "");
+    lines.emplace_back(line);
+  }
+  return lines;
+}
+
+}  // namespace Qel::Rendering::SRP::Samples

@@ -1,0 +1,53 @@
+// The sample game's render scenes, built in code: what the client renders
+// every frame once the render host is up, and what the golden traces of
+// render/tests/golden/ are recorded from.
+//   "main + UI": a lit scene of 30 renderers in the opaque, alpha-test and
+//   transparent queues with a sun and three point lights, and a UI camera
+//   showing a 3D model;
+//   "loading": a loading camera only.
+// Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/camera.h"
+#include "runtime/render/frame_trace.h"
+#include "runtime/render/renderer.h"
+
+namespace Qel::Rendering::SRP {
+
+class QelRenderPipelineAsset;
+class PipelineResources;
+
+namespace Samples {
+
+// The layer the UI camera sees (the engine's "UI" layer), and the one the
+// sample world is on, so that the main camera draws nothing else of a game.
+constexpr int kUILayer = 5;
+constexpr int kWorldLayer = 8;
+
+struct SampleScene {
+  std::vector<Runtime::Camera*> cameras;  // in the order the frame draws them
+  std::vector<Runtime::Renderer*> renderers;
+  std::vector<Runtime::GameObject*> objects;  // every object the scene made
+};
+
+// Gives the asset's built-in resources (made when it has none) the
+// sample's built-in shaders and depth-copy kernel where they are missing:
+// the settings file cannot name shaders, so code supplies them.
+void InstallBuiltinShaders(QelRenderPipelineAsset& asset);
+
+// `uiCamera`: the game's own UI camera to show the model with; null makes
+// one named "UICamera".
+SampleScene BuildMainAndUI(Runtime::Camera* uiCamera = nullptr);
+SampleScene BuildLoading();
+// Destroys what the scene made and clears the sun and sky it set.
+void Destroy(SampleScene& scene);
+
+// One line per camera of a traced frame: its draws (opaque, sky,
+// transparent), bindings, blits and whether the final blit ran in it.
+std::vector<std::string> CameraSummary(const Runtime::FrameTrace& trace);
+
+}  // namespace Samples
+}  // namespace Qel::Rendering::SRP

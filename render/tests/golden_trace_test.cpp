@@ -1,0 +1,132 @@
+// The sample scenes' frame traces against the texts under golden/, on the
+// default device profile and a fake clock. RENDER_GOLDEN_UPDATE=1 writes
+// the files anew; a reviewer reads the change in the commit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "render/pipeline/cameras.h"
+#include "render/pipeline/features.h"
+#include "render/pipeline/pipeline_asset.h"
+#include "render/pipeline/pipeline_project.h"
+#include "render/pipeline/pipeline_util.h"
+#include "render/pipeline/srp_engine.h"
+#include "render/samples/sample_scene.h"
+#include "runtime/render/light.h"
+#include "runtime/render/render_pipeline.h"
+#include "runtime/system_info.h"
+#include "runtime/tests/test_engine.h"
+
+namespace {
+
+using namespace Qel::Rendering::SRP;
+using Runtime::Graphics;
+using Runtime::RenderDevice;
+using Runtime::TraceReader;
+
+std::filesystem::path GoldenDir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A unified diff of the two texts, by the system's diff.
+std::string Diff(const std::string& expected, const std::string& actual) {
+  const auto dir = std::filesystem::temp_directory_path();
+  const auto a = dir / "golden_expected.trace", b = dir / "golden_actual.trace";
+  std::ofstream(a, std::ios::binary) << expected;
+  std::ofstream(b, std::ios::binary) << actual;
+  std::string out;
+  const std::string command = "diff -u '" + a.string() + "' '" + b.string() + "'";
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+  }
+  return out;
+}
+
+class GoldenTraceTest : public RuntimeTest::EngineTest {
+ protected:
+  void SetUp() override {
+    SRPEngine::ResetForTests();
+    Graphics::Reset();
+    RenderDevice::Reset();
+    Features::Instance().Dispose();
+    Features::Instance().Initialize();
+    Cameras::Reset();
+    SystemInfos::Reset();
+    Runtime::RenderSettings::Reset();
+    Runtime::SystemInfo::SetCapabilities(Runtime::GpuCapabilities{});
+    // The asset the client ships with.
+    project = LoadPipelineProjectSettingsFile(std::filesystem::path(GAME_SAMPLE_PROJECT_DIR) / "render_pipeline.json");
+    asset = project.renderPipeline.Get();
+    ASSERT_NE(asset, nullptr);
+    Samples::InstallBuiltinShaders(*asset);
+    Graphics::SetRenderPipelineAsset(asset);
+    SRPEngine::StartUpEngine();
+  }
+  void TearDown() override {
+    Samples::Destroy(scene);
+    SRPEngine::ResetForTests();
+    Graphics::Reset();
+    RenderDevice::Reset();
+    Cameras::Reset();
+    SystemInfos::Reset();
+    Runtime::RenderSettings::Reset();
+    RuntimeTest::EngineTest::TearDown();
+  }
+  // Warms up, then traces one frame at the Full level.
+  std::string TraceOf(int warmUp) {
+    RenderDevice::SetLevel(Runtime::TraceLevel::Summary);
+    for (int i = 0; i < warmUp; ++i) Graphics::RenderFrame(scene.cameras);
+    RenderDevice::SetLevel(Runtime::TraceLevel::Full);
+    Graphics::RenderFrame(scene.cameras);
+    return RenderDevice::lastFrame().Text();
+  }
+  void Check(const std::string& file, const std::string& actual) {
+    const auto path = GoldenDir() / file;
+    if (const char* update = std::getenv("RENDER_GOLDEN_UPDATE"); update && std::string(update) == "1") {
+      std::filesystem::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary) << actual;
+      return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing; RENDER_GOLDEN_UPDATE=1 writes it";
+    const std::string expected = ReadFile(path);
+    EXPECT_TRUE(expected == actual) << Diff(expected, actual);
+  }
+
+  PipelineProjectSettings project;
+  QelRenderPipelineAsset* asset = nullptr;
+  Samples::SampleScene scene;
+};
+
+TEST_F(GoldenTraceTest, MainAndUI) {
+  scene = Samples::BuildMainAndUI();
+  const std::string text = TraceOf(3);
+  // The last line: the back buffer holds the final blit of the intermediate.
+  const auto end = text.rfind("END");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_NE(text.find("FinalBlit", end), std::string::npos) << text.substr(end);
+  const auto& trace = RenderDevice::lastFrame();
+  EXPECT_TRUE(trace.unsubmitted().empty());
+  EXPECT_TRUE(TraceReader(trace).Temporaries().leaks.empty());
+  Check("main_ui.trace", text);
+}
+
+TEST_F(GoldenTraceTest, Loading) {
+  scene = Samples::BuildLoading();
+  const std::string text = TraceOf(3);
+  EXPECT_EQ(text.find("CopyDetphMap"), std::string::npos);
+  Check("loading.trace", text);
+}
+
+}  // namespace
