@@ -345,9 +345,17 @@ std::string& ContentOf(std::string_view target) {
   return s.current.ContentOf(s.key);
 }
 
-// Writes a clear's colour as the contents and the trace show it.
+// Writes a clear's colour as the contents and the trace show it. Frames
+// clear to the same few colours, so the last text is kept.
 void WriteColour(std::string& out, const Color& v) {
-  Write(out, "{:g},{:g},{:g},{:g}", v.r, v.g, v.b, v.a);
+  static Color last{-1.0f, -1.0f, -1.0f, -1.0f};
+  static std::string text;
+  if (!(v == last) || text.empty()) {
+    text.clear();
+    Write(text, "{:g},{:g},{:g},{:g}", v.r, v.g, v.b, v.a);
+    last = v;
+  }
+  out += text;
 }
 
 // A draw adds "+<camera>:<name>[n]" to the bound colour target.
