@@ -451,13 +451,16 @@ void RenderDevice::EndFrame(const std::vector<std::string>& unsubmitted) {
   DeviceState& s = State();
   s.current.SetUnsubmitted(unsubmitted);
   // Globals only ever gain names, so after warm-up this reuses every node.
+  // At Off the trace keeps counters only: no texts are made for it.
   auto& globals = s.current.mutableGlobals();
-  for (const auto& [name, value] : s.globals) {
-    auto it = globals.find(name);
-    if (it == globals.end()) it = globals.emplace(name, std::string()).first;
-    it->second.clear();
-    WriteGlobal(it->second, value);
-  }
+  if (s.level == TraceLevel::Off) globals.clear();
+  else
+    for (const auto& [name, value] : s.globals) {
+      auto it = globals.find(name);
+      if (it == globals.end()) it = globals.emplace(name, std::string()).first;
+      it->second.clear();
+      WriteGlobal(it->second, value);
+    }
   if (s.level == TraceLevel::Full) s.current.mutableLeaks() = RenderStats::LeakReport();
   Record(TraceKind::End, {}, [&](std::string& out) {
     auto it = s.current.contents().find(kScreen);
