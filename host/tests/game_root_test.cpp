@@ -374,6 +374,12 @@ TEST_F(GameRootTest, TheSampleDrivesTheAttachComponentsFromItsScripts) {
                            "a load and a creation cancelled before they land",
                            "load results: Succ 0, Cancel 5, from a number: true", "bundle cache holds uis/common: true"})
     EXPECT_EQ(SampleLines(line), 1) << line;
+  ASSERT_TRUE(StepUntil([&] {
+    return SampleLines("download scheduler GET version.txt") > 0 && SampleLines("download scheduler fetched") > 0;
+  })) << Errors();
+  for (const char* line : {"download scheduler GET version.txt: true 1.0.0_1.0.0",
+                           "download scheduler fetched uis/emoji: true (Succ)"})
+    EXPECT_EQ(SampleLines(line), 1) << line;
   EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "cancelled"), 0) << Errors();
   EXPECT_EQ(GameRoot::Instance()->luaErrorCount(), 0);
   EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "callback failed"), 0) << Errors();

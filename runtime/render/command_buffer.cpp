@@ -11,7 +11,16 @@ TargetId TargetId::Property(std::string_view name) {
 }
 
 RenderCommand& CommandBuffer::Add(RenderCommand::Kind kind) {
-  RenderCommand& c = commands_.emplace_back();
+  if (count_ == commands_.size()) commands_.emplace_back();
+  RenderCommand& c = commands_[count_++];
+  // Back to a fresh command, keeping the storage of the text and the array.
+  std::string text = std::move(c.text);
+  std::vector<Vector4> vectors = std::move(c.vectors);
+  c = RenderCommand();
+  text.clear();
+  vectors.clear();
+  c.text = std::move(text);
+  c.vectors = std::move(vectors);
   c.kind = kind;
   return c;
 }

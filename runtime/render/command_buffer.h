@@ -100,9 +100,11 @@ class CommandBuffer {
   const std::string& name() const { return name_; }
   // Keeps the storage, so a pooled buffer renamed each frame does not allocate.
   void SetName(std::string_view name) { name_.assign(name); }
-  void Clear() { commands_.clear(); }
-  const std::vector<RenderCommand>& commands() const { return commands_; }
-  std::size_t sizeInCommands() const { return commands_.size(); }
+  // Keeps the commands' storage (keyword texts, vector arrays), so a pooled
+  // buffer filled the same way each frame does not allocate.
+  void Clear() { count_ = 0; }
+  std::span<const RenderCommand> commands() const { return {commands_.data(), count_}; }
+  std::size_t sizeInCommands() const { return count_; }
 
   void SetRenderTarget(const TargetId& color, RenderBufferLoadAction load = RenderBufferLoadAction::Load,
                        RenderBufferStoreAction store = RenderBufferStoreAction::Store);
@@ -135,7 +137,8 @@ class CommandBuffer {
   RenderCommand& Add(RenderCommand::Kind kind);
 
   std::string name_;
-  std::vector<RenderCommand> commands_;
+  std::vector<RenderCommand> commands_;  // slots past count_ are kept for reuse
+  std::size_t count_ = 0;
 };
 
 // Named buffers, reused; counts the ones handed out and not given back.

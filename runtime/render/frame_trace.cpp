@@ -345,9 +345,17 @@ std::string& ContentOf(std::string_view target) {
   return s.current.ContentOf(s.key);
 }
 
-// Writes a clear's colour as the contents and the trace show it.
+// Writes a clear's colour as the contents and the trace show it. Frames
+// clear to the same few colours, so the last text is kept.
 void WriteColour(std::string& out, const Color& v) {
-  Write(out, "{:g},{:g},{:g},{:g}", v.r, v.g, v.b, v.a);
+  static Color last{-1.0f, -1.0f, -1.0f, -1.0f};
+  static std::string text;
+  if (!(v == last) || text.empty()) {
+    text.clear();
+    Write(text, "{:g},{:g},{:g},{:g}", v.r, v.g, v.b, v.a);
+    last = v;
+  }
+  out += text;
 }
 
 // A draw adds "+<camera>:<name>[n]" to the bound colour target.
@@ -443,13 +451,16 @@ void RenderDevice::EndFrame(const std::vector<std::string>& unsubmitted) {
   DeviceState& s = State();
   s.current.SetUnsubmitted(unsubmitted);
   // Globals only ever gain names, so after warm-up this reuses every node.
+  // At Off the trace keeps counters only: no texts are made for it.
   auto& globals = s.current.mutableGlobals();
-  for (const auto& [name, value] : s.globals) {
-    auto it = globals.find(name);
-    if (it == globals.end()) it = globals.emplace(name, std::string()).first;
-    it->second.clear();
-    WriteGlobal(it->second, value);
-  }
+  if (s.level == TraceLevel::Off) globals.clear();
+  else
+    for (const auto& [name, value] : s.globals) {
+      auto it = globals.find(name);
+      if (it == globals.end()) it = globals.emplace(name, std::string()).first;
+      it->second.clear();
+      WriteGlobal(it->second, value);
+    }
   if (s.level == TraceLevel::Full) s.current.mutableLeaks() = RenderStats::LeakReport();
   Record(TraceKind::End, {}, [&](std::string& out) {
     auto it = s.current.contents().find(kScreen);

@@ -90,7 +90,7 @@ class FrameTrace {
   // Buffers whose commands were queued and never submitted.
   const std::vector<std::string>& unsubmitted() const { return unsubmitted_; }
   std::span<const DrawLine> drawLines() const { return {drawLines_.data(), drawLineCount_}; }
-  // Global shader values as the device held them at frame end.
+  // Global shader values as the device held them at frame end (none at Off).
   const std::map<std::string, std::string, std::less<>>& globals() const { return globals_; }
   const std::vector<CameraTemporaries>& temporaries() const { return temporaries_; }
   // Lent temporaries at frame end, as RenderStats reports them.

@@ -1,7 +1,8 @@
 -- The rest of the loaders' script API: loads and look-ups by string-ring
 -- ids, callbacks made by the callback-type factories, a load and a creation
 -- cancelled before they land, objects given back by object, the load
--- results, and a hold on a cached bundle.
+-- results, a hold on a cached bundle, and a plain GET and a bundle fetched
+-- through the download scheduler.
 local Log = require("login.sample_log")
 
 local Loaders = {}
@@ -68,12 +69,23 @@ local function HoldBundle()
   if bundle then WebGLBundleCache.ReleaseAssetBundle(UI) end
 end
 
+local function Downloads()
+  local url = GameRoot.Instance:GetUpdateUrl()
+  WebGLLoadUtility.RequestGet(url .. "/version.txt", function(ok, text)
+    Log.Info("download scheduler GET version.txt: %s %s", tostring(ok), tostring(text))
+  end, 2, 10)
+  WebGLLoadUtility.DownloadAssetBundle("uis/emoji", function(bundle, result)
+    Log.Info("download scheduler fetched uis/emoji: %s (%s)", tostring(bundle ~= nil), tostring(result))
+  end, LoadPriority.Normal)
+end
+
 function Loaders.Start()
   LoadByIds()
   CreateByIds()
   Cancelled()
   Results()
   HoldBundle()
+  Downloads()
 end
 
 return Loaders
