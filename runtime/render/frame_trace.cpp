@@ -90,6 +90,9 @@ struct DeviceState {
   std::function<void(const FrameTrace&)> listener;
   std::vector<std::string> watched;
   std::string key, scratch;  // reused by the content writes
+  // Identity view and projection: meshes are drawn in clip space, as a
+  // full-screen blit does.
+  bool screenSpace = false;
 };
 
 DeviceState& State() {
@@ -367,6 +370,29 @@ void AppendDrawContent(std::string_view buffer, std::size_t count) {
   Cut(content);
 }
 
+// A mesh that fills clip space drawn with identity matrices is a blit: the
+// target then shows the material over the texture bound as "_MainTex".
+bool CoversTheTarget(const RenderCommand& c) {
+  const DeviceState& s = State();
+  if (!s.screenSpace || c.matrix != Matrix4x4(1.0f)) return false;
+  const Bounds& b = c.mesh->bounds();
+  return b.min().x <= -1.0f && b.min().y <= -1.0f && b.max().x >= 1.0f && b.max().y >= 1.0f;
+}
+
+void BlitContent(const RenderCommand& c, const Material& material) {
+  static const int mainTexId = ShaderPropertyIds::PropertyToID("_MainTex");
+  DeviceState& s = State();
+  const auto global = s.globals.find(ShaderPropertyIds::NameView(mainTexId));
+  std::string& written = s.scratch;  // the source may be the target
+  written.clear();
+  const Shader* shader = material.shader();
+  const int pass = c.pass < 0 && (!shader || shader->passCount() <= 1) ? 0 : c.pass;
+  if (global == s.globals.end() || global->second.texture.empty()) Write(written, "{}#{}()", material.name(), pass);
+  else Write(written, "{}#{}({})", material.name(), pass, ContentOf(global->second.texture));
+  Cut(written);
+  ContentOf(s.colorTarget).swap(written);
+}
+
 std::string Digest(const Matrix4x4& m) {
   std::uint32_t h = 2166136261u;
   for (int c = 0; c < 4; ++c)
@@ -443,6 +469,7 @@ void RenderDevice::BeginFrame(int frame) {
   DeviceState& s = State();
   s.current.Reset(frame, s.level);
   s.inFrame = true;
+  s.screenSpace = false;
   s.colorTarget = kScreen;
   Record(TraceKind::Frame, {}, [&](std::string& out) { Write(out, "{}", frame); });
 }
@@ -642,6 +669,7 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
       return;
     }
     case K::SetViewProjection:
+      s.screenSpace = c.matrix == Matrix4x4(1.0f) && c.matrix2 == Matrix4x4(1.0f);
       Record(TraceKind::View, buffer, [&](std::string& out) {
         Write(out, "eye ({:.3f}, {:.3f}, {:.3f})", NoNegativeZero(c.matrix[3][0], 3), NoNegativeZero(c.matrix[3][1], 3),
               NoNegativeZero(c.matrix[3][2], 3));
@@ -652,6 +680,7 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
       Record(TraceKind::Invert, buffer, [&](std::string& out) { out += c.flag ? "on" : "off"; });
       return;
     case K::SetupCameraProperties:
+      s.screenSpace = false;
       Record(TraceKind::Setup, buffer, [&](std::string& out) {
         Camera* camera = c.camera.Get();
         if (camera && camera->gameObject()) out += camera->gameObject()->name();
@@ -676,7 +705,8 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
         Refuse(buffer, "MESH with a mesh or material that does not exist");
         return;
       }
-      AppendDrawContent(buffer, 1);
+      if (!CoversTheTarget(c)) AppendDrawContent(buffer, 1);
+      else if (!s.colorTarget.empty()) BlitContent(c, *material);
       Record(TraceKind::Mesh, buffer, [&](std::string& out) {
         Write(out, "{} sub {} {}#{} {}", c.mesh->name(), c.subMesh, material->name(), c.pass, Digest(c.matrix));
       });

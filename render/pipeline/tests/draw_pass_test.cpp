@@ -178,7 +178,7 @@ TEST_F(DrawPassTest, LowResolutionTransparentsAreBlendedBackAndTheCameraBindingR
   // The intermediate, transparents blended in, holds the picture the last pop brings to the screen.
   EXPECT_NE(Reader().Content("IntermediateColor1").find("Hidden/BlendBlit#0("), std::string::npos)
       << Reader().Content("IntermediateColor1");
-  EXPECT_EQ(Reader().BackBuffer(), "+Main:FinalBlit[1]");
+  EXPECT_EQ(Reader().BackBuffer(), "Hidden/FinalBlit#0(" + Reader().Content("IntermediateColor1") + ")");
 }
 
 TEST_F(DrawPassTest, TheDrawPassAsksForTheIntermediateBelowFullResolution) {
@@ -240,7 +240,9 @@ TEST_F(DrawPassTest, OnlyTheSecondOfThreeCamerasNeedsTheIntermediate) {
   EXPECT_EQ(thirdBindings[1].color, "<screen>");
   EXPECT_NE(thirdBindings[1].buffer, "FinalBlit");
   // The screen holds the first two cameras' picture with the third drawn over it.
-  EXPECT_EQ(Reader().BackBuffer(), "+Third:FinalBlit[1]+Third:Opaques[3]+Third:SceneObjOpaques[1]+Third:Transparents[1]");
+  const std::string screen = Reader().BackBuffer();
+  EXPECT_EQ(screen.rfind("Hidden/FinalBlit#0(clear(", 0), 0u) << screen;
+  EXPECT_NE(screen.find("+Second:Transparents[1])+Third:Opaques[3]"), std::string::npos) << screen;
   EXPECT_EQ(Reader().Content("IntermediateColor1").rfind("clear(", 0), 0u);
   EXPECT_NE(Reader().Content("IntermediateColor1").find("+Second:Transparents[1]"), std::string::npos);
   EXPECT_EQ(std::count(third_.begin(), third_.end(), "MESH FinalBlit"), 1);
