@@ -57,13 +57,14 @@ class CountingFeature final : public IFeature {
   std::string featureClassName() const override { return "CountingFeature"; }
 };
 
-// Stands in for the draw passes, which ask the registry at each pass event
-// while the camera renders.
+// The draw passes dispatch the first four events; this stands in for the
+// post-processing stage, which dispatches the last two.
 class PassEventDriver final : public IExecute {
  public:
   void Execute(ProcessStep step, PipelineContext& context) override {
     if (step != ProcessStep::CamerRender) return;
-    for (PassEvent event : kPassEvents) Features::Instance().Execute(event, context);
+    Features::Instance().Execute(PassEvent::BeforeRenderingPostProcessing, context);
+    Features::Instance().Execute(PassEvent::AfterRenderingPostProcessing, context);
   }
 };
 
