@@ -358,7 +358,7 @@ void WriteColour(std::string& out, const Color& v) {
   out += text;
 }
 
-// A draw adds "+<camera>:<name>[n]" to the bound colour target.
+// A draw adds "+<camera>:<name>[n]" to the bound colour target, in place.
 void AppendDrawContent(std::string_view buffer, std::size_t count) {
   DeviceState& s = State();
   if (s.colorTarget.empty() || count == 0) return;
@@ -442,6 +442,7 @@ void ExecuteDrawList(int slot, std::string_view buffer) {
 void RenderDevice::BeginFrame(int frame) {
   DeviceState& s = State();
   s.current.Reset(frame, s.level);
+  Culling::BeginFrame();
   s.inFrame = true;
   s.colorTarget = kScreen;
   Record(TraceKind::Frame, {}, [&](std::string& out) { Write(out, "{}", frame); });

@@ -181,7 +181,6 @@ void Graphics::RenderFrame(std::span<Camera* const> cameras) {
   }
   const int frame = Time::frameCount();
   RenderDevice::BeginFrame(frame);
-  Culling::BeginFrame();
   s.pipeline->Render(s.context, cameras);
   Culling::EndFrame();
   RenderDevice::EndFrame(s.context.EndFrame());
