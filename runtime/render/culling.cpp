@@ -284,8 +284,7 @@ void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSe
             [criteria](const detail::DrawItem& a, const detail::DrawItem& b) { return Before(a, b, criteria); });
 
   Queued& q = Push();
-  q.command = RenderCommand();
-  q.command.kind = RenderCommand::Kind::DrawRenderers;
+  q.command.Reset(RenderCommand::Kind::DrawRenderers);
   q.command.propertyId = slot;
   q.buffer.assign(list.name);
 }

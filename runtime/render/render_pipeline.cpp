@@ -44,8 +44,7 @@ RenderContext::Queued& RenderContext::Push() {
 
 void RenderContext::SetupCameraProperties(Camera* camera) {
   Queued& q = Push();
-  q.command = RenderCommand();
-  q.command.kind = RenderCommand::Kind::SetupCameraProperties;
+  q.command.Reset(RenderCommand::Kind::SetupCameraProperties);
   q.command.camera = camera;
   q.buffer.clear();
 }
@@ -61,8 +60,7 @@ void RenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
 
 void RenderContext::DrawSkybox(Camera* camera) {
   Queued& q = Push();
-  q.command = RenderCommand();
-  q.command.kind = RenderCommand::Kind::DrawSkybox;
+  q.command.Reset(RenderCommand::Kind::DrawSkybox);
   q.command.camera = camera;
   q.buffer.clear();
 }

@@ -348,4 +348,22 @@ TEST_F(RenderGainsTest, TemporariesAreReportedAfterEachCameraAndAtFrameEnd) {
   RenderTexture::ReleaseTemporary(held);
 }
 
+TEST_F(RenderGainsTest, ACommandBufferRefilledAfterClearKeepsNothingOfItsOldCommands) {
+  CommandBuffer cmd("reused");
+  const Vector4 values[] = {Vector4(1.0f), Vector4(2.0f)};
+  cmd.SetGlobalVectorArray(7, values);
+  cmd.EnableShaderKeyword("_MIXED_LIGHTING_SUBTRACTIVE");
+  cmd.Clear();
+  EXPECT_EQ(cmd.sizeInCommands(), 0u);
+  cmd.EnableShaderKeyword("_FOG");
+  cmd.SetGlobalFloat(3, 0.5f);
+  ASSERT_EQ(cmd.commands().size(), 2u);
+  EXPECT_EQ(cmd.commands()[0].kind, RenderCommand::Kind::EnableKeyword);
+  EXPECT_EQ(cmd.commands()[0].text, "_FOG");
+  EXPECT_TRUE(cmd.commands()[0].vectors.empty());
+  EXPECT_EQ(cmd.commands()[0].propertyId, 0);
+  EXPECT_EQ(cmd.commands()[1].text, "");
+  EXPECT_EQ(cmd.commands()[1].propertyId, 3);
+}
+
 }  // namespace
