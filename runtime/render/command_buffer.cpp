@@ -10,18 +10,21 @@ TargetId TargetId::Property(std::string_view name) {
   return Property(ShaderPropertyIds::PropertyToID(name));
 }
 
+void RenderCommand::Reset(Kind newKind) {
+  std::string keptText = std::move(text);
+  std::vector<Vector4> keptVectors = std::move(vectors);
+  *this = RenderCommand{};
+  kind = newKind;
+  text = std::move(keptText);
+  text.clear();
+  vectors = std::move(keptVectors);
+  vectors.clear();
+}
+
 RenderCommand& CommandBuffer::Add(RenderCommand::Kind kind) {
   if (count_ == commands_.size()) commands_.emplace_back();
   RenderCommand& c = commands_[count_++];
-  // Back to a fresh command, keeping the storage of the text and the array.
-  std::string text = std::move(c.text);
-  std::vector<Vector4> vectors = std::move(c.vectors);
-  c = RenderCommand();
-  text.clear();
-  vectors.clear();
-  c.text = std::move(text);
-  c.vectors = std::move(vectors);
-  c.kind = kind;
+  c.Reset(kind);
   return c;
 }
 

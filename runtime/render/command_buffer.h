@@ -91,6 +91,10 @@ struct RenderCommand {
   Ref<ComputeShader> compute;   // SetComputeTexture, DispatchCompute (kernel in `pass`)
   int groups[3] = {0, 0, 0};    // DispatchCompute
   std::vector<Vector4> vectors;  // SetGlobalVectorArray
+
+  // A fresh command of `kind` that keeps the storage of its text and
+  // vectors, so a reused slot does not allocate again.
+  void Reset(Kind newKind);
 };
 
 class CommandBuffer {

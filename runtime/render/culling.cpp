@@ -51,19 +51,11 @@ const CullingParameters& EmptyParameters() {
   return empty;
 }
 
-// The "LightMode" tag of a pass; a pass without one counts as "SRPDefaultUnlit".
-std::string_view PassLightMode(const ShaderPass& pass) {
-  for (const ShaderTag& tag : pass.tags)
-    if (tag.key == "LightMode") return tag.value;
-  return "SRPDefaultUnlit";
-}
-
-// The first pass of the shader whose tag is `tag`, else -1.
+// The first pass of the shader whose "LightMode" tag is `tag`, else -1.
 int FindTaggedPass(const Shader& shader, ShaderTagId tag) {
-  const std::string& name = tag.name();
-  const std::vector<ShaderPass>& passes = shader.passes();
-  for (std::size_t i = 0; i < passes.size(); ++i)
-    if (PassLightMode(passes[i]) == name) return static_cast<int>(i);
+  const std::vector<int>& ids = shader.passLightModeIds();
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == tag.id) return static_cast<int>(i);
   return -1;
 }
 
@@ -203,7 +195,7 @@ CullingResults RenderContext::Cull(const CullingParameters& parameters) {
     const bool transient = r->transientLayer_ >= 0;
     if (!transient && !Cullable(*r)) continue;
     if (!LayerIn(r->layer(), parameters.cullingMask)) continue;
-    if (!GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
+    if (!GeometryUtility::TestPlanesAABB(planes, Culling::FrameBounds(*r))) continue;
     data.renderers.emplace_back(r);
     r->seenInFrame_ = store.frameSerial;
   }
@@ -255,8 +247,7 @@ void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSe
     if (!r || r->forceRenderingOff()) continue;
     if (!LayerIn(r->layer(), static_cast<std::uint32_t>(filtering.layerMask))) continue;
     if ((r->renderingLayerMask() & filtering.renderingLayerMask) == 0) continue;
-    const Bounds bounds = r->bounds();
-    const Vector3 d = bounds.center - origin;
+    const Vector3 d = Culling::FrameBounds(*r).center - origin;
     const float distance = glm::dot(d, d);
     const int slots = r->materialCount();
     for (int s = 0; s < slots; ++s) {
@@ -293,8 +284,7 @@ void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSe
             [criteria](const detail::DrawItem& a, const detail::DrawItem& b) { return Before(a, b, criteria); });
 
   Queued& q = Push();
-  q.command = RenderCommand();
-  q.command.kind = RenderCommand::Kind::DrawRenderers;
+  q.command.Reset(RenderCommand::Kind::DrawRenderers);
   q.command.propertyId = slot;
   q.buffer.assign(list.name);
 }
@@ -321,6 +311,15 @@ void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material,
   r->transientLayer_ = layer;
   r->SetSharedMaterial(material);
   r->SetBounds(detail::TransformBounds(mesh->bounds(), matrix));
+}
+
+const Bounds& Culling::FrameBounds(Renderer& r) {
+  const std::uint32_t serial = Store().frameSerial;
+  if (r.boundsFrame_ != serial) {
+    r.frameBounds_ = r.bounds();
+    r.boundsFrame_ = serial;
+  }
+  return r.frameBounds_;
 }
 
 void Culling::BeginFrame() {

@@ -210,14 +210,20 @@ struct FilteringSettings {
 // Graphics::DrawMesh, and the visibility of renderers over a frame.
 class Culling {
  public:
-  // Graphics::RenderFrame calls these around the pipeline's Render: the
-  // storage of the last frame's results is reused, and after the last
-  // camera renderers that entered or left the frame's union of visible
-  // renderers are told.
+  // The device's BeginFrame and Graphics::RenderFrame call these around the
+  // pipeline's Render: the storage of the last frame's results is reused,
+  // and after the last camera renderers that entered or left the frame's
+  // union of visible renderers are told.
   static void BeginFrame();
   static void EndFrame();
   // Forgets every result and transient renderer.
   static void Reset();
+
+ private:
+  friend class RenderContext;
+  // The renderer's world box, computed once per frame: every camera culls
+  // and sorts with the same box.
+  static const Bounds& FrameBounds(Renderer& renderer);
 };
 
 }  // namespace Runtime

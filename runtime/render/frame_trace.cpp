@@ -361,7 +361,7 @@ void WriteColour(std::string& out, const Color& v) {
   out += text;
 }
 
-// A draw adds "+<camera>:<name>[n]" to the bound colour target.
+// A draw adds "+<camera>:<name>[n]" to the bound colour target, in place.
 void AppendDrawContent(std::string_view buffer, std::size_t count) {
   DeviceState& s = State();
   if (s.colorTarget.empty() || count == 0) return;
@@ -468,6 +468,7 @@ void ExecuteDrawList(int slot, std::string_view buffer) {
 void RenderDevice::BeginFrame(int frame) {
   DeviceState& s = State();
   s.current.Reset(frame, s.level);
+  Culling::BeginFrame();
   s.inFrame = true;
   s.screenSpace = false;
   s.colorTarget = kScreen;

@@ -9,9 +9,10 @@ namespace Runtime {
 
 namespace {
 
+// Never destroyed: a light outliving static destruction still finds it.
 std::vector<Light*>& Lights() {
-  static std::vector<Light*> all;
-  return all;
+  static auto* all = new std::vector<Light*>();
+  return *all;
 }
 
 struct SceneSettings {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/render/culling.h"
 #include "runtime/shader_property_ids.h"
 
 namespace Runtime {
@@ -33,6 +34,22 @@ std::string Shader::FindPassTagValue(int pass, std::string_view tag) const {
   for (const ShaderTag& t : passes_[static_cast<std::size_t>(pass)].tags)
     if (t.key == tag) return t.value;
   return {};
+}
+
+const std::vector<int>& Shader::passLightModeIds() const {
+  if (lightModeIds_.size() != passes_.size()) {
+    lightModeIds_.clear();
+    for (const ShaderPass& pass : passes_) {
+      std::string_view mode = "SRPDefaultUnlit";
+      for (const ShaderTag& t : pass.tags)
+        if (t.key == "LightMode") {
+          mode = t.value;
+          break;
+        }
+      lightModeIds_.push_back(ShaderTagId(mode).id);
+    }
+  }
+  return lightModeIds_;
 }
 
 void Shader::AddProperty(std::string_view name) {

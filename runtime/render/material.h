@@ -54,7 +54,13 @@ class Shader final : public Object {
   void SetRenderQueue(int queue) { renderQueue_ = queue; }
   int passCount() const { return static_cast<int>(passes_.size()); }
   const std::vector<ShaderPass>& passes() const { return passes_; }
-  void AddPass(ShaderPass pass) { passes_.push_back(std::move(pass)); }
+  void AddPass(ShaderPass pass) {
+    passes_.push_back(std::move(pass));
+    lightModeIds_.clear();
+  }
+  // The ShaderTagId of each pass's "LightMode" tag ("SRPDefaultUnlit" when
+  // it has none), made once: draw lists match passes by it.
+  const std::vector<int>& passLightModeIds() const;
   // The tag's value on pass `pass`; "" for an unknown pass or tag.
   std::string FindPassTagValue(int pass, std::string_view tag) const;
 
@@ -68,11 +74,13 @@ class Shader final : public Object {
     Visit(v, "renderQueue", renderQueue_);
     Visit(v, "passes", passes_);
     Visit(v, "properties", properties_);
+    lightModeIds_.clear();
   }
 
  private:
   int renderQueue_ = 2000;
   std::vector<ShaderPass> passes_;
+  mutable std::vector<int> lightModeIds_;
   std::vector<std::string> properties_;
 };
 

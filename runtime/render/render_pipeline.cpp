@@ -44,8 +44,7 @@ RenderContext::Queued& RenderContext::Push() {
 
 void RenderContext::SetupCameraProperties(Camera* camera) {
   Queued& q = Push();
-  q.command = RenderCommand();
-  q.command.kind = RenderCommand::Kind::SetupCameraProperties;
+  q.command.Reset(RenderCommand::Kind::SetupCameraProperties);
   q.command.camera = camera;
   q.buffer.clear();
 }
@@ -61,8 +60,7 @@ void RenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
 
 void RenderContext::DrawSkybox(Camera* camera) {
   Queued& q = Push();
-  q.command = RenderCommand();
-  q.command.kind = RenderCommand::Kind::DrawSkybox;
+  q.command.Reset(RenderCommand::Kind::DrawSkybox);
   q.command.camera = camera;
   q.buffer.clear();
 }
@@ -181,7 +179,6 @@ void Graphics::RenderFrame(std::span<Camera* const> cameras) {
   }
   const int frame = Time::frameCount();
   RenderDevice::BeginFrame(frame);
-  Culling::BeginFrame();
   s.pipeline->Render(s.context, cameras);
   Culling::EndFrame();
   RenderDevice::EndFrame(s.context.EndFrame());

@@ -17,9 +17,10 @@ int& InstancedMaterials() {
   return count;
 }
 
+// Never destroyed: a renderer outliving static destruction still finds it.
 std::vector<Renderer*>& Registry() {
-  static std::vector<Renderer*> all;
-  return all;
+  static auto* all = new std::vector<Renderer*>();
+  return *all;
 }
 
 }  // namespace

@@ -48,8 +48,15 @@ class Renderer : public Component {
   // local box (MeshFilter or skinned mesh) through the transform, else an
   // empty box at the object's position.
   Bounds bounds() const;
-  void SetBounds(const Bounds& worldBounds) { customBounds_ = worldBounds; hasCustomBounds_ = true; }
-  void ResetBounds() { hasCustomBounds_ = false; }
+  void SetBounds(const Bounds& worldBounds) {
+    customBounds_ = worldBounds;
+    hasCustomBounds_ = true;
+    boundsFrame_ = 0;
+  }
+  void ResetBounds() {
+    hasCustomBounds_ = false;
+    boundsFrame_ = 0;
+  }
   // Whether any camera of the last rendered frame saw it. Listeners hear
   // `true` when it enters the frame's visible set and `false` when it
   // leaves, after the frame's last camera; one may remove itself while called.
@@ -103,6 +110,8 @@ class Renderer : public Component {
   Bounds customBounds_;
   bool isVisible_ = false;
   std::uint32_t seenInFrame_ = 0;  // Culling's frame serial when a camera last saw it
+  Bounds frameBounds_;             // bounds() as of Culling's frame serial boundsFrame_
+  std::uint32_t boundsFrame_ = 0;
   int transientLayer_ = -1;        // >= 0 for Graphics::DrawMesh renderers
   std::size_t registryIndex_ = 0;
   std::vector<std::pair<int, VisibilityListener>> visibilityListeners_;

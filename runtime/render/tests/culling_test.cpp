@@ -6,28 +6,15 @@
 #include "runtime/log.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/tests/test_engine.h"
+#include "runtime/render/tests/render_fixture.h"
 #include "runtime/transform.h"
 
 namespace {
 
 using namespace Runtime;
 
-class CullingTest : public RuntimeTest::EngineTest {
+class CullingTest : public RenderTest::RenderFixture {
  protected:
-  void SetUp() override {
-    Graphics::Reset();
-    RenderDevice::Reset();
-    RenderSettings::Reset();
-    RenderDevice::SetLevel(TraceLevel::Full);
-  }
-  void TearDown() override {
-    Graphics::Reset();
-    RenderDevice::Reset();
-    RenderSettings::Reset();
-    RuntimeTest::EngineTest::TearDown();
-  }
-
   // A box of `size` at `position`, drawn with `materials`.
   MeshRenderer* MakeRenderer(const std::string& name, Vector3 position, std::vector<Material*> materials = {},
                              int layer = 0, Vector3 size = Vector3(1.0f)) {
