@@ -49,6 +49,7 @@ void Features::Dispose() {
   linkList_.clear();
   waitAdd_.clear();
   waitDel_.clear();
+  hotDirty_ = true;
 }
 
 void Features::AddFeature(IFeature* feature, std::int32_t cameraTagFlag, PassEvent passEvent, bool isExecuteInEditMode,
@@ -117,13 +118,18 @@ void Features::Add(const std::string& featureName, IFeature* feature, Runtime::C
   item.cameraTagFlag = cameraTagFlag;
   item.featureTrigger = trigger;
   item.profillingName = feature->featureClassName();
-  (executing_ ? waitAdd_ : linkList_).push_back(std::move(item));
+  if (executing_) {
+    waitAdd_.push_back(std::move(item));
+  } else {
+    linkList_.push_back(std::move(item));
+    hotDirty_ = true;
+  }
 }
 
 void Features::RemoveFeature(IFeature* feature) {
   if (!feature) return;
   if (!executing_) {
-    std::erase_if(linkList_, [&](const FeatureItem& i) { return i.feature == feature; });
+    if (std::erase_if(linkList_, [&](const FeatureItem& i) { return i.feature == feature; }) != 0) hotDirty_ = true;
     return;
   }
   std::erase_if(waitAdd_, [&](const FeatureItem& i) { return i.feature == feature; });
@@ -133,6 +139,8 @@ void Features::RemoveFeature(IFeature* feature) {
 }
 
 void Features::ApplyPending() {
+  if (waitAdd_.empty() && waitDel_.empty()) return;
+  hotDirty_ = true;
   for (FeatureItem& item : waitAdd_) linkList_.push_back(std::move(item));
   waitAdd_.clear();
   for (auto it = waitDel_.rbegin(); it != waitDel_.rend(); ++it) {
@@ -172,51 +180,85 @@ bool Features::IsTrigger(FeatureItem& item, PipelineContext& context) {
   return item.triggerAnswer;
 }
 
-bool Features::IsExecuteInPass(FeatureItem& item, PipelineContext& context) {
-  return IsVisitCamera(item, context) && IsQualityOpen(item, context) && IsTrigger(item, context);
+void Features::RebuildHot() {
+  hotDirty_ = false;
+  hot_.clear();
+  for (auto& list : hotByEvent_) list.clear();
+  for (std::size_t i = 0; i < linkList_.size(); ++i) {
+    const FeatureItem& item = linkList_[i];
+    std::uint8_t flags = 0;
+    if (item.hasCamera || item.isMainCamera) flags |= kCameraBound;
+    if (item.isExecuteInEditMode) flags |= kEditMode;
+    if (!item.featureName.empty()) flags |= kNamed;
+    if (item.featureTrigger) flags |= kTriggered;
+    const HotItem h{item.feature, item.cameraTagFlag, static_cast<std::uint32_t>(i), flags};
+    hot_.push_back(h);
+    const auto event = static_cast<std::size_t>(item.passEvent);
+    if (event < kPassEventCount) hotByEvent_[event].push_back(h);
+  }
 }
 
+namespace {
+// The name is read only when the level gate lets the sample through.
+void BeginSample(const FeatureItem& item) {
+  if (Profilings::Passes(ProfilingLevel::Level3, false)) Profilings::Begin(item.profillingName, ProfilingLevel::Level3, false);
+}
+void EndSample(const FeatureItem& item) {
+  if (Profilings::Passes(ProfilingLevel::Level3, false)) Profilings::End(item.profillingName, ProfilingLevel::Level3, false);
+}
+}  // namespace
+
 void Features::Execute(PassEvent passEvent, PipelineContext& context) {
+  if (hotDirty_) RebuildHot();
   executing_ = true;
   ranTypes_.clear();
-  // Changes made by running features go to the wait lists, so the list stays put.
-  for (FeatureItem& item : linkList_) {
-    if (item.passEvent != passEvent || !IsExecuteInPass(item, context)) continue;
-    if (item.feature->GetAttributeFlag(context) & AttributeFlag::SingleInPassEvent) {
-      if (std::find(ranTypes_.begin(), ranTypes_.end(), item.featureType) != ranTypes_.end()) continue;
-      ranTypes_.push_back(item.featureType);
+  // Changes made by running features go to the wait lists, so the lists stay put.
+  const auto event = static_cast<std::size_t>(passEvent);
+  if (event < kPassEventCount) {
+    for (const HotItem& h : hotByEvent_[event]) {
+      if (!RunsInPass(h, context)) continue;
+      if (h.feature->GetAttributeFlag(context) & AttributeFlag::SingleInPassEvent) {
+        const std::type_index type = linkList_[h.record].featureType;
+        if (std::find(ranTypes_.begin(), ranTypes_.end(), type) != ranTypes_.end()) continue;
+        ranTypes_.push_back(type);
+      }
+      BeginSample(linkList_[h.record]);
+      h.feature->Execute(passEvent, context);
+      EndSample(linkList_[h.record]);
     }
-    Profilings::Begin(item.profillingName, ProfilingLevel::Level3, false);
-    item.feature->Execute(passEvent, context);
-    Profilings::End(item.profillingName, ProfilingLevel::Level3, false);
   }
   ranTypes_.clear();
   executing_ = false;
 }
 
 void Features::Execute(ProcessStep step, PipelineContext& context) {
+  if (hotDirty_) RebuildHot();
   executing_ = true;
   const bool perCamera =
       step == ProcessStep::CameraRenderBegin || step == ProcessStep::CamerRender || step == ProcessStep::CamerRenderEnd;
-  for (FeatureItem& item : linkList_) {
-    const bool runs = perCamera ? IsQualityOpen(item, context) && IsVisitCamera(item, context) && IsTrigger(item, context)
-                                : IsQualityOpen(item, context);
+  for (const HotItem& h : hot_) {
+    // The quality check comes first here: it logs for an unknown name even
+    // when the camera does not match.
+    const bool runs = perCamera ? QualityOpen(h, context) && Visits(h, context) && Triggered(h, context)
+                                : QualityOpen(h, context);
     if (!runs) continue;
-    Profilings::Begin(item.profillingName, ProfilingLevel::Level3, false);
-    item.feature->Execute(step, context);
-    Profilings::End(item.profillingName, ProfilingLevel::Level3, false);
+    BeginSample(linkList_[h.record]);
+    h.feature->Execute(step, context);
+    EndSample(linkList_[h.record]);
   }
   executing_ = false;
   if (step == ProcessStep::MonitorRenderEnd) {
-    for (FeatureItem& item : linkList_) item.triggerAsked = false;
+    for (const HotItem& h : hot_)
+      if (h.flags & kTriggered) linkList_[h.record].triggerAsked = false;
     ApplyPending();
   }
 }
 
 std::int32_t Features::GetAttributeFlag(PipelineContext& context) {
+  if (hotDirty_) RebuildHot();
   std::int32_t flags = 0;
-  for (FeatureItem& item : linkList_)
-    if (IsExecuteInPass(item, context)) flags |= item.feature->GetAttributeFlag(context);
+  for (const HotItem& h : hot_)
+    if (RunsInPass(h, context)) flags |= h.feature->GetAttributeFlag(context);
   return flags;
 }
 

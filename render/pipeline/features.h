@@ -5,6 +5,7 @@
 // features run wait for the end of the frame. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -163,14 +164,45 @@ class Features final : public IExecute {
     IFeature* feature;
     std::vector<PassEvent> kept;  // pass events re-added after the removal
   };
+  // The fields every dispatch reads, packed so a walk over hundreds of
+  // features stays in a few cache lines; the rest is read from the record
+  // only for the features that need it.
+  struct HotItem {
+    IFeature* feature;
+    std::int32_t cameraTagFlag;
+    std::uint32_t record;  // index in linkList_
+    std::uint8_t flags;
+  };
+  enum HotFlag : std::uint8_t {
+    kCameraBound = 1,  // registered for a camera or the main camera
+    kEditMode = 2,
+    kNamed = 4,
+    kTriggered = 8,
+  };
+  static constexpr std::size_t kPassEventCount = 6;
   Features() = default;
   void Add(const std::string& featureName, IFeature* feature, Runtime::Camera* camera, bool hasCamera,
            std::int32_t cameraTagFlag, PassEvent passEvent, bool isExecuteInEditMode, IFeatureTrigger* trigger);
   bool IsVisitCamera(const FeatureItem& item, const PipelineContext& context) const;
   bool IsQualityOpen(const FeatureItem& item, const PipelineContext& context) const;
   bool IsTrigger(FeatureItem& item, PipelineContext& context);
-  bool IsExecuteInPass(FeatureItem& item, PipelineContext& context);
   void ApplyPending();
+  void RebuildHot();
+  bool Visits(const HotItem& h, const PipelineContext& context) const {
+    const int bit = 1 << (static_cast<int>(context.cameraTag) & 31);
+    if (h.cameraTagFlag & bit) return true;
+    if ((h.flags & kEditMode) && context.isEditModeCamera) return true;
+    return (h.flags & kCameraBound) && IsVisitCamera(linkList_[h.record], context);
+  }
+  bool QualityOpen(const HotItem& h, const PipelineContext& context) const {
+    return !(h.flags & kNamed) || IsQualityOpen(linkList_[h.record], context);
+  }
+  bool Triggered(const HotItem& h, PipelineContext& context) {
+    return !(h.flags & kTriggered) || IsTrigger(linkList_[h.record], context);
+  }
+  bool RunsInPass(const HotItem& h, PipelineContext& context) {
+    return Visits(h, context) && QualityOpen(h, context) && Triggered(h, context);
+  }
 
   bool isInitialized_ = false;
   bool executing_ = false;
@@ -179,6 +211,10 @@ class Features final : public IExecute {
   std::vector<FeatureItem> waitAdd_;
   std::vector<PendingRemoval> waitDel_;
   std::vector<std::type_index> ranTypes_;
+  // Mirrors linkList_, in its order: all of it, and per pass event.
+  std::vector<HotItem> hot_;
+  std::array<std::vector<HotItem>, kPassEventCount> hotByEvent_;
+  bool hotDirty_ = true;
 };
 
 }  // namespace Qel::Rendering::SRP

@@ -450,6 +450,33 @@ TEST_F(PipelineFrameTest, RegistryRefusalsAndDeferredChanges) {
   EXPECT_EQ(journal, (Journal{"a pass0 Main", "b pass0 Main"}));
 }
 
+TEST_F(PipelineFrameTest, ChangesOutsideADispatchTakeEffectAtTheNextOne) {
+  Camera* main = MakeCamera("Main", "MainCamera");
+  Features& features = Features::Instance();
+  LogFeature a(&journal, "a"), b(&journal, "b");
+  a.logSteps = b.logSteps = false;
+  PipelineContext context;
+  context.SetCamera(main, CameraTag::MainCamera);
+  auto pass = [&] {
+    journal.clear();
+    features.Execute(PassEvent::AfterRenderingOpaques, context);
+    return journal;
+  };
+  features.AddFeature(&a, CameraTagFlag::MainCamera, PassEvent::AfterRenderingOpaques);
+  EXPECT_EQ(pass(), Journal{"a pass1 Main"});
+  features.AddFeature(&b, main, PassEvent::AfterRenderingOpaques);
+  features.AddFeature(&a, CameraTagFlag::MainCamera, PassEvent::BeforeRenderingTransparents);
+  EXPECT_EQ(pass(), (Journal{"a pass1 Main", "b pass1 Main"}));
+  features.RemoveFeature(&a);
+  EXPECT_EQ(pass(), Journal{"b pass1 Main"});
+  journal.clear();
+  features.Execute(PassEvent::BeforeRenderingTransparents, context);
+  EXPECT_TRUE(journal.empty());
+  features.Dispose();
+  features.Initialize();
+  EXPECT_TRUE(pass().empty());
+}
+
 TEST_F(PipelineFrameTest, SingleInPassEventTriggersOncePerFrameAndQualitySwitches) {
   Camera* main = MakeCamera("Main", "MainCamera");
   Camera* ui = MakeCamera("UI", "UICamera");
