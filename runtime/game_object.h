@@ -32,7 +32,12 @@ class GameObject final : public Object {
   void SetActive(bool active);
 
   int layer() const { return layer_; }
-  void SetLayer(int layer) { layer_ = layer; }
+  void SetLayer(int layer) {
+    layer_ = layer;
+    ++layerChanges_;
+  }
+  // Grows with every SetLayer: culled layers stay good while it holds.
+  static std::uint64_t layerChangeCount() { return layerChanges_; }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -118,6 +123,7 @@ class GameObject final : public Object {
   std::vector<Component*> components_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  static inline std::uint64_t layerChanges_ = 0;
   int scene_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

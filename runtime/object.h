@@ -198,7 +198,9 @@ class RefBase {
     }
     return *this;
   }
-  ~RefBase() { Release(); }
+  ~RefBase() {
+    if (link_) Release();
+  }
 
   Object* GetObject() const { return link_ ? link_->object : nullptr; }
   void Reset(Object* object = nullptr) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "runtime/camera.h"
@@ -16,15 +17,37 @@
 
 namespace Runtime {
 
+// A visible renderer as the cull found it, for the draw lists of the same
+// frame. The pointer is not counted: a renderer destroyed this frame nulls
+// its records (Culling::Forget), and BeginFrame clears every list.
+struct VisibleRecord {
+  Renderer* renderer;
+  float distance;  // squared, from the origin, for the frame's box
+  int layer;       // as of the cull; re-read when any layer changed since
+};
+
 struct CullingResults::Data {
   CullingParameters parameters;
-  std::vector<Ref<Renderer>> renderers;
+  std::vector<VisibleRecord> renderers;
+  std::uint64_t layerChanges = 0;  // GameObject::layerChangeCount() at the cull
+  // Counted handles made on request only: the frame itself never needs them.
+  mutable std::vector<Ref<Renderer>> handles;
+  mutable bool handlesMade = false;
   std::vector<VisibleLight> lights;
   std::vector<VisibleReflectionProbe> probes;
   std::vector<int> lightIndexMap;
 };
 
 namespace {
+
+// A draw's place in its list as two integers compared in turn: the high
+// word holds sorting order, queue and distance bits, the low one instance
+// id, slot and pass, each zero where the criteria leave it out.
+struct SortKey {
+  std::uint64_t high;
+  std::uint64_t low;
+  std::uint32_t index;  // into the unsorted items
+};
 
 // Storage reused frame after frame: results and draw lists are handed out
 // from slots that the next frame overwrites, so a steady frame allocates
@@ -39,12 +62,18 @@ struct CullingStore {
   std::size_t transientsUsed = 0;
   std::vector<Ref<Renderer>> changed;     // visibility changes of a frame
   std::vector<std::string> tagNames{std::string()};
+  std::uint64_t transientLayerChanges = 0;
+  std::vector<SortKey> keys;               // a draw list's sort, reused
+  std::vector<detail::DrawItem> sorted;    // the list in key order, swapped in
 };
 
 CullingStore& Store() {
   static CullingStore store;
   return store;
 }
+
+// Changes to any renderer's layer so far: scene objects' and transients'.
+std::uint64_t LayerChanges() { return GameObject::layerChangeCount() + Store().transientLayerChanges; }
 
 const CullingParameters& EmptyParameters() {
   static const CullingParameters empty;
@@ -91,12 +120,44 @@ bool Before(const detail::DrawItem& a, const detail::DrawItem& b, SortingCriteri
   return a.pass < b.pass;
 }
 
+// The packed key of `item`, or false when a value does not fit its field
+// (the list then sorts with Before).
+bool PackKey(const detail::DrawItem& item, SortingCriteria criteria, std::uint32_t index, SortKey& key) {
+  if (item.queue < 0 || item.queue > 0xffff || item.slot < 0 || item.slot > 0xffff || item.pass < 0 ||
+      item.pass > 0xffff || item.sortingOrder < -32768 || item.sortingOrder > 32767 || !(item.distance >= 0.0f))
+    return false;
+  std::uint64_t high = 0;
+  if (HasCriteria(criteria, SortingCriteria::SortingLayer))
+    high |= static_cast<std::uint64_t>(item.sortingOrder + 32768) << 48;
+  if (HasCriteria(criteria, SortingCriteria::RenderQueue)) high |= static_cast<std::uint64_t>(item.queue) << 32;
+  // Non-negative floats order as their bit patterns; +0 is the only zero here.
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(item.distance + 0.0f);
+  if (HasCriteria(criteria, SortingCriteria::BackToFront)) high |= ~bits;
+  else if (HasCriteria(criteria, SortingCriteria::QuantizedFrontToBack)) high |= bits;
+  const std::uint32_t id = static_cast<std::uint32_t>(item.id) ^ 0x80000000u;
+  key = {high,
+         static_cast<std::uint64_t>(id) << 32 | static_cast<std::uint64_t>(item.slot) << 16 |
+             static_cast<std::uint64_t>(item.pass),
+         index};
+  return true;
+}
+
 }  // namespace
+
+Renderer* detail::DrawItem::liveRenderer() const {
+  return ObjectRegistry::Find(id) == renderer ? renderer : nullptr;
+}
 
 // ---- results -------------------------------------------------------------
 
 std::span<const Ref<Renderer>> CullingResults::visibleRenderers() const {
-  return data_ ? std::span<const Ref<Renderer>>(data_->renderers) : std::span<const Ref<Renderer>>();
+  if (!data_) return {};
+  if (!data_->handlesMade) {
+    data_->handles.clear();
+    for (const VisibleRecord& v : data_->renderers) data_->handles.emplace_back(v.renderer);
+    data_->handlesMade = true;
+  }
+  return data_->handles;
 }
 
 std::span<const VisibleLight> CullingResults::visibleLights() const {
@@ -185,18 +246,25 @@ CullingResults RenderContext::Cull(const CullingParameters& parameters) {
   CullingResults::Data& data = *store.results[store.resultsUsed++];
   data.parameters = parameters;
   data.renderers.clear();
+  data.handles.clear();
+  data.handlesMade = false;
+  data.layerChanges = LayerChanges();
   data.lights.clear();
   data.probes.clear();
   data.lightIndexMap.clear();
 
   const int planeCount = std::clamp(parameters.cullingPlaneCount, 0, CullingParameters::kMaxPlanes);
   const std::span<const Plane> planes(parameters.planes.data(), static_cast<std::size_t>(planeCount));
+  const Vector3 origin = parameters.origin;
   for (Renderer* r : Renderer::allRenderers()) {
     const bool transient = r->transientLayer_ >= 0;
     if (!transient && !Cullable(*r)) continue;
-    if (!LayerIn(r->layer(), parameters.cullingMask)) continue;
-    if (!GeometryUtility::TestPlanesAABB(planes, Culling::FrameBounds(*r))) continue;
-    data.renderers.emplace_back(r);
+    const int layer = r->layer();
+    if (!LayerIn(layer, parameters.cullingMask)) continue;
+    const Bounds& box = Culling::FrameBounds(*r);
+    if (!GeometryUtility::TestPlanesAABB(planes, box)) continue;
+    const Vector3 d = box.center - origin;
+    data.renderers.push_back({r, glm::dot(d, d), layer});
     r->seenInFrame_ = store.frameSerial;
   }
 
@@ -242,13 +310,21 @@ void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSe
 
   const Vector3 origin = results.parameters().origin;
   Material* override = drawing.overrideMaterial;
-  for (const Ref<Renderer>& ref : results.visibleRenderers()) {
-    Renderer* r = ref.Get();
+  const CullingResults::Data* data = results.data_;
+  const std::span<const VisibleRecord> visible =
+      data ? std::span<const VisibleRecord>(data->renderers) : std::span<const VisibleRecord>();
+  const bool layersAsCulled = data && data->layerChanges == LayerChanges();
+  const std::uint32_t serial = store.frameSerial;
+  for (const VisibleRecord& v : visible) {
+    Renderer* r = v.renderer;
     if (!r || r->forceRenderingOff()) continue;
-    if (!LayerIn(r->layer(), static_cast<std::uint32_t>(filtering.layerMask))) continue;
+    if (!LayerIn(layersAsCulled ? v.layer : r->layer(), static_cast<std::uint32_t>(filtering.layerMask))) continue;
     if ((r->renderingLayerMask() & filtering.renderingLayerMask) == 0) continue;
-    const Vector3 d = Culling::FrameBounds(*r).center - origin;
-    const float distance = glm::dot(d, d);
+    float distance = v.distance;
+    if (r->boundsFrame_ != serial) {  // its bounds were set since the cull
+      const Vector3 d = Culling::FrameBounds(*r).center - origin;
+      distance = glm::dot(d, d);
+    }
     const int slots = r->materialCount();
     for (int s = 0; s < slots; ++s) {
       Material* material = r->materials_[static_cast<std::size_t>(s)].Get();
@@ -279,9 +355,29 @@ void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSe
       }
     }
   }
+  // Sort packed keys, then move the items into their order once.
   const SortingCriteria criteria = list.criteria;
-  std::sort(list.items.begin(), list.items.end(),
-            [criteria](const detail::DrawItem& a, const detail::DrawItem& b) { return Before(a, b, criteria); });
+  std::vector<SortKey>& keys = store.keys;
+  keys.resize(list.items.size());
+  bool packed = true;
+  for (std::size_t i = 0; i < list.items.size() && packed; ++i)
+    packed = PackKey(list.items[i], criteria, static_cast<std::uint32_t>(i), keys[i]);
+  if (packed) {
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+      return a.high != b.high ? a.high < b.high : a.low < b.low;
+    });
+  } else {
+    for (std::size_t i = 0; i < keys.size(); ++i) keys[i].index = static_cast<std::uint32_t>(i);
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+      return Before(list.items[a.index], list.items[b.index], criteria);
+    });
+  }
+  std::vector<detail::DrawItem>& sorted = store.sorted;
+  sorted.clear();
+  for (const SortKey& k : keys) sorted.push_back(std::move(list.items[k.index]));
+  // Moved back rather than swapped, so each list keeps the storage it grew.
+  std::move(sorted.begin(), sorted.end(), list.items.begin());
+  sorted.clear();
 
   Queued& q = Push();
   q.command.Reset(RenderCommand::Kind::DrawRenderers);
@@ -309,6 +405,7 @@ void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material,
   }
   Renderer* r = store.transients[store.transientsUsed++].Get();
   r->transientLayer_ = layer;
+  ++store.transientLayerChanges;
   r->SetSharedMaterial(material);
   r->SetBounds(detail::TransformBounds(mesh->bounds(), matrix));
 }
@@ -322,8 +419,17 @@ const Bounds& Culling::FrameBounds(Renderer& r) {
   return r.frameBounds_;
 }
 
+void Culling::Forget(Renderer& renderer) {
+  CullingStore& store = Store();
+  if (renderer.seenInFrame_ != store.frameSerial) return;  // in no result of this frame
+  for (std::size_t i = 0; i < store.resultsUsed; ++i)
+    for (VisibleRecord& v : store.results[i]->renderers)
+      if (v.renderer == &renderer) v.renderer = nullptr;
+}
+
 void Culling::BeginFrame() {
   CullingStore& store = Store();
+  for (auto& data : store.results) data->renderers.clear();
   store.resultsUsed = 0;
   store.listsUsed = 0;
   ++store.frameSerial;
@@ -341,6 +447,7 @@ void Culling::EndFrame() {
   store.changed.clear();
   for (std::size_t i = 0; i < store.transientsUsed && i < store.transients.size(); ++i)
     if (Renderer* r = store.transients[i].Get()) r->transientLayer_ = -1;
+  ++store.transientLayerChanges;
   store.transientsUsed = 0;
 }
 
@@ -351,6 +458,7 @@ void Culling::Reset() {
   for (auto& list : store.lists) list->items.clear();
   store.transientsUsed = 0;
   for (Ref<Renderer>& r : store.transients) if (r) r->transientLayer_ = -1;
+  ++store.transientLayerChanges;
 }
 
 }  // namespace Runtime

@@ -100,6 +100,7 @@ class CullingResults {
   const CullingParameters& parameters() const;
 
  private:
+  friend class RenderContext;
   Data* data_ = nullptr;
 };
 
@@ -221,6 +222,9 @@ class Culling {
 
  private:
   friend class RenderContext;
+  friend class Renderer;
+  // A renderer going away leaves this frame's results.
+  static void Forget(Renderer& renderer);
   // The renderer's world box, computed once per frame: every camera culls
   // and sorts with the same box.
   static const Bounds& FrameBounds(Renderer& renderer);

@@ -12,7 +12,9 @@
 namespace Runtime::detail {
 
 struct DrawItem {
-  Ref<Renderer> renderer;
+  // Not counted: the renderer of instance `id`, if ObjectRegistry::Find(id)
+  // still finds one (ids are never reused).
+  Renderer* renderer = nullptr;
   Ref<Material> material;
   int slot = 0;
   int pass = 0;
@@ -21,6 +23,9 @@ struct DrawItem {
   int sortingOrder = 0;
   float distance = 0.0f;  // squared, from the culling origin
   InstanceId id = 0;
+
+  // The renderer while it lives, else null.
+  Renderer* liveRenderer() const;
 };
 
 struct DrawList {

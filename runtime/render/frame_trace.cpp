@@ -446,7 +446,7 @@ void ExecuteDrawList(int slot, std::string_view buffer) {
   if (s.level != TraceLevel::Full) return;
   for (const detail::DrawItem& item : list->items) {
     DrawLine& line = s.current.AddDrawLine();
-    const Renderer* renderer = item.renderer.Get();
+    const Renderer* renderer = item.liveRenderer();
     const GameObject* go = renderer ? renderer->gameObject() : nullptr;
     line.renderer.assign(go ? go->name() : renderer ? renderer->name() : std::string("<gone>"));
     line.slot = item.slot;

@@ -54,6 +54,7 @@ Renderer::Renderer(const Renderer& other)
 }
 
 Renderer::~Renderer() {
+  Culling::Forget(*this);
   std::vector<Renderer*>& all = Registry();
   Renderer* last = all.back();
   all[registryIndex_] = last;

@@ -281,4 +281,39 @@ TEST_F(CullingTest, ADrawListIsRecordedAtSubmitWithTheValuesOfThatTime) {
             std::string::npos);
 }
 
+// The visible list is kept for the frame; what changes between the cull
+// and the draw list still counts, and a renderer destroyed in between is
+// left out (or reads "<gone>" when the list was already built).
+TEST_F(CullingTest, ChangesAfterTheCullReachTheDrawListAndDestroyedRenderersDropOut) {
+  Material* opaque = MakeMaterial("opaque", MakeShader("Lit", {"Forward"}));
+  MakeRenderer("A", {0, 0, 5}, {opaque});
+  MeshRenderer* b = MakeRenderer("B", {0, 0, 2}, {opaque});
+  MeshRenderer* c = MakeRenderer("C", {0, 0, 3}, {opaque});
+  MeshRenderer* d = MakeRenderer("D", {0, 0, 4}, {opaque});
+  Camera* camera = GameObject::Create("Main")->AddComponent<Camera>();
+  RenderDevice::BeginFrame(1);
+  RenderDevice::BeginCamera(camera);
+  RenderContext context;
+  const CullingResults results = context.Cull({});
+  c->gameObject()->SetLayer(1);                         // out of the filter's layers now
+  d->SetBounds(Bounds::FromCenterSize({0, 0, 9}, Vector3(1.0f)));  // now the farthest
+  Object::DestroyImmediate(b->gameObject());
+  SortingSettings sorting(camera);
+  sorting.criteria = SortingCriteria::CommonOpaque;
+  context.DrawRenderers(results, DrawingSettings(ShaderTagId("Forward"), sorting),
+                        FilteringSettings(RenderQueueRange::all(), 1 << 0), "Case");
+  Object::DestroyImmediate(d->gameObject());
+  context.Submit();
+  RenderDevice::EndCamera(camera);
+  RenderDevice::EndFrame({});
+  std::vector<std::string> drawn;
+  for (const TraceReader::Draw& draw : TraceReader(RenderDevice::lastFrame()).DrawsIn("Main", "Case"))
+    drawn.push_back(draw.renderer);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"A", "<gone>"}));
+  std::size_t gone = 0;
+  for (const Ref<Renderer>& r : results.visibleRenderers()) gone += r ? 0 : 1;
+  EXPECT_EQ(results.visibleRenderers().size(), 4u);
+  EXPECT_EQ(gone, 2u);
+}
+
 }  // namespace
