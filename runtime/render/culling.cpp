@@ -80,9 +80,8 @@ const CullingParameters& EmptyParameters() {
   return empty;
 }
 
-// The first pass of the shader whose "LightMode" tag is `tag`, else -1.
-int FindTaggedPass(const Shader& shader, ShaderTagId tag) {
-  const std::vector<int>& ids = shader.passLightModeIds();
+// The first pass whose "LightMode" tag (by the shader's pass tag ids) is `tag`, else -1.
+int FindTaggedPass(std::span<const int> ids, ShaderTagId tag) {
   for (std::size_t i = 0; i < ids.size(); ++i)
     if (ids[i] == tag.id) return static_cast<int>(i);
   return -1;
@@ -332,10 +331,11 @@ void RenderContext::DrawRenderers(const CullingResults& results, const DrawingSe
       if (!shader) continue;
       const int queue = material->renderQueue();
       if (!filtering.renderQueueRange.Contains(queue)) continue;
+      const std::span<const int> tagIds = shader->passLightModeIds();
       for (int p = 0; p < drawing.passCount(); ++p) {
         const ShaderTagId tag = drawing.GetShaderPassName(p);
         if (tag.id == 0) continue;
-        const int pass = FindTaggedPass(*shader, tag);
+        const int pass = FindTaggedPass(tagIds, tag);
         if (pass < 0) continue;
         detail::DrawItem& item = list.items.emplace_back();
         item.renderer = r;
