@@ -93,14 +93,6 @@ bool SphereTouches(std::span<const Plane> planes, Vector3 center, float radius) 
   return true;
 }
 
-// Whether the renderer takes part in culling at all.
-bool Cullable(const Renderer& r) {
-  if (r.IsDestroyPending() || !r.enabled()) return false;
-  if (r.layer() < 0) return false;
-  const GameObject* go = r.gameObject();
-  return go ? go->activeInHierarchy() : false;
-}
-
 bool LayerIn(int layer, std::uint32_t mask) {
   return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
 }
@@ -254,11 +246,17 @@ CullingResults RenderContext::Cull(const CullingParameters& parameters) {
 
   const int planeCount = std::clamp(parameters.cullingPlaneCount, 0, CullingParameters::kMaxPlanes);
   const std::span<const Plane> planes(parameters.planes.data(), static_cast<std::size_t>(planeCount));
+  // The layer a renderer culls on, or -1 when it takes no part in culling
+  // (a transient renderer always does, on its own layer).
+  const auto cullLayer = [](const Renderer& r) {
+    if (r.transientLayer_ >= 0) return r.transientLayer_;
+    if (r.IsDestroyPending() || !r.enabled()) return -1;
+    const GameObject* go = r.gameObject();
+    return go && go->activeInHierarchy() ? go->layer() : -1;
+  };
   const Vector3 origin = parameters.origin;
   for (Renderer* r : Renderer::allRenderers()) {
-    const bool transient = r->transientLayer_ >= 0;
-    if (!transient && !Cullable(*r)) continue;
-    const int layer = r->layer();
+    const int layer = cullLayer(*r);
     if (!LayerIn(layer, parameters.cullingMask)) continue;
     const Bounds& box = Culling::FrameBounds(*r);
     if (!GeometryUtility::TestPlanesAABB(planes, box)) continue;
