@@ -40,6 +40,41 @@ void GiveBackSprite(std::uint64_t serial) {
   SpriteAtlasPools::Instance().ReleaseSprite(serial);
 }
 
+// How a component that asks for sprites is named in the log.
+template <class T>
+struct SpriteAsker;
+template <>
+struct SpriteAsker<ImageAttach> {
+  static constexpr const char* component = "ImageAttach";
+  static constexpr const char* words = "image attach";
+};
+template <>
+struct SpriteAsker<SpriteAttach> {
+  static constexpr const char* component = "SpriteAttach";
+  static constexpr const char* words = "sprite attach";
+};
+
+// Asks the pools for a UI sprite whose answer goes to the component while it
+// lives; an answer that finds it gone gives its sprite back.
+template <class T, void (T::*Answer)(std::uint64_t, Runtime::Object*, const std::string&, const std::string&)>
+void RequestSprite(ISpritePools& pools, T* self, std::uint64_t serialId, const std::string& bundle,
+                   const std::string& asset) {
+  pools.LoadSprite(
+      serialId, bundle, asset, LoadPriority::UISprite, true,
+      [](std::uint64_t serial, const std::string& bundle, const std::string& asset, Runtime::Object* object,
+         const std::any& userData) {
+        T* owner = Owner<T>(userData);
+        if (!owner) {
+          if (object) GiveBackSprite(serial);
+          Debug::LogError(Format("[{0}]StaticLoadSpriteCallback user data is not {1} or had been destroyed, {2}, {3}, {4}",
+                                 SpriteAsker<T>::component, SpriteAsker<T>::words, bundle, asset, "null"));
+          return;
+        }
+        (owner->*Answer)(serial, object, bundle, asset);
+      },
+      Runtime::Ref<T>(self));
+}
+
 // Checks a sprite answer for a component that holds `held` and waits for
 // `waiting`; the sprite when it counts, else null (after giving back what
 // came and logging why). `stale` is set when the answer was not for it.
@@ -107,21 +142,7 @@ void ImageAttach::Load() {
   Runtime::UI::Image* image = FindImage();
   if (!image || spriteSerialId_ != 0 || bundleName.empty() || assetName.empty()) return;
   spriteSerialId_ = WebGLRes::ApplyForSerialId();
-  Pools().LoadSprite(
-      spriteSerialId_, bundleName, assetName, LoadPriority::UISprite, true,
-      [](std::uint64_t serial, const std::string& bundle, const std::string& asset, Runtime::Object* object,
-         const std::any& userData) {
-        ImageAttach* self = Owner<ImageAttach>(userData);
-        if (!self) {
-          if (object) GiveBackSprite(serial);
-          Debug::LogError(Format(
-              "[ImageAttach]StaticLoadSpriteCallback user data is not image attach or had been destroyed, {0}, {1}, {2}",
-              bundle, asset, "null"));
-          return;
-        }
-        self->OnAnswer(serial, object, bundle, asset);
-      },
-      Runtime::Ref<ImageAttach>(this));
+  RequestSprite<ImageAttach, &ImageAttach::OnAnswer>(Pools(), this, spriteSerialId_, bundleName, assetName);
   if (!sprite_ && image_ && !image_->sprite()) UpdateRenderState();
 }
 
@@ -234,21 +255,7 @@ void SpriteAttach::Load() {
   std::string name = assetName;
   if (useAtlas) name = name.substr(0, name.find('.'));
   spriteSerialId_ = WebGLRes::ApplyForSerialId();
-  Pools().LoadSprite(
-      spriteSerialId_, bundleName, name, LoadPriority::UISprite, true,
-      [](std::uint64_t serial, const std::string& bundle, const std::string& asset, Runtime::Object* object,
-         const std::any& userData) {
-        SpriteAttach* self = Owner<SpriteAttach>(userData);
-        if (!self) {
-          if (object) GiveBackSprite(serial);
-          Debug::LogError(Format(
-              "[SpriteAttach]StaticLoadSpriteCallback user data is not sprite attach or had been destroyed, {0}, {1}, {2}",
-              bundle, asset, "null"));
-          return;
-        }
-        self->OnAnswer(serial, object, bundle, asset);
-      },
-      Runtime::Ref<SpriteAttach>(this));
+  RequestSprite<SpriteAttach, &SpriteAttach::OnAnswer>(Pools(), this, spriteSerialId_, bundleName, name);
   if (!sprite_) UpdateRenderState();
 }
 
