@@ -3,7 +3,7 @@
 #include <any>
 #include <memory>
 
-#include "assets/typed_asset_pools.h"
+#include "assets/pools/typed_asset_pools.h"
 #include "runtime/log.h"
 
 namespace SrpEngine::WebGL {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "assets/render_attach.h"
+#include "assets/attach/render_attach.h"
 #include "runtime/assets/scriptable_object.h"
 #include "runtime/field_visitor.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/game_object.h"
-#include "runtime/object.h"
-#include "runtime/scene.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/object.h"
+#include "runtime/scene/scene.h"
 
 class EditorResourceMgr {
  public:

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "assets/string_keys.h"
+#include "assets/pools/string_keys.h"
 #include "assets/warmup_list.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/render/material.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/text_generator.h"
+#include "runtime/ui/text_generator.h"
 
 namespace Runtime {
 class AssetBundle;

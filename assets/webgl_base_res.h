@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/string_keys.h"
+#include "assets/pools/string_keys.h"
 #include "assets/webgl_base_res_setting.h"
 #include "assets/webgl_memory.h"
 

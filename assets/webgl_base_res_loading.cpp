@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "assets/webgl_base_res.h"
-#include "assets/webgl_bundle_cache.h"
-#include "assets/webgl_load_utility.h"
-#include "assets/webgl_preload.h"
+#include "assets/download/webgl_bundle_cache.h"
+#include "assets/download/webgl_load_utility.h"
+#include "assets/pools/webgl_preload.h"
 #include "core/device/system_infos.h"
 #include "core/failure_text.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 
 namespace SrpEngine::WebGL {

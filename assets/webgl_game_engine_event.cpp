@@ -6,11 +6,11 @@
 
 #include "assets/shader_warmup.h"
 #include "assets/text_warmup.h"
-#include "assets/webgl_asset_pools.h"
+#include "assets/pools/webgl_asset_pools.h"
 #include "assets/webgl_base_res.h"
-#include "assets/webgl_bundle_cache.h"
-#include "assets/webgl_load_utility.h"
-#include "assets/webgl_steal_download.h"
+#include "assets/download/webgl_bundle_cache.h"
+#include "assets/download/webgl_load_utility.h"
+#include "assets/download/webgl_steal_download.h"
 #include "core/failure_text.h"
 
 namespace SrpEngine::WebGL {

@@ -5,13 +5,13 @@
 #include <exception>
 #include <limits>
 
-#include "assets/webgl_load_utility.h"
+#include "assets/download/webgl_load_utility.h"
 #include "assets/webgl_time.h"
 #include "runtime/assets/resources.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/log.h"
-#include "runtime/mesh.h"
-#include "runtime/texture.h"
+#include "runtime/render/mesh.h"
+#include "runtime/render/texture.h"
 
 namespace SrpEngine::WebGL {
 

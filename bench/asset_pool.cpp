@@ -30,9 +30,9 @@
 
 #include "bench/counting_allocator.h"
 #include "bench/xorshift.h"
-#include "assets/webgl_asset_bundle_manifest.h"
-#include "assets/webgl_asset_pools.h"
-#include "assets/webgl_bundle_cache.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
+#include "assets/pools/webgl_asset_pools.h"
+#include "assets/download/webgl_bundle_cache.h"
 #include "core/srp_time.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/assets/bundle_file.h"

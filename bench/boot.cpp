@@ -22,7 +22,7 @@
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/pipeline/cameras.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/math.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

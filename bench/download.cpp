@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "assets/webgl_asset_bundle_manifest.h"
-#include "assets/webgl_bundle_cache.h"
-#include "assets/webgl_load_cache.h"
-#include "assets/webgl_load_utility.h"
-#include "assets/webgl_update_url.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
+#include "assets/download/webgl_bundle_cache.h"
+#include "assets/download/webgl_load_cache.h"
+#include "assets/download/webgl_load_utility.h"
+#include "assets/download/webgl_update_url.h"
 #include "core/digest/md5_digest.h"
 #include "core/srp_time.h"
 #include "runtime/assets/bundle_file.h"

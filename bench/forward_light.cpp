@@ -12,7 +12,7 @@
 #include "render/pipeline/pipeline_context.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/render/frame_trace.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "assets/asset_settings_types.h"
-#include "assets/game_objects.h"
-#include "assets/prefab_pools.h"
-#include "assets/webgl_asset_bundle_manifest.h"
-#include "assets/webgl_bundle_cache.h"
+#include "assets/pools/game_objects.h"
+#include "assets/pools/prefab_pools.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
+#include "assets/download/webgl_bundle_cache.h"
 #include "assets/webgl_memory.h"
 #include "bench/counting_allocator.h"
 #include "bench/xorshift.h"
@@ -33,8 +33,8 @@
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
-#include "runtime/object.h"
-#include "runtime/transform.h"
+#include "runtime/scene/object.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "runtime/assets/bundle_file.h"
 #include "runtime/log.h"
 #include "runtime/lua/lua_runtime.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "assets/webgl_asset_bundle_manifest.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
 #include "bench/counting_allocator.h"
 
 namespace {

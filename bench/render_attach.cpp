@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "assets/material_mgr.h"
-#include "assets/render_attach_pool.h"
-#include "assets/string_pool.h"
+#include "assets/attach/material_mgr.h"
+#include "assets/attach/render_attach_pool.h"
+#include "assets/pools/string_pool.h"
 #include "core/device/system_infos.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/srp_engine.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/render/command_buffer.h"
 #include "runtime/render/frame_trace.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "render/pipeline/srp_engine.h"
 #include "render/samples/sample_scene.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
-#include "runtime/geometry_utility.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/render/geometry_utility.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
 

@@ -19,7 +19,7 @@
 #include "render/pipeline/render_textures.h"
 #include "render/pipeline/srp_engine.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/render/frame_trace.h"
 
 namespace {

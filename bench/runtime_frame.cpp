@@ -11,7 +11,7 @@
 
 #include "bench/counting_allocator.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 
 namespace {

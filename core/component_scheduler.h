@@ -11,7 +11,7 @@
 #include "core/frame_scheduler.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace Core {
 

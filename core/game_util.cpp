@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "core/list_pool.h"
-#include "runtime/camera.h"
-#include "runtime/component.h"
+#include "runtime/render/camera.h"
+#include "runtime/scene/component.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/http/web_request.h"
 #include "runtime/lua/lua_state.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 #include "runtime/paths.h"
 #include "runtime/routine.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace fs = std::filesystem;
 using Runtime::Debug;

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/game_util.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/lua/lua_runtime.h"
 
 namespace {

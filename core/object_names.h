@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/singleton.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace SrpEngine {
 

@@ -1,7 +1,7 @@
 // Small utilities of the module engine.
 #pragma once
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace SrpEngine {
 

@@ -1,7 +1,7 @@
 #include "core/render_host_scheduler.h"
 
 #include "runtime/clock.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 
 namespace Qel::Rendering::SRP::Modules {
 

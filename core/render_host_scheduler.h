@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/instance_scheduler.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 
 namespace Qel::Rendering::SRP::Modules {
 

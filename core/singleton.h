@@ -3,8 +3,8 @@
 // (Vantor::ComponentSingleton).
 #pragma once
 
-#include "runtime/game_object.h"
-#include "runtime/object.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/object.h"
 
 namespace Vantor {
 

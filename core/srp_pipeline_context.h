@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "runtime/camera.h"
-#include "runtime/object.h"
+#include "runtime/render/camera.h"
+#include "runtime/scene/object.h"
 
 namespace SrpEngine {
 

@@ -5,7 +5,7 @@
 #include "core/srp_time.h"
 #include "core/webgl_jobs.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 
 namespace SrpEngine {

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "core/srp_pipeline_context.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/routine.h"
 
 namespace Runtime {

@@ -1,7 +1,7 @@
 #include "core/srp_resource_manager.h"
 
 #include "core/srp_resource_engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace SrpEngine {
 

@@ -15,8 +15,8 @@
 #include "runtime/assets/resources.h"
 #include "runtime/assets/scene_asset.h"
 #include "runtime/assets/scriptable_object.h"
-#include "runtime/component.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/component.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "assets/webgl_asset_bundle_manifest.h"
-#include "assets/webgl_cg_depends.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
+#include "assets/download/webgl_cg_depends.h"
 #include "assets/webgl_game_engine_event.h"
 #include "runtime/log.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 class ActiveMonitor {
  public:

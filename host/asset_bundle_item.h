@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/assets/asset_bundle.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace SrpEngine::WebGL {
 

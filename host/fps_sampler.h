@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 
 class FPSSampler final : public Runtime::MonoBehaviour {
   RUNTIME_TYPE(FPSSampler, Runtime::MonoBehaviour)

@@ -18,11 +18,11 @@
 #include <string>
 #include <string_view>
 
-#include "assets/iwebgl_load.h"
+#include "assets/download/iwebgl_load.h"
 #include "core/srp_pipeline_context.h"
 #include "host/webgl_loader.h"
 #include "platform/webgl_plat_setting.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/lua/lua_ref.h"
 
 class FPSSampler;

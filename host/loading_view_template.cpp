@@ -1,8 +1,8 @@
 #include "host/loading_view_template.h"
 
 #include "host/webgl_loader_view.h"
-#include "runtime/game_object.h"
-#include "runtime/rect_transform.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/ui/rect_transform.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/raw_image.h"
 #include "runtime/ui/selectable.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 class LuaBindingCall {
  public:

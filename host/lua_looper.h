@@ -4,7 +4,7 @@
 // every physics step.
 #pragma once
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/lua/lua_ref.h"
 #include "runtime/lua/lua_state.h"
 

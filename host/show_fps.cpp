@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "assets/typed_asset_pools.h"
-#include "assets/webgl_asset_pools.h"
-#include "assets/webgl_bundle_cache.h"
-#include "assets/webgl_load_utility.h"
+#include "assets/pools/typed_asset_pools.h"
+#include "assets/pools/webgl_asset_pools.h"
+#include "assets/download/webgl_bundle_cache.h"
+#include "assets/download/webgl_load_utility.h"
 #include "assets/webgl_memory.h"
-#include "assets/webgl_steal_download.h"
+#include "assets/download/webgl_steal_download.h"
 #include "core/device/system_infos.h"
 #include "core/srp_time.h"
 #include "host/game_root.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/profiler_recorder.h"
 #include "runtime/ui/text.h"
 

@@ -1,7 +1,7 @@
 // A component for trying things out in a scene; it does nothing at run time.
 #pragma once
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 
 class TestCase final : public Runtime::MonoBehaviour {
   RUNTIME_TYPE(TestCase, Runtime::MonoBehaviour)

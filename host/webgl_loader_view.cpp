@@ -9,7 +9,7 @@
 #include "host/game_root.h"
 #include "host/number_format.h"
 #include "platform/webgl_channel_agent.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
 #include "runtime/ui/raw_image.h"

@@ -19,9 +19,9 @@
 #include <string>
 
 #include "host/webgl_loader.h"
-#include "runtime/object.h"
-#include "runtime/texture.h"
-#include "runtime/tween.h"
+#include "runtime/scene/object.h"
+#include "runtime/render/texture.h"
+#include "runtime/anim/tween.h"
 
 namespace Runtime {
 class GameObject;

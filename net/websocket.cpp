@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/net/client_websocket.h"
 #include "runtime/net/tcp_socket.h"

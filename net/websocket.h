@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "net/receive_buffer.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 
 namespace SrpEngine::WebGL {
 

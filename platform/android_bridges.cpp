@@ -4,7 +4,7 @@
 #include "platform/java_bridge.h"
 #include "runtime/android/java_names.h"
 #include "runtime/android/java_proxy.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace Vantor {
 namespace {

@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 
 namespace Vantor {
 

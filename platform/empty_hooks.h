@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/log.h"
 
 // Watches the engine's log from its Start until it is destroyed; the handler does nothing.

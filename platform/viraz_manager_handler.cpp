@@ -6,7 +6,7 @@
 #include "core/json_util.h"
 #include "platform/webgl_channel_agent.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/random.h"
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "core/json/json_object.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
 
 namespace ViRAZ {

@@ -5,12 +5,12 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "runtime/camera.h"
-#include "runtime/component.h"
-#include "runtime/game_object.h"
+#include "runtime/render/camera.h"
+#include "runtime/scene/component.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 
 namespace Runtime {
 

@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 #include "runtime/ui/raw_image.h"
 
 class RawImageExtensions {

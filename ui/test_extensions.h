@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "runtime/tween.h"
+#include "runtime/anim/tween.h"
 #include "runtime/ui/text.h"
 
 class TestExtensions {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/tests/pool_fixture.h"
-#include "assets/typed_asset_pools.h"
+#include "assets/pools/typed_asset_pools.h"
 #include "runtime/assets/animation_assets.h"
 
 namespace AssetsTest {

@@ -1,16 +1,16 @@
 // The any-type loader: merged requests, references per serial id, the
 // deferred release, cancels, routes by type and the refusals.
-#include "assets/asset_load_pools.h"
+#include "assets/pools/asset_load_pools.h"
 
 #include <gtest/gtest.h>
 
-#include "assets/prefab_pools.h"
+#include "assets/pools/prefab_pools.h"
 #include "assets/tests/pool_fixture.h"
-#include "assets/typed_asset_pools.h"
-#include "assets/webgl_preload.h"
+#include "assets/pools/typed_asset_pools.h"
+#include "assets/pools/webgl_preload.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 namespace AssetsTest {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/tests/download_fixture.h"
-#include "assets/webgl_asset_pools.h"
+#include "assets/pools/webgl_asset_pools.h"
 #include "runtime/assets/text_asset.h"
 
 namespace AssetsTest {

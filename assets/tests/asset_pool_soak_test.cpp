@@ -14,7 +14,7 @@
 #include "assets/tests/pool_fixture.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 namespace AssetsTest {
 namespace {

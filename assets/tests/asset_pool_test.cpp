@@ -9,7 +9,7 @@
 #include "runtime/assets/resources.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 namespace AssetsTest {
 namespace {

@@ -1,14 +1,14 @@
 // Material and mesh attach components over the material and mesh pools.
-#include "assets/attach_components.h"
+#include "assets/attach/attach_components.h"
 
 #include <gtest/gtest.h>
 
-#include "assets/string_pool.h"
+#include "assets/pools/string_pool.h"
 #include "assets/tests/pool_fixture.h"
-#include "assets/typed_asset_pools.h"
-#include "assets/webgl_asset_database.h"
+#include "assets/pools/typed_asset_pools.h"
+#include "assets/pools/webgl_asset_database.h"
 #include "core/device/system_infos.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace AssetsTest {
 namespace {

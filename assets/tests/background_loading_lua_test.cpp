@@ -8,7 +8,7 @@
 #include "assets/shader_warmup.h"
 #include "assets/text_warmup.h"
 #include "assets/webgl_game_engine_event.h"
-#include "assets/webgl_load_utility.h"
+#include "assets/download/webgl_load_utility.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
 #include "runtime/lua/lua_runtime.h"

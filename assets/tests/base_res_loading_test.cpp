@@ -7,9 +7,9 @@
 
 #include "assets/tests/download_fixture.h"
 #include "assets/webgl_base_res.h"
-#include "assets/webgl_preload.h"
+#include "assets/pools/webgl_preload.h"
 #include "core/device/system_infos.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace AssetsTest {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "assets/tests/bundle_fixture.h"
 #include "assets/webgl_base_res.h"
-#include "assets/webgl_bundle_cache.h"
+#include "assets/download/webgl_bundle_cache.h"
 #include "runtime/assets/text_asset.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"

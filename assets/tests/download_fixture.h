@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "assets/tests/bundle_fixture.h"
-#include "assets/webgl_asset_bundle_manifest.h"
-#include "assets/webgl_bundle_cache.h"
-#include "assets/webgl_load_cache.h"
-#include "assets/webgl_load_utility.h"
-#include "assets/webgl_update_url.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
+#include "assets/download/webgl_bundle_cache.h"
+#include "assets/download/webgl_load_cache.h"
+#include "assets/download/webgl_load_utility.h"
+#include "assets/download/webgl_update_url.h"
 #include "runtime/engine.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"

@@ -3,11 +3,11 @@
 // game download and apply it again.
 #include <gtest/gtest.h>
 
-#include "assets/attach_components.h"
+#include "assets/attach/attach_components.h"
 #include "assets/tests/download_fixture.h"
 #include "core/device/system_infos.h"
-#include "runtime/game_object.h"
-#include "runtime/text_generator.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/ui/text_generator.h"
 
 namespace AssetsTest {
 namespace {

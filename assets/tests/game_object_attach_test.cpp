@@ -1,11 +1,11 @@
 // The object attachment queue: coalesced re-evaluations, two loads at a time
 // by priority, actor templates through a stand-in of the actor factory, and
 // refused loads that give their slot back.
-#include "assets/game_object_attach.h"
+#include "assets/attach/game_object_attach.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 
 namespace AssetsTest {

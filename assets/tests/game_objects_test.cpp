@@ -1,18 +1,18 @@
 // The template pool and the instance factory: creation budgets, the
 // instance cache and its sweep, releases, cancels, and the refusals that
 // answer once with null.
-#include "assets/game_objects.h"
+#include "assets/pools/game_objects.h"
 
 #include <gtest/gtest.h>
 
-#include "assets/avatar_attach.h"
-#include "assets/prefab_pools.h"
+#include "assets/attach/avatar_attach.h"
+#include "assets/pools/prefab_pools.h"
 #include "assets/tests/pool_fixture.h"
 #include "core/object_pools.h"
 #include "assets/webgl_base_res.h"
 #include "runtime/assets/asset_types.h"
-#include "runtime/scene.h"
-#include "runtime/transform.h"
+#include "runtime/scene/scene.h"
+#include "runtime/scene/transform.h"
 
 namespace AssetsTest {
 namespace {

@@ -1,14 +1,14 @@
 // Image, sprite and raw-image attaches over the sprite and texture pools.
-#include "assets/image_attach.h"
+#include "assets/attach/image_attach.h"
 
 #include <gtest/gtest.h>
 
-#include "assets/sprite_pools.h"
+#include "assets/pools/sprite_pools.h"
 #include "assets/tests/pool_fixture.h"
-#include "assets/typed_asset_pools.h"
+#include "assets/pools/typed_asset_pools.h"
 #include "core/device/system_infos.h"
-#include "runtime/camera.h"
-#include "runtime/game_object.h"
+#include "runtime/render/camera.h"
+#include "runtime/scene/game_object.h"
 
 namespace AssetsTest {
 namespace {

@@ -2,9 +2,9 @@
 // cut-scene dependencies.
 #include <gtest/gtest.h>
 
-#include "assets/string_pool.h"
-#include "assets/webgl_asset_bundle_manifest.h"
-#include "assets/webgl_asset_database.h"
+#include "assets/pools/string_pool.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
+#include "assets/pools/webgl_asset_database.h"
 #include "assets/webgl_game_engine_event.h"
 #include "core/device/system_infos.h"
 #include "runtime/log.h"

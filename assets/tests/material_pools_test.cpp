@@ -1,17 +1,17 @@
 // The material pool (stripped textures loaded once per material, applied in
 // one pass to the material and its tracked clones) and the material manager
 // (per-renderer clones, restored and checked for dead renderers).
-#include "assets/material_pools.h"
+#include "assets/pools/material_pools.h"
 
 #include <gtest/gtest.h>
 
-#include "assets/material_mgr.h"
-#include "assets/string_pool.h"
+#include "assets/attach/material_mgr.h"
+#include "assets/pools/string_pool.h"
 #include "assets/tests/pool_fixture.h"
-#include "assets/typed_asset_pools.h"
-#include "assets/webgl_asset_database.h"
+#include "assets/pools/typed_asset_pools.h"
+#include "assets/pools/webgl_asset_database.h"
 #include "core/device/system_infos.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace AssetsTest {
 namespace {

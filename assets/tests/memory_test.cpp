@@ -4,13 +4,13 @@
 
 #include "assets/tests/bundle_fixture.h"
 #include "assets/webgl_base_res.h"
-#include "assets/webgl_load_utility.h"
+#include "assets/download/webgl_load_utility.h"
 #include "assets/webgl_memory.h"
 #include "runtime/assets/resources.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
-#include "runtime/mesh.h"
-#include "runtime/texture.h"
+#include "runtime/render/mesh.h"
+#include "runtime/render/texture.h"
 
 namespace {
 

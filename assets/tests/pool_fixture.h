@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "assets/tests/bundle_fixture.h"
-#include "assets/webgl_asset_bundle_manifest.h"
-#include "assets/webgl_asset_pools.h"
-#include "assets/webgl_bundle_cache.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
+#include "assets/pools/webgl_asset_pools.h"
+#include "assets/download/webgl_bundle_cache.h"
 #include "assets/webgl_memory.h"
 #include "core/object_pools.h"
 #include "core/srp_time.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "assets/tests/bundle_fixture.h"
-#include "assets/webgl_preload.h"
+#include "assets/pools/webgl_preload.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 
 namespace AssetsTest {

@@ -1,17 +1,17 @@
 // The render attachment pool restoring a stripped actor (a skinned body, a
 // weapon mesh with filter and collider, a mesh-mode particle system; two
 // quality variants; level-of-detail ids) and the renderers' visibility mask.
-#include "assets/render_attach_pool.h"
+#include "assets/attach/render_attach_pool.h"
 
 #include <gtest/gtest.h>
 
-#include "assets/material_mgr.h"
-#include "assets/string_pool.h"
+#include "assets/attach/material_mgr.h"
+#include "assets/pools/string_pool.h"
 #include "assets/tests/pool_fixture.h"
-#include "assets/typed_asset_pools.h"
-#include "assets/webgl_asset_database.h"
+#include "assets/pools/typed_asset_pools.h"
+#include "assets/pools/webgl_asset_database.h"
 #include "core/device/system_infos.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace AssetsTest {
 namespace {

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "assets/asset_settings_types.h"
-#include "assets/string_pool.h"
+#include "assets/pools/string_pool.h"
 #include "assets/tests/download_fixture.h"
 #include "assets/webgl_base_res.h"
-#include "assets/webgl_cg_depends.h"
+#include "assets/download/webgl_cg_depends.h"
 #include "assets/webgl_game_engine_event.h"
 #include "core/device/system_infos.h"
 #include "runtime/assets/text_asset.h"

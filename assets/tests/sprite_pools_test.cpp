@@ -1,6 +1,6 @@
 // The sprite pool (icon cache, deferred release, "uis/" priority) and the
 // atlas pool (one request per bundle, sprites by name, counted textures).
-#include "assets/sprite_pools.h"
+#include "assets/pools/sprite_pools.h"
 
 #include <gtest/gtest.h>
 

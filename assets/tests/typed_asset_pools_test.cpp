@@ -1,7 +1,7 @@
 // The typed pools: their settings over the generic pool, the clip pool's
 // smaller budget, the texture pool's hook cost in the sweep, the part-data
 // registry hook and the skeleton data's memory and piece unloads.
-#include "assets/typed_asset_pools.h"
+#include "assets/pools/typed_asset_pools.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include "assets/tests/pool_fixture.h"
 #include "runtime/assets/animation_assets.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/mesh.h"
-#include "runtime/texture.h"
+#include "runtime/render/mesh.h"
+#include "runtime/render/texture.h"
 
 namespace AssetsTest {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "assets/asset_id.h"
 #include "assets/load_types.h"
-#include "assets/webgl_load_utility.h"
+#include "assets/download/webgl_load_utility.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
-#include "runtime/text_generator.h"
+#include "runtime/ui/text_generator.h"
 
 namespace AssetsTest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 
 class CheckFrame : public Runtime::MonoBehaviour {
   RUNTIME_OBJECT(CheckFrame, Runtime::MonoBehaviour)

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 
 namespace SrpEngine {
 namespace {

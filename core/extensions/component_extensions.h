@@ -3,10 +3,10 @@
 // active flags, recursive layers. A null object gives null or false.
 #pragma once
 
-#include "runtime/camera.h"
-#include "runtime/game_object.h"
-#include "runtime/object.h"
-#include "runtime/transform.h"
+#include "runtime/render/camera.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/object.h"
+#include "runtime/scene/transform.h"
 
 // A component type known at run time (the scripts pass types as values):
 // its runtime type and how to add one to an object.

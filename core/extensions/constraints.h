@@ -3,10 +3,10 @@
 // An unset or destroyed target leaves the object alone.
 #pragma once
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
 #include "runtime/math.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace Vantor {
 

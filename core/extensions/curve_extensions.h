@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/curves.h"
+#include "runtime/anim/curves.h"
 
 class AnimationCurveExtensions {
  public:

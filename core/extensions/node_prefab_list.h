@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 struct NodePrefabElement {
   Runtime::Ref<Runtime::GameObject> prefab;  // readable by the scripts

@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace {
 

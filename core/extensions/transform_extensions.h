@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 class TransformExtensions {
  public:

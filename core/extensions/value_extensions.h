@@ -4,9 +4,9 @@
 #include <span>
 
 #include "runtime/math.h"
-#include "runtime/mesh.h"
-#include "runtime/rect_transform.h"
-#include "runtime/texture.h"
+#include "runtime/render/mesh.h"
+#include "runtime/ui/rect_transform.h"
+#include "runtime/render/texture.h"
 
 namespace Vantor {
 

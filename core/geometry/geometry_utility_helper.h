@@ -5,8 +5,8 @@
 
 #include <span>
 
-#include "runtime/camera.h"
-#include "runtime/geometry_utility.h"
+#include "runtime/render/camera.h"
+#include "runtime/render/geometry_utility.h"
 #include "runtime/math.h"
 
 namespace Vantor {

@@ -2,7 +2,7 @@
 // position, size and anchors stay.
 #pragma once
 
-#include "runtime/rect_transform.h"
+#include "runtime/ui/rect_transform.h"
 
 namespace Game {
 

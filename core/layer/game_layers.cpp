@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "runtime/layers.h"
+#include "runtime/scene/layers.h"
 
 namespace {
 

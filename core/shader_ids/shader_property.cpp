@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 
 namespace {
 

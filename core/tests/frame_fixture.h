@@ -11,7 +11,7 @@
 #include "core/srp_scheduler.h"
 #include "core/vantor_scheduler.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 
 namespace CoreTest {

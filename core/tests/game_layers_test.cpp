@@ -5,7 +5,7 @@
 #include <climits>
 #include <string>
 
-#include "runtime/layers.h"
+#include "runtime/scene/layers.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 
 #include "core/game_util_lua.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/http/web_request.h"
 #include "runtime/log.h"
 #include "runtime/lua/lua_runtime.h"
 #include "runtime/paths.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 #include "testsupport/http_test_server.h"
 
 namespace {

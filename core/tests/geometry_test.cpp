@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "core/geometry/enclocing_circle.h"
+#include "core/geometry/enclosing_circle.h"
 #include "core/geometry/endian.h"
 #include "core/geometry/geometry_utility_helper.h"
 #include "core/geometry/rect_transform_reset.h"
 #include "runtime/log.h"
 #include "runtime/tests/test_engine.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

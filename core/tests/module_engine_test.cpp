@@ -15,7 +15,7 @@
 #include "core/webgl_jobs.h"
 #include "frame_fixture.h"
 #include "runtime/log.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 
 namespace {
 

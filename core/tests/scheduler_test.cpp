@@ -15,7 +15,7 @@
 #include "runtime/clock.h"
 #include "runtime/log.h"
 #include "runtime/routine.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 
 namespace {
 

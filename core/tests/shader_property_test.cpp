@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/collection_extensions.h"
 #include "frame_fixture.h"
 #include "runtime/random.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/srp_resource_engine.h"
 #include "core/srp_resource_manager.h"
 #include "frame_fixture.h"
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 #include "runtime/log.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/device/check_frame.h"
 #include "core/device/network_info.h"
 #include "core/device/player_pref_helper.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/test_engine.h"
 
 namespace {

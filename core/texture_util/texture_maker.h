@@ -6,7 +6,7 @@
 #pragma once
 
 #include "runtime/math.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 namespace Vantor {
 

@@ -3,7 +3,7 @@
 // loader, and the string ring behind LuaBindingCall.
 #include "assets/background_loading_lua.h"
 #include "assets/load_types.h"
-#include "assets/string_pool.h"
+#include "assets/pools/string_pool.h"
 #include "host/bindings/bindings.h"
 #include "host/bindings/script_enums.h"
 #include "host/lua_binding_call.h"

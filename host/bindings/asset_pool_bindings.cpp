@@ -8,12 +8,12 @@
 #include <unordered_map>
 
 #include "assets/actor_anim_controller_setting.h"
-#include "assets/asset_load_pools.h"
-#include "assets/game_objects.h"
-#include "assets/material_mgr.h"
-#include "assets/string_pool.h"
-#include "assets/webgl_bundle_cache.h"
-#include "assets/webgl_load_utility.h"
+#include "assets/pools/asset_load_pools.h"
+#include "assets/pools/game_objects.h"
+#include "assets/attach/material_mgr.h"
+#include "assets/pools/string_pool.h"
+#include "assets/download/webgl_bundle_cache.h"
+#include "assets/download/webgl_load_utility.h"
 #include "host/bindings/bindings.h"
 #include "host/bindings/script_value.h"
 #include "runtime/assets/animation_assets.h"
@@ -21,13 +21,13 @@
 #include "runtime/assets/media_assets.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/lua/lua_runtime.h"
-#include "runtime/mesh.h"
+#include "runtime/render/mesh.h"
 #include "runtime/render/material.h"
 #include "runtime/render/renderer.h"
-#include "runtime/texture.h"
-#include "runtime/transform.h"
+#include "runtime/render/texture.h"
+#include "runtime/scene/transform.h"
 
 using namespace Runtime::Lua;
 using SrpEngine::WebGL::AssetLoadPools;

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "assets/game_object_attach.h"
-#include "assets/image_attach.h"
+#include "assets/attach/game_object_attach.h"
+#include "assets/attach/image_attach.h"
 #include "host/bindings/asset_id_value.h"
 #include "host/bindings/bindings.h"
 #include "host/bindings/component_types.h"

@@ -12,9 +12,9 @@
 #include "core/extensions/transform_extensions.h"
 #include "host/bindings/bindings.h"
 #include "host/bindings/component_types.h"
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 #include "runtime/lua/lua_runtime.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 using namespace Runtime::Lua;
 using Runtime::Transform;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/active_monitor.h"
-#include "host/draw_color_box_colider.h"
+#include "host/draw_color_box_collider.h"
 #include "host/fps_sampler.h"
 #include "host/game_root.h"
 #include "host/lua_bundle_loader.h"
@@ -19,10 +19,10 @@
 #include "platform/webgl_device.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/profiler_recorder.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 #include "runtime/screen.h"
 #include "runtime/ui/text.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assets/string_pool.h"
+#include "assets/pools/string_pool.h"
 #include "core/extensions/constraints.h"
 #include "core/profilings.h"
 #include "core/signal.h"
@@ -14,8 +14,8 @@
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/srp_manager.h"
 #include "runtime/log.h"
-#include "runtime/game_object.h"
-#include "runtime/transform.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/transform.h"
 
 namespace HostTest {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "host/tests/host_lua_test.h"
 #include "runtime/clock.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace HostTest {
 namespace {

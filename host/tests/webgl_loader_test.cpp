@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "assets/asset_settings_types.h"
-#include "assets/webgl_bundle_cache.h"
-#include "assets/webgl_load_utility.h"
+#include "assets/download/webgl_bundle_cache.h"
+#include "assets/download/webgl_load_utility.h"
 #include "assets/webgl_memory.h"
 #include "host/webgl_loader.h"
 #include "runtime/clock.h"
@@ -21,7 +21,7 @@
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/paths.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 #include "testsupport/http_test_server.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "platform/empty_hooks.h"
 #include "platform_fixture.h"
 #include "runtime/android/jvm.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/game_util.h"
 #include "platform/report_error.h"
 #include "platform_fixture.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "testsupport/http_test_server.h"

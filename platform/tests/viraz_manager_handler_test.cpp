@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform_fixture.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
-#include "runtime/scene.h"
+#include "runtime/scene/scene.h"
 
 namespace {
 

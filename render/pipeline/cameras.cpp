@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "runtime/game_object.h"
-#include "runtime/geometry_utility.h"
-#include "runtime/gl.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/render/geometry_utility.h"
+#include "runtime/render/gl.h"
 #include "runtime/log.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace Qel::Rendering::SRP {
 

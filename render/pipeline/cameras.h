@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "render/pipeline/pipeline_context.h"
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 
 namespace Qel::Rendering::SRP {
 

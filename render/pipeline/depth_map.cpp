@@ -7,7 +7,7 @@
 #include "render/pipeline/shader_constants.h"
 #include "runtime/render/command_buffer.h"
 #include "runtime/render/compute.h"
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 
 namespace Qel::Rendering::SRP {
 

@@ -7,7 +7,7 @@
 #include "runtime/render/command_buffer.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 
 namespace Qel::Rendering::SRP {
 

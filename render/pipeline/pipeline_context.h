@@ -9,7 +9,7 @@
 
 #include "core/srp_pipeline_context.h"
 #include "render/pipeline/pipeline_settings.h"
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 #include "runtime/render/culling.h"
 #include "runtime/render/material.h"
 #include "runtime/render/render_pipeline.h"

@@ -10,7 +10,7 @@
 #include "runtime/assets/scriptable_object.h"
 #include "runtime/render/compute.h"
 #include "runtime/render/material.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 namespace Qel::Rendering::SRP {
 

@@ -8,8 +8,8 @@
 #include "runtime/log.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/shader_property_ids.h"
-#include "runtime/system_info.h"
+#include "runtime/render/shader_property_ids.h"
+#include "runtime/render/system_info.h"
 
 namespace Qel::Rendering::SRP {
 

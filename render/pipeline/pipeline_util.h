@@ -12,7 +12,7 @@
 #include "core/object_names.h"
 #include "render/pipeline/pipeline_context.h"
 #include "render/pipeline/srp_pools.h"
-#include "runtime/mesh.h"
+#include "runtime/render/mesh.h"
 #include "runtime/render/command_buffer.h"
 #include "runtime/render/culling.h"
 

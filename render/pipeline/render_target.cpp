@@ -9,8 +9,8 @@
 #include "render/pipeline/render_textures.h"
 #include "runtime/log.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/shader_property_ids.h"
-#include "runtime/system_info.h"
+#include "runtime/render/shader_property_ids.h"
+#include "runtime/render/system_info.h"
 
 namespace Qel::Rendering::SRP {
 

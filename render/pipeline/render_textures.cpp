@@ -4,7 +4,7 @@
 #include <map>
 
 #include "render/pipeline/cameras.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 
 namespace Qel::Rendering::SRP {
 

@@ -4,8 +4,8 @@
 #include "runtime/render/light.h"
 #include "runtime/render/material.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/shader_property_ids.h"
-#include "runtime/transform.h"
+#include "runtime/render/shader_property_ids.h"
+#include "runtime/scene/transform.h"
 
 namespace Qel::Rendering::SRP {
 

@@ -6,7 +6,7 @@
 #include "render/pipeline/pipeline_asset.h"
 #include "runtime/assets/resources.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 
 namespace Qel::Rendering::SRP {

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "runtime/component.h"
-#include "runtime/object.h"
+#include "runtime/scene/component.h"
+#include "runtime/scene/object.h"
 
 namespace Qel::Rendering::SRP {
 

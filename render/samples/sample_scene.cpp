@@ -5,7 +5,7 @@
 #include <map>
 
 #include "render/pipeline/pipeline_asset.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/render/compute.h"
 #include "runtime/render/light.h"
 #include "runtime/render/material.h"

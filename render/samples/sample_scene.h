@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 #include "runtime/render/frame_trace.h"
 #include "runtime/render/renderer.h"
 

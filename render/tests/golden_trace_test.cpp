@@ -19,7 +19,7 @@
 #include "render/samples/sample_scene.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/test_engine.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "runtime/assets/bundle_file.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 

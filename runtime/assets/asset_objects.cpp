@@ -8,8 +8,8 @@
 #include "runtime/assets/scene_asset.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/shader_property_ids.h"
-#include "runtime/transform.h"
+#include "runtime/render/shader_property_ids.h"
+#include "runtime/scene/transform.h"
 
 namespace Runtime {
 

@@ -12,9 +12,9 @@
 #include "runtime/assets/scene_asset.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/mesh.h"
-#include "runtime/texture.h"
-#include "runtime/transform.h"
+#include "runtime/render/mesh.h"
+#include "runtime/render/texture.h"
+#include "runtime/scene/transform.h"
 #include "runtime/ui/graphic.h"
 
 namespace Runtime::detail {

@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "runtime/game_object.h"
-#include "runtime/object.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime::detail {
 

@@ -14,8 +14,8 @@
 
 #include "runtime/assets/json_field_reader.h"
 #include "runtime/assets/scriptable_object.h"
-#include "runtime/game_object.h"
-#include "runtime/object.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/field_visitor.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 

@@ -6,11 +6,11 @@
 
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/assets/asset_registry_private.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace Runtime {
 namespace {

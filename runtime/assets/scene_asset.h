@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "runtime/field_visitor.h"
-#include "runtime/game_object.h"
-#include "runtime/object.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 

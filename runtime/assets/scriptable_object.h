@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 

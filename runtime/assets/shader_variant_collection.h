@@ -16,7 +16,7 @@
 
 #include "runtime/render/material.h"
 #include "runtime/field_visitor.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 

@@ -3,8 +3,8 @@
 #include <new>
 #include <string_view>
 
-#include "runtime/component.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/component.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/lua/internal.h"
 #include "runtime/lua/lua_state.h"
 

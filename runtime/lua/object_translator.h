@@ -17,7 +17,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime::Lua {
 

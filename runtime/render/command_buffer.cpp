@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 
 namespace Runtime {
 

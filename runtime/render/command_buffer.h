@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 #include "runtime/math.h"
-#include "runtime/object.h"
-#include "runtime/mesh.h"
+#include "runtime/scene/object.h"
+#include "runtime/render/mesh.h"
 #include "runtime/render/compute.h"
 #include "runtime/render/material.h"
 #include "runtime/render/render_texture.h"

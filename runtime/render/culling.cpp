@@ -6,14 +6,14 @@
 #include <bit>
 #include <memory>
 
-#include "runtime/camera.h"
-#include "runtime/game_object.h"
-#include "runtime/geometry_utility.h"
+#include "runtime/render/camera.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/render/geometry_utility.h"
 #include "runtime/log.h"
 #include "runtime/render/draw_list.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace Runtime {
 

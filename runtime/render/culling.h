@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runtime/math.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 #include "runtime/render/renderer.h"
 
 namespace Runtime {

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <functional>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/profiler_recorder.h"
 #include "runtime/render/draw_list.h"
 #include "runtime/render/light.h"
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 
 namespace Runtime {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
 #include "runtime/math.h"
 #include "runtime/render/culling.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "runtime/render/culling.h"
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 
 namespace Runtime {
 

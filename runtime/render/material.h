@@ -11,8 +11,8 @@
 
 #include "runtime/field_visitor.h"
 #include "runtime/math.h"
-#include "runtime/object.h"
-#include "runtime/texture.h"
+#include "runtime/scene/object.h"
+#include "runtime/render/texture.h"
 
 namespace Runtime {
 

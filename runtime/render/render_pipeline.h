@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/camera.h"
-#include "runtime/object.h"
+#include "runtime/render/camera.h"
+#include "runtime/scene/object.h"
 #include "runtime/render/command_buffer.h"
 #include "runtime/render/culling.h"
 #include "runtime/render/frame_trace.h"

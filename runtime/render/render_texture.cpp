@@ -4,7 +4,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/log.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 
 namespace Runtime {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "runtime/profiler_recorder.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 namespace Runtime {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "runtime/assets/asset_types.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/render/draw_list.h"
 #include "runtime/render/light.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace Runtime {
 

@@ -11,11 +11,11 @@
 
 #include "runtime/assets/animation_assets.h"
 #include "runtime/assets/sprite.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
-#include "runtime/mesh.h"
+#include "runtime/render/mesh.h"
 #include "runtime/render/material.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace Runtime {
 

@@ -7,12 +7,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "runtime/camera.h"
-#include "runtime/gl.h"
-#include "runtime/system_info.h"
+#include "runtime/render/camera.h"
+#include "runtime/render/gl.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/relative_near.h"
 #include "runtime/tests/test_engine.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 namespace {
 

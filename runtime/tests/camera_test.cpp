@@ -1,11 +1,11 @@
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/geometry_utility.h"
+#include "runtime/render/geometry_utility.h"
 #include "runtime/tests/test_engine.h"
-#include "runtime/texture.h"
-#include "runtime/transform.h"
+#include "runtime/render/texture.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/curves.h"
+#include "runtime/anim/curves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 #include "runtime/log.h"
 #include "runtime/routine.h"
 #include "runtime/tests/test_engine.h"

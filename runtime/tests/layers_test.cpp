@@ -1,9 +1,9 @@
-#include "runtime/layers.h"
+#include "runtime/scene/layers.h"
 
 #include <gtest/gtest.h>
 
-#include "runtime/shader_property_ids.h"
-#include "runtime/system_info.h"
+#include "runtime/render/shader_property_ids.h"
+#include "runtime/render/system_info.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runtime/mesh.h"
+#include "runtime/render/mesh.h"
 
 #include <gtest/gtest.h>
 

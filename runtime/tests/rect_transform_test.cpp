@@ -1,9 +1,9 @@
-#include "runtime/rect_transform.h"
+#include "runtime/ui/rect_transform.h"
 
 #include <gtest/gtest.h>
 
 #include "runtime/tests/test_engine.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

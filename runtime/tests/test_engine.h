@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
-#include "runtime/object.h"
-#include "runtime/scene.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/object.h"
+#include "runtime/scene/scene.h"
 
 namespace RuntimeTest {
 

@@ -1,6 +1,6 @@
 // The text layout stand-in: layouts recorded per font, characters per size,
 // and the default UI font.
-#include "runtime/text_generator.h"
+#include "runtime/ui/text_generator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/tests/test_engine.h"
-#include "runtime/tween.h"
+#include "runtime/anim/tween.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "runtime/ui/canvas.h"
 
-#include "runtime/game_object.h"
-#include "runtime/transform.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/transform.h"
 
 namespace Runtime::UI {
 

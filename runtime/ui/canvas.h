@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "runtime/camera.h"
-#include "runtime/component.h"
+#include "runtime/render/camera.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
 
 namespace Runtime::UI {

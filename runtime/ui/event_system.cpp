@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "runtime/game_object.h"
-#include "runtime/transform.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/transform.h"
 
 namespace Runtime::UI {
 namespace {

@@ -1,7 +1,7 @@
 #include "runtime/ui/graphic.h"
 
 #include "runtime/assets/asset_types.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/ui/image.h"
 #include "runtime/ui/raw_image.h"
 #include "runtime/ui/canvas.h"

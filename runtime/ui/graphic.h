@@ -4,7 +4,7 @@
 // rebuild are this system's additions to every graphic. Main thread only.
 #pragma once
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
 #include "runtime/math.h"
 

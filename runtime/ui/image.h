@@ -2,8 +2,8 @@
 #pragma once
 
 #include "runtime/assets/sprite.h"
-#include "runtime/game_object.h"
-#include "runtime/rect_transform.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/ui/rect_transform.h"
 #include "runtime/ui/graphic.h"
 
 namespace Runtime::UI {

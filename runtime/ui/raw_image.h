@@ -1,11 +1,11 @@
 // A UI graphic showing a whole texture (no atlas). Main thread only.
 #pragma once
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/math.h"
-#include "runtime/rect_transform.h"
+#include "runtime/ui/rect_transform.h"
 #include "runtime/render/material.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 #include "runtime/ui/graphic.h"
 
 namespace Runtime::UI {

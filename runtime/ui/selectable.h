@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
 #include "runtime/ui/event_system.h"
 #include "runtime/ui/ui_event.h"

@@ -1,5 +1,5 @@
 // UI text. A text without a font of its own is set in the process-wide
-// default font of the text system (FontData, runtime/text_generator.h).
+// default font of the text system (FontData, runtime/ui/text_generator.h).
 // Setting a different text asks for a vertex rebuild. Main thread only.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "runtime/assets/media_assets.h"
-#include "runtime/text_generator.h"
+#include "runtime/ui/text_generator.h"
 #include "runtime/ui/graphic.h"
 
 namespace Runtime::UI {

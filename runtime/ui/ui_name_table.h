@@ -11,9 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/field_visitor.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 
 namespace Vantor {
 

@@ -7,19 +7,19 @@
 #include <set>
 
 #include "assets/shader_warmup.h"
-#include "assets/string_pool.h"
+#include "assets/pools/string_pool.h"
 #include "assets/text_warmup.h"
 #include "assets/text_warmup_setting.h"
-#include "assets/webgl_asset_bundle_manifest.h"
-#include "assets/webgl_asset_database.h"
+#include "assets/download/webgl_asset_bundle_manifest.h"
+#include "assets/pools/webgl_asset_database.h"
 #include "assets/webgl_base_res_setting.h"
-#include "assets/webgl_cg_depends.h"
-#include "assets/webgl_steal_download_setting.h"
+#include "assets/download/webgl_cg_depends.h"
+#include "assets/download/webgl_steal_download_setting.h"
 #include "core/device/system_infos.h"
 #include "core/digest/md5_digest.h"
 #include "runtime/assets/shader_variant_collection.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "samples/tests/sample_content.h"
 
 namespace SampleTest {

@@ -10,10 +10,10 @@
 
 #include "runtime/clock.h"
 #include "runtime/engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 #include "runtime/ui/raw_image.h"
 #include "runtime/ui/text.h"
 #include "ui/raw_image_extensions.h"

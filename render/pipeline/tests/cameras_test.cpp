@@ -9,12 +9,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/pipeline/cameras.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/relative_near.h"
 #include "runtime/tests/test_engine.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

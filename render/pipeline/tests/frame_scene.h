@@ -16,12 +16,12 @@
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/pipeline_util.h"
 #include "render/pipeline/srp_engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/render/compute.h"
 #include "runtime/render/light.h"
 #include "runtime/render/renderer.h"
-#include "runtime/shader_property_ids.h"
-#include "runtime/system_info.h"
+#include "runtime/render/shader_property_ids.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/test_engine.h"
 
 namespace FrameScene {

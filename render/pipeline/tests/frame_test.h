@@ -13,7 +13,7 @@
 #include "render/pipeline/pipeline.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/srp_engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/tests/test_engine.h"
 
 namespace RenderTest {

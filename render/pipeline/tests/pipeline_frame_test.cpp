@@ -9,7 +9,7 @@
 #include "render/pipeline/pipeline.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/srp_engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/tests/test_engine.h"
 #include "render/pipeline/tests/frame_test.h"

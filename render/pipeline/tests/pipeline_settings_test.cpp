@@ -10,7 +10,7 @@
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/pipeline_project.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/tests/test_engine.h"
 

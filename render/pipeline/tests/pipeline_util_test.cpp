@@ -12,12 +12,12 @@
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/render_target.h"
 #include "render/pipeline/srp_engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/render/light.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/test_engine.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

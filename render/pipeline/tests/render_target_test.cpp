@@ -17,11 +17,11 @@
 #include "render/pipeline/pipeline_resources.h"
 #include "render/pipeline/render_target.h"
 #include "render/pipeline/srp_engine.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/profiler_recorder.h"
-#include "runtime/shader_property_ids.h"
-#include "runtime/system_info.h"
+#include "runtime/render/shader_property_ids.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/test_engine.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/render_textures.h"
 #include "render/pipeline/srp_manager.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/test_engine.h"
 
 namespace {

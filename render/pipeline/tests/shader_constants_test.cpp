@@ -11,12 +11,12 @@
 #include "render/pipeline/pipeline_util.h"
 #include "render/pipeline/srp_engine.h"
 #include "runtime/clock.h"
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/render/light.h"
 #include "runtime/screen.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/test_engine.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "runtime/assets/media_assets.h"
 #include "runtime/assets/resources.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/mesh.h"
-#include "runtime/shader_property_ids.h"
-#include "runtime/texture.h"
+#include "runtime/render/mesh.h"
+#include "runtime/render/shader_property_ids.h"
+#include "runtime/render/texture.h"
 
 namespace AssetsTest {
 namespace {

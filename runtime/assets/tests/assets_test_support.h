@@ -15,7 +15,7 @@
 #include "runtime/render/material.h"
 #include "runtime/assets/scriptable_object.h"
 #include "runtime/assets/sprite.h"
-#include "runtime/component.h"
+#include "runtime/scene/component.h"
 #include "runtime/log.h"
 #include "runtime/tests/test_engine.h"
 

@@ -4,7 +4,7 @@
 #include "assets_test_support.h"
 #include "runtime/assets/animation_assets.h"
 #include "runtime/assets/text_asset.h"
-#include "runtime/texture.h"
+#include "runtime/render/texture.h"
 
 namespace AssetsTest {
 namespace {

@@ -1,8 +1,8 @@
 // Templates (scene-object hierarchies in a bundle) and scenes.
 #include "assets_test_support.h"
 #include "runtime/assets/scene_asset.h"
-#include "runtime/scene.h"
-#include "runtime/transform.h"
+#include "runtime/scene/scene.h"
+#include "runtime/scene/transform.h"
 
 namespace AssetsTest {
 namespace {

@@ -14,7 +14,7 @@
 #include "runtime/lua/delegate.h"
 #include "runtime/lua/lua_state.h"
 #include "runtime/lua/stack_check.h"
-#include "runtime/object.h"
+#include "runtime/scene/object.h"
 
 namespace LuaTest {
 

@@ -1,6 +1,6 @@
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/lua/tests/lua_test.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace LuaTest {
 namespace {

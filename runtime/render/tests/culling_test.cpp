@@ -2,12 +2,12 @@
 // the visible renderers: which renderers and passes are drawn, in what order.
 #include <gtest/gtest.h>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
 #include "runtime/render/tests/render_fixture.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 #include "runtime/render/tests/render_fixture.h"
-#include "runtime/transform.h"
+#include "runtime/scene/transform.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // rely on.
 #include <gtest/gtest.h>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/render/material.h"
 #include "runtime/render/renderer.h"
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 #include "runtime/tests/test_engine.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // device, and what its trace and contents say.
 #include <gtest/gtest.h>
 
-#include "runtime/game_object.h"
+#include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 #include "runtime/render/render_pipeline.h"
-#include "runtime/shader_property_ids.h"
+#include "runtime/render/shader_property_ids.h"
 #include "runtime/tests/test_engine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "runtime/log.h"
 #include "runtime/render/render_texture.h"
-#include "runtime/system_info.h"
+#include "runtime/render/system_info.h"
 #include "runtime/tests/test_engine.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runtime/assets/media_assets.h"
-#include "runtime/camera.h"
+#include "runtime/render/camera.h"
 #include "runtime/tests/test_engine.h"
-#include "runtime/text_generator.h"
+#include "runtime/ui/text_generator.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/event_system.h"
 #include "runtime/ui/raw_image.h"
