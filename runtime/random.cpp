@@ -1,6 +1,7 @@
 #include "runtime/random.h"
 
 #include <algorithm>
+#include <random>
 
 namespace Runtime {
 
@@ -56,8 +57,16 @@ bool RandomGenerator::SetState(const State& state) {
   return true;
 }
 
+RandomGenerator RandomGenerator::FromEntropy() {
+  std::random_device device;
+  RandomGenerator generator;
+  State state{device(), device(), device(), device()};
+  if (!generator.SetState(state)) generator.InitState(static_cast<int>(device()));
+  return generator;
+}
+
 RandomGenerator& Random::Shared() {
-  static RandomGenerator* shared = new RandomGenerator(0);  // lives for the whole process
+  static RandomGenerator* shared = new RandomGenerator(RandomGenerator::FromEntropy());  // lives for the whole process
   return *shared;
 }
 

@@ -31,6 +31,10 @@ class RandomGenerator {
   State state() const { return state_; }
   bool SetState(const State& state);
 
+  // A generator seeded from the system's entropy source (all 128 bits of
+  // state), never the all-zero state.
+  static RandomGenerator FromEntropy();
+
   // How value() maps 32 raw bits onto [0, 1]: the top 23 bits over 2^23 - 1,
   // so 0 and 1 are both exact results.
   static float UnitFromBits(std::uint32_t bits) {
@@ -42,7 +46,8 @@ class RandomGenerator {
 };
 
 // The process-wide generator behind static calls, as scripts use it. Seeded
-// with 0 until someone calls InitState. Main thread only.
+// once per process from the system's entropy, so two devices or two boots
+// draw different sequences; InitState makes it repeatable. Main thread only.
 class Random {
  public:
   static void InitState(int seed) { Shared().InitState(seed); }

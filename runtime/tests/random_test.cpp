@@ -86,4 +86,20 @@ TEST(Random, StaticsShareOneGenerator) {
   EXPECT_EQ(Random::Range(5, 5), 5);
 }
 
+// The cache-buster of the version request must differ between devices and
+// boots: generators seeded from entropy do not repeat each other's draws,
+// nor the sequence of a zero seed.
+TEST(Random, EntropySeedsDiffer) {
+  RandomGenerator a = RandomGenerator::FromEntropy(), b = RandomGenerator::FromEntropy();
+  RandomGenerator zero(0);
+  std::uint64_t same = 0, sameAsZero = 0;
+  for (int i = 0; i < 8; ++i) {
+    const std::uint32_t x = a.NextUInt();
+    same += x == b.NextUInt();
+    sameAsZero += x == zero.NextUInt();
+  }
+  EXPECT_LT(same, 8u);
+  EXPECT_LT(sameAsZero, 8u);
+}
+
 }  // namespace
