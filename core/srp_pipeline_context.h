@@ -42,10 +42,41 @@ enum : std::int32_t { Untagged = 1, SceneCamera = 2, PreviewCamera = 4, MainCame
 }
 
 // Bits that per-camera caches of other modules set once they have computed
-// their value for the current camera.
+// their value for the current camera (the render pipeline's camera caches
+// use all of them).
 namespace CameraCalcedFlag {
-enum : std::int32_t { None = 0, FrustumPlanes = 2 };
+enum : std::int32_t { None = 0, FrustumPlanes = 2, FrustumCorners = 4, FrustumBounds = 8, GPUVpMatrix = 16, CPUVpMatrix = 32 };
 }
+
+// From the camera's object tag: "MainCamera", "UICamera", "Loading",
+// "CGCamera"; anything else (and no camera, or none with an object) is
+// Untagged. SceneCamera and PreviewCamera are never produced.
+CameraTag CameraTagOf(const Runtime::Camera* camera);
+
+// The camera a render step is for, as every step context holds it: the
+// camera, its tag with the marks derived from it, and which per-camera
+// caches are valid.
+struct CameraState {
+  Runtime::Ref<Runtime::Camera> camera;
+  CameraTag cameraTag = CameraTag::Untagged;
+  std::int32_t calcedFlag = CameraCalcedFlag::None;
+  bool isMainCamera = false;
+  bool isEditModeCamera = false;
+  bool isUIcamera = false;
+  bool isCGCamera = false;
+
+  // Sets the camera and the tag with its derived marks; the camera caches
+  // are invalid from here on.
+  void SetCamera(Runtime::Camera* cam, CameraTag tag) {
+    camera = cam;
+    cameraTag = tag;
+    isMainCamera = tag == CameraTag::MainCamera;
+    isEditModeCamera = tag == CameraTag::SceneCamera;
+    isUIcamera = tag == CameraTag::UICamera;
+    isCGCamera = tag == CameraTag::CGCamera;
+    calcedFlag = CameraCalcedFlag::None;
+  }
+};
 
 class SrpEnginePipelineContext;
 
@@ -67,21 +98,15 @@ class SrpResourceEnginePipelineAsset : public Runtime::Object {
   void MarkDirty() { isDirty = true; }
 };
 
-class SrpEnginePipelineContext {
+// The camera fields (CameraState) are those of the camera being rendered.
+class SrpEnginePipelineContext : public CameraState {
  public:
   explicit SrpEnginePipelineContext(SrpResourceEnginePipelineAsset* asset) : setting(asset) {}
 
   Runtime::Ref<SrpResourceEnginePipelineAsset> setting;
   SRPQualityLevel qualityLevel = SRPQualityLevel::Perfect;
   Runtime::Ref<Modules::ModulesSetting> modulesSetting;
-  Runtime::Ref<Runtime::Camera> camera;  // the camera being rendered
-  std::int32_t cameraRenderIndex = -1;   // +1 at every camera begin, never reset
-  CameraTag cameraTag = CameraTag::Untagged;
-  std::int32_t calcedFlag = CameraCalcedFlag::None;
-  bool isMainCamera = false;
-  bool isEditModeCamera = false;
-  bool isUIcamera = false;
-  bool isCGCamera = false;
+  std::int32_t cameraRenderIndex = -1;  // +1 at every camera begin, never reset
 
   // setting.GetSetting(this); nothing when the asset is gone.
   void AssemblySetting() {

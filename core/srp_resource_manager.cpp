@@ -1,7 +1,6 @@
 #include "core/srp_resource_manager.h"
 
 #include "core/srp_resource_engine.h"
-#include "runtime/scene/game_object.h"
 
 namespace SrpEngine {
 
@@ -16,16 +15,9 @@ void SrpResourceManager::MonitorRenderBegin(std::span<Runtime::Camera* const>) {
 }
 
 void SrpResourceManager::CameraRenderBegin(Runtime::Camera* camera) {
-  SrpEnginePipelineContext& c = pipelineContext;
-  c.camera = camera;
-  c.cameraTag = GetCameraTag(camera);
-  c.calcedFlag = CameraCalcedFlag::None;
-  c.isMainCamera = c.cameraTag == CameraTag::MainCamera;
-  c.isEditModeCamera = c.cameraTag == CameraTag::SceneCamera;
-  c.isUIcamera = c.cameraTag == CameraTag::UICamera;
-  c.isCGCamera = c.cameraTag == CameraTag::CGCamera;
-  ++c.cameraRenderIndex;
-  executers->Execute(ProcessStep::CameraRenderBegin, c);
+  pipelineContext.SetCamera(camera, GetCameraTag(camera));
+  ++pipelineContext.cameraRenderIndex;
+  executers->Execute(ProcessStep::CameraRenderBegin, pipelineContext);
 }
 
 void SrpResourceManager::CameraRender(Runtime::Camera*) {
@@ -45,13 +37,7 @@ void SrpResourceManager::Dispose() {
 }
 
 CameraTag SrpResourceManager::GetCameraTag(const Runtime::Camera* camera) {
-  if (!camera || !camera->gameObject()) return CameraTag::Untagged;
-  const Runtime::GameObject* go = camera->gameObject();
-  if (go->CompareTag("MainCamera")) return CameraTag::MainCamera;
-  if (go->CompareTag("UICamera")) return CameraTag::UICamera;
-  if (go->CompareTag("Loading")) return CameraTag::Loading;
-  if (go->CompareTag("CGCamera")) return CameraTag::CGCamera;
-  return CameraTag::Untagged;
+  return CameraTagOf(camera);
 }
 
 }  // namespace SrpEngine

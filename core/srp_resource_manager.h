@@ -24,8 +24,7 @@ class SrpResourceManager {
   // When the pipeline is disposed.
   void Dispose();
 
-  // From the camera's object tag: "MainCamera", "UICamera", "Loading",
-  // "CGCamera"; anything else (and no camera) is Untagged.
+  // CameraTagOf(camera).
   static CameraTag GetCameraTag(const Runtime::Camera* camera);
 
   SrpEnginePipelineContext pipelineContext;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "runtime/scene/game_object.h"
 #include "runtime/render/geometry_utility.h"
 #include "runtime/render/gl.h"
 #include "runtime/log.h"
@@ -116,15 +115,7 @@ void Cameras::SetCameraCullingPosition(const Runtime::Vector3& position, bool is
 }
 
 CameraTag Cameras::GetCameraTag(const Camera* camera) {
-  if (!camera) return CameraTag::Untagged;
-  const Runtime::GameObject* go = camera->gameObject();
-  if (!go) return CameraTag::Untagged;
-  const std::string& tag = go->tag();
-  if (tag == "MainCamera") return CameraTag::MainCamera;
-  if (tag == "UICamera") return CameraTag::UICamera;
-  if (tag == "Loading") return CameraTag::Loading;
-  if (tag == "CGCamera") return CameraTag::CGCamera;
-  return CameraTag::Untagged;
+  return SrpEngine::CameraTagOf(camera);
 }
 
 Camera* Cameras::GetCameraInTag(CameraTag tag) {

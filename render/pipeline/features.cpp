@@ -1,9 +1,11 @@
 #include "render/pipeline/features.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/profilings.h"
 #include "render/pipeline/cameras.h"
+#include "render/pipeline/frame_failures.h"
 #include "runtime/log.h"
 
 namespace Qel::Rendering::SRP {
@@ -175,6 +177,7 @@ bool Features::IsTrigger(FeatureItem& item, PipelineContext& context) {
   if (!item.featureTrigger) return true;
   if (!item.triggerAsked) {
     item.triggerAsked = true;
+    item.triggerAnswer = false;  // a trigger that fails keeps its feature out for the frame
     item.triggerAnswer = item.featureTrigger->OnCheckTrigger(context);
   }
   return item.triggerAnswer;
@@ -198,6 +201,11 @@ void Features::RebuildHot() {
   }
 }
 
+void Features::Failed(const HotItem& h) const {
+  const std::string_view name = h.record < linkList_.size() ? std::string_view(linkList_[h.record].profillingName) : "";
+  FrameFailures::Report(h.feature, "Features", name);
+}
+
 namespace {
 // The name is read only when the level gate lets the sample through.
 void BeginSample(const FeatureItem& item) {
@@ -208,6 +216,28 @@ void EndSample(const FeatureItem& item) {
 }
 }  // namespace
 
+template <class Runs, class Call>
+void Features::Dispatch(const HotItem& h, Runs&& runs, Call&& call) {
+  bool sampled = false;
+  try {
+    if (!runs()) return;
+    BeginSample(linkList_[h.record]);
+    sampled = true;
+    call();
+  } catch (...) {
+    Failed(h);
+  }
+  if (sampled) EndSample(linkList_[h.record]);
+}
+
+bool Features::FirstOfItsType(const HotItem& h, PipelineContext& context) {
+  if (!(h.feature->GetAttributeFlag(context) & AttributeFlag::SingleInPassEvent)) return true;
+  const std::type_index type = linkList_[h.record].featureType;
+  if (std::find(ranTypes_.begin(), ranTypes_.end(), type) != ranTypes_.end()) return false;
+  ranTypes_.push_back(type);
+  return true;
+}
+
 void Features::Execute(PassEvent passEvent, PipelineContext& context) {
   if (hotDirty_) RebuildHot();
   executing_ = true;
@@ -215,17 +245,9 @@ void Features::Execute(PassEvent passEvent, PipelineContext& context) {
   // Changes made by running features go to the wait lists, so the lists stay put.
   const auto event = static_cast<std::size_t>(passEvent);
   if (event < kPassEventCount) {
-    for (const HotItem& h : hotByEvent_[event]) {
-      if (!RunsInPass(h, context)) continue;
-      if (h.feature->GetAttributeFlag(context) & AttributeFlag::SingleInPassEvent) {
-        const std::type_index type = linkList_[h.record].featureType;
-        if (std::find(ranTypes_.begin(), ranTypes_.end(), type) != ranTypes_.end()) continue;
-        ranTypes_.push_back(type);
-      }
-      BeginSample(linkList_[h.record]);
-      h.feature->Execute(passEvent, context);
-      EndSample(linkList_[h.record]);
-    }
+    for (const HotItem& h : hotByEvent_[event])
+      Dispatch(h, [&] { return RunsInPass(h, context) && FirstOfItsType(h, context); },
+               [&] { h.feature->Execute(passEvent, context); });
   }
   ranTypes_.clear();
   executing_ = false;
@@ -239,12 +261,13 @@ void Features::Execute(ProcessStep step, PipelineContext& context) {
   for (const HotItem& h : hot_) {
     // The quality check comes first here: it logs for an unknown name even
     // when the camera does not match.
-    const bool runs = perCamera ? QualityOpen(h, context) && Visits(h, context) && Triggered(h, context)
-                                : QualityOpen(h, context);
-    if (!runs) continue;
-    BeginSample(linkList_[h.record]);
-    h.feature->Execute(step, context);
-    EndSample(linkList_[h.record]);
+    Dispatch(
+        h,
+        [&] {
+          return perCamera ? QualityOpen(h, context) && Visits(h, context) && Triggered(h, context)
+                           : QualityOpen(h, context);
+        },
+        [&] { h.feature->Execute(step, context); });
   }
   executing_ = false;
   if (step == ProcessStep::MonitorRenderEnd) {
@@ -257,8 +280,13 @@ void Features::Execute(ProcessStep step, PipelineContext& context) {
 std::int32_t Features::GetAttributeFlag(PipelineContext& context) {
   if (hotDirty_) RebuildHot();
   std::int32_t flags = 0;
-  for (const HotItem& h : hot_)
-    if (RunsInPass(h, context)) flags |= h.feature->GetAttributeFlag(context);
+  for (const HotItem& h : hot_) {
+    try {
+      if (RunsInPass(h, context)) flags |= h.feature->GetAttributeFlag(context);
+    } catch (...) {
+      Failed(h);
+    }
+  }
   return flags;
 }
 

@@ -2,7 +2,9 @@
 // mask of camera tags at one of six pass events, optionally under a name
 // the quality switches can turn off and behind a per-frame trigger. The
 // pipeline asks it at every frame step and pass event. Changes made while
-// features run wait for the end of the frame. Main thread only.
+// features run wait for the end of the frame. Every call into a feature is
+// guarded: a failing feature is logged once per frame (FrameFailures) and
+// the others still run. Main thread only.
 #pragma once
 
 #include <array>
@@ -188,6 +190,15 @@ class Features final : public IExecute {
   bool IsTrigger(FeatureItem& item, PipelineContext& context);
   void ApplyPending();
   void RebuildHot();
+  // Asks whether the feature runs and runs it in its sample, all under one
+  // guard: a failure is reported and the sample still closes.
+  template <class Runs, class Call>
+  void Dispatch(const HotItem& h, Runs&& runs, Call&& call);
+  // Inside a catch block: reports the feature's failure for this frame.
+  void Failed(const HotItem& h) const;
+  // False for a SingleInPassEvent feature whose type already ran in this
+  // dispatch; otherwise true, and a single-run type is marked as run.
+  bool FirstOfItsType(const HotItem& h, PipelineContext& context);
   bool Visits(const HotItem& h, const PipelineContext& context) const {
     const int bit = 1 << (static_cast<int>(context.cameraTag) & 31);
     if (h.cameraTagFlag & bit) return true;

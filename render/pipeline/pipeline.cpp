@@ -5,6 +5,7 @@
 
 #include "core/profilings.h"
 #include "render/pipeline/cameras.h"
+#include "render/pipeline/frame_failures.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/pipeline_util.h"
 #include "render/pipeline/srp_engine.h"
@@ -62,41 +63,6 @@ Executers& Executers::Instance() {
   return *instance;
 }
 
-void Executers::Initialize() {
-  if (isInitialized_) return;
-  isInitialized_ = true;
-}
-
-void Executers::AddExecuter(IExecute* executer, bool isExecuteInEditMode, std::string name) {
-  if (!executer) return;
-  if (std::any_of(list_.begin(), list_.end(), [&](const ExecuterItem& i) { return i.executer == executer; })) {
-    Runtime::Debug::LogError("[Executers] AddExecuter，不允许重复添加Executer");
-    return;
-  }
-  list_.push_back({executer, isExecuteInEditMode, std::move(name)});
-}
-
-void Executers::RemoveExectuter(IExecute* executer) {
-  auto it = std::find_if(list_.begin(), list_.end(), [&](const ExecuterItem& i) { return i.executer == executer; });
-  if (it != list_.end()) list_.erase(it);
-}
-
-void Executers::Execute(ProcessStep step, PipelineContext& context) {
-  const bool cameraStep = step == ProcessStep::CameraRenderBegin || step == ProcessStep::CamerRenderEnd;
-  for (std::size_t i = 0; i < list_.size(); ++i) {
-    if (cameraStep && context.isEditModeCamera && !list_[i].isExecuteInEditMode) continue;
-    // The participant may change the list while it runs: keep what the
-    // sample needs, and copy the name only when the sample is taken.
-    IExecute* executer = list_[i].executer;
-    if (!Profilings::Passes(ProfilingLevel::Level3, false)) {
-      executer->Execute(step, context);
-      continue;
-    }
-    const std::string name = list_[i].name;
-    Sampled(name, ProfilingLevel::Level3, [&] { executer->Execute(step, context); });
-  }
-}
-
 ForwardRender::ForwardRender(QelRenderPipelineAsset* asset) : context_(asset) {
   // Fixed order; the later participants take their places between these.
   executeList_.push_back({&Executers::Instance(), "Executers"});
@@ -111,12 +77,19 @@ ForwardRender::ForwardRender(QelRenderPipelineAsset* asset) : context_(asset) {
 
 void ForwardRender::Run(ProcessStep step, bool sampled) {
   for (const PipelineExecuteItem& item : executeList_) {
-    if (sampled) Sampled(item.name, ProfilingLevel::Level2, [&] { item.execute->Execute(step, context_); });
-    else item.execute->Execute(step, context_);
+    if (sampled) Profilings::Begin(item.name, ProfilingLevel::Level2, false);
+    // One guard per participant: a failing one costs its own work only.
+    try {
+      item.execute->Execute(step, context_);
+    } catch (...) {
+      FrameFailures::Report(item.execute, "ForwardRender", item.name);
+    }
+    if (sampled) Profilings::End(item.name, ProfilingLevel::Level2, false);
   }
 }
 
 void ForwardRender::MonitorRenderBegin(Runtime::RenderContext& context, std::span<Runtime::Camera* const> cameras) {
+  FrameFailures::BeginFrame();
   Cameras::SetCameras(cameras);
   context_.cameraRenderIndex = -1;
   context_.AssemblySetting();

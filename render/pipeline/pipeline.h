@@ -1,6 +1,8 @@
 // The pipeline's frame: six process steps, the module engine's participants
 // before the pipeline's own, the camera notifications around each camera,
-// and only a clear while the render host is stopped.
+// and only a clear while the render host is stopped. Each participant's
+// call is guarded: one that fails is logged once per frame (FrameFailures)
+// and the rest of the frame runs.
 #pragma once
 
 #include <memory>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "core/srp_resource_manager.h"
+#include "core/srp_step_registry.h"
 #include "render/pipeline/depth_map.h"
 #include "render/pipeline/draw_pass.h"
 #include "render/pipeline/features.h"
@@ -22,30 +25,17 @@ namespace Qel::Rendering::SRP {
 
 class QelRenderPipelineAsset;
 
-struct ExecuterItem {
-  IExecute* executer = nullptr;
-  bool isExecuteInEditMode = false;
-  std::string name;
-};
+using ExecuterItem = SrpEngine::StepRegistryItem<IExecute>;
 
 // The pipeline's own registry of step participants (nothing registers into
-// it yet; it is the first participant all the same).
-class Executers final : public IExecute {
+// it yet; it is the first participant all the same). Registrations outlive
+// a dispose, and a participant's failure reaches the frame's guard.
+class Executers final : public SrpEngine::StepRegistry<IExecute, PipelineContext> {
  public:
   static Executers& Instance();
-  bool isInitialized() const { return isInitialized_; }
-  void Initialize();
-  void Dispose() { isInitialized_ = false; }
-  // A second registration logs "[Executers] AddExecuter，不允许重复添加Executer".
-  void AddExecuter(IExecute* executer, bool isExecuteInEditMode, std::string name);
-  void RemoveExectuter(IExecute* executer);
-  void Execute(ProcessStep processStep, PipelineContext& pipelineContext) override;
-  const std::vector<ExecuterItem>& list() const { return list_; }
 
  private:
-  Executers() = default;
-  bool isInitialized_ = false;
-  std::vector<ExecuterItem> list_;
+  Executers() : StepRegistry({SrpEngine::ParticipantFailure::PassOn, SrpEngine::RegistryRestart::KeepList}) {}
 };
 
 struct PipelineExecuteItem {

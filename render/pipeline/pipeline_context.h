@@ -18,18 +18,17 @@ namespace Qel::Rendering::SRP {
 
 using SrpEngine::CameraTag;
 namespace CameraTagFlag = SrpEngine::CameraTagFlag;
-
 // Which cached camera values (Cameras) are valid for the current camera.
-namespace CameraCalcedFlag {
-enum : std::int32_t { None = 0, FrustumPlanes = 2, FrustumCorners = 4, FrustumBounds = 8, GPUVpMatrix = 16, CPUVpMatrix = 32 };
-}
+namespace CameraCalcedFlag = SrpEngine::CameraCalcedFlag;
 
 class FeaturesSettings;
 class PipelineResources;
 class QelRenderPipelineAsset;
 class BaseScriptableRender;
 
-class PipelineContext {
+// The camera fields (SrpEngine::CameraState) are those of the camera being
+// prepared or rendered.
+class PipelineContext : public SrpEngine::CameraState {
  public:
   PipelineContext() = default;
   explicit PipelineContext(QelRenderPipelineAsset* asset);
@@ -50,19 +49,12 @@ class PipelineContext {
   std::int32_t gpuDrivenFlag = 0;  // GPUDrivenFlag bits
   Runtime::RenderContext* context = nullptr;  // the frame's render context
 
-  Runtime::Ref<Runtime::Camera> camera;
   std::int32_t cameraRenderIndex = -1;
-  CameraTag cameraTag = CameraTag::Untagged;
-  bool isMainCamera = false;
-  bool isEditModeCamera = false;
-  bool isUIcamera = false;
-  bool isCGCamera = false;
   // The current camera's lights (ForwardLight).
   std::span<const Runtime::VisibleLight> visibleLights;
   std::int32_t mainLightIndex = -1;  // into the visible lights; -1 for none
   std::int32_t additionalLightCount = 0;
   Runtime::CullingResults cullingResults;
-  std::int32_t calcedFlag = CameraCalcedFlag::None;
   std::int32_t camerasAttributeFlag = 0;
   std::int32_t nextCamerasAttributeFlag = 0;
   std::int32_t curCameraAtrributeFlag = 0;
@@ -73,18 +65,6 @@ class PipelineContext {
   // One material per shader, shared by every participant, destroyed at dispose.
   Runtime::Material* TryGetSharedMaterial(Runtime::Shader* shader);
   void OnPipelineDispose();
-
-  // Sets the camera and the tag with its derived marks; the camera caches
-  // are invalid from here on.
-  void SetCamera(Runtime::Camera* cam, CameraTag tag) {
-    camera = cam;
-    cameraTag = tag;
-    isMainCamera = tag == CameraTag::MainCamera;
-    isEditModeCamera = tag == CameraTag::SceneCamera;
-    isUIcamera = tag == CameraTag::UICamera;
-    isCGCamera = tag == CameraTag::CGCamera;
-    calcedFlag = CameraCalcedFlag::None;
-  }
 
  private:
   std::map<Runtime::Shader*, Runtime::Ref<Runtime::Material>> sharedMaterials_;

@@ -167,6 +167,31 @@ TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
                                              "EarlyDrawPass", "DepthMap", "DrawPass"}));
 }
 
+// Unlike the module engine's, the pipeline's registry keeps what was
+// registered across a dispose and takes the sample name it is given.
+TEST_F(PipelineFrameTest, ThePipelinesRegistryKeepsItsRegistrationsAcrossADispose) {
+  executer.journal = &journal;
+  Executers& registry = Executers::Instance();
+  {
+    LogCapture log;
+    registry.AddExecuter(&executer, true, "Given");
+    registry.AddExecuter(&executer, false, "Again");
+    EXPECT_EQ(log.Count(LogType::Error, "[Executers] AddExecuter，不允许重复添加Executer"), 1);
+  }
+  registry.Dispose();
+  EXPECT_FALSE(registry.isInitialized());
+  registry.Initialize();
+  EXPECT_TRUE(registry.isInitialized());
+  ASSERT_EQ(registry.items().size(), 1u);
+  EXPECT_EQ(registry.items()[0].name, "Given");
+  EXPECT_TRUE(registry.items()[0].isExecuteInEditMode);
+  PipelineContext context;
+  registry.Execute(ProcessStep::CamerRender, context);
+  EXPECT_EQ(journal, Journal{"executer CamerRender"});
+  registry.RemoveExectuter(&executer);
+  EXPECT_TRUE(registry.items().empty());
+}
+
 TEST_F(PipelineFrameTest, AttributeFlagsPerCameraAndTheDepthMaskAddsIntermediate) {
   SRPEngine::StartUpEngine();
   LogFeature depth(&journal, "depth", AttributeFlag::DepthMap);
