@@ -1,5 +1,7 @@
 #include "assets/attach/image_attach.h"
 
+#include <functional>
+
 #include "assets/pools/sprite_pools.h"
 #include "assets/pools/string_pool.h"
 #include "assets/pools/typed_asset_pools.h"
@@ -125,6 +127,41 @@ void ReleaseHeldSprite(ISpritePools& pools, std::uint64_t& serialId, bool& loade
   serialId = 0;
 }
 
+// A script's load into a picture slot (an image's sprite, a raw image's
+// texture). The picture the slot holds or waits for already is reused: a
+// loaded one is shown (at its native size when asked) and the completion
+// runs now, a pending one takes the completion to its answer. Any other
+// picture is asked for once the slot has given back what it had: `name`
+// writes its names, `load` asks for it.
+struct SlotState {
+  std::function<void()>& complete;
+  bool& isDynamicLoad;
+  bool& setNativeSize;
+};
+
+template <class FindGraphic, class Release, class Name, class Load>
+void LoadIntoSlot(SlotState slot, bool same, bool loaded, FindGraphic findGraphic, std::function<void()> complete,
+                  bool nativeSize, Release release, Name name, Load load) {
+  if (same) {
+    if (loaded) {
+      if (nativeSize && findGraphic()) findGraphic()->SetNativeSize();
+      if (findGraphic()) findGraphic()->SetEnabled(true);
+      if (complete) complete();
+    } else {
+      slot.complete = std::move(complete);
+      slot.isDynamicLoad = true;
+      slot.setNativeSize = nativeSize;
+    }
+    return;
+  }
+  release();
+  slot.isDynamicLoad = true;
+  name();
+  slot.complete = std::move(complete);
+  slot.setNativeSize = nativeSize;
+  load();
+}
+
 }  // namespace
 
 // ---- ImageAttach ----
@@ -197,26 +234,15 @@ void ImageAttach::OnDestroy() { ReleaseSprite(); }
 
 void ImageAttach::LoadSprite(const std::string& bundle, const std::string& asset, LoadComplete complete,
                              bool notAtlas, bool nativeSize) {
-  if (spriteSerialId_ != 0 && bundle == bundleName && asset == assetName && useAtlas == !notAtlas) {
-    if (spriteLoaded_) {
-      if (nativeSize && FindImage()) image_->SetNativeSize();
-      if (FindImage()) image_->SetEnabled(true);
-      if (complete) complete();
-    } else {
-      loadComplete_ = std::move(complete);
-      isDynamicLoad_ = true;
-      setNativeSize = nativeSize;
-    }
-    return;
-  }
-  ReleaseSprite();
-  isDynamicLoad_ = true;
-  bundleName = bundle;
-  assetName = asset;
-  loadComplete_ = std::move(complete);
-  useAtlas = !notAtlas;
-  setNativeSize = nativeSize;
-  Load();
+  const bool same = spriteSerialId_ != 0 && bundle == bundleName && asset == assetName && useAtlas == !notAtlas;
+  LoadIntoSlot({loadComplete_, isDynamicLoad_, setNativeSize}, same, spriteLoaded_, [this] { return FindImage(); },
+               std::move(complete), nativeSize, [this] { ReleaseSprite(); },
+               [&] {
+                 bundleName = bundle;
+                 assetName = asset;
+                 useAtlas = !notAtlas;
+               },
+               [this] { Load(); });
 }
 
 void ImageAttach::LoadSpriteInId(int bundleNameId, int assetNameId, LoadComplete complete, bool notAtlas) {
@@ -429,25 +455,14 @@ void RawImageAttach::OnDestroy() { ReleaseTexture(); }
 void RawImageAttach::LoadTexture(const std::string& bundle, const std::string& asset, LoadComplete complete,
                                  bool nativeSize) {
   const bool heldOrAsked = textureLoaded_ || textureSerialId_ != 0;
-  if (heldOrAsked && bundle == loadedBundle_ && asset == loadedAsset_) {
-    if (textureLoaded_) {
-      if (nativeSize && FindRawImage()) rawImage_->SetNativeSize();
-      if (FindRawImage()) rawImage_->SetEnabled(true);
-      if (complete) complete();
-    } else {
-      loadComplete_ = std::move(complete);
-      isDynamicLoad_ = true;
-      setNativeSize = nativeSize;
-    }
-    return;
-  }
-  ReleaseTexture();
-  isDynamicLoad_ = true;
-  bundleName = bundle;
-  assetName = asset;
-  loadComplete_ = std::move(complete);
-  setNativeSize = nativeSize;
-  Load();
+  const bool same = heldOrAsked && bundle == loadedBundle_ && asset == loadedAsset_;
+  LoadIntoSlot({loadComplete_, isDynamicLoad_, setNativeSize}, same, textureLoaded_,
+               [this] { return FindRawImage(); }, std::move(complete), nativeSize, [this] { ReleaseTexture(); },
+               [&] {
+                 bundleName = bundle;
+                 assetName = asset;
+               },
+               [this] { Load(); });
 }
 
 void RawImageAttach::LoadTextureInId(int bundleNameId, int assetNameId, LoadComplete complete, bool nativeSize) {

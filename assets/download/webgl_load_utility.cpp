@@ -9,6 +9,7 @@
 #include "assets/download/webgl_asset_bundle_manifest.h"
 #include "assets/download/webgl_bundle_cache.h"
 #include "assets/download/webgl_load_cache.h"
+#include "assets/download/webgl_load_shared.h"
 #include "assets/download/webgl_update_url.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/http/web_request.h"
@@ -70,17 +71,6 @@ struct Queue {
   int count = 0;
 };
 
-struct TextRequest {
-  std::string url;
-  std::string rememberedUpdateUrl;
-  int triesLeft = 0;
-  int timeout = 0;
-  bool fromCopy = false;
-  WebGLLoadUtility::GetComplete text;
-  WebGLLoadUtility::GetBytesComplete bytes;
-  std::unique_ptr<WebRequest> www;
-};
-
 struct State {
   bool isInitialized = false;
   int downloadingCount = 0;
@@ -112,10 +102,6 @@ struct State {
   std::uint64_t nextItemId = 1;
   // Raised by Clear: answers of an older generation are dropped.
   std::uint64_t generation = 1;
-
-  std::unordered_map<std::uint64_t, std::unique_ptr<TextRequest>> textRequests;
-  std::uint64_t nextTextId = 1;
-  std::string lastGetError;
 };
 
 // Never destroyed: transfers may still be torn down while the process exits.
@@ -259,10 +245,6 @@ void OnTryFinished(std::uint64_t id, std::uint64_t generation, const std::string
   FinishTry(*item, bundle, result);
 }
 
-std::string ErrorCode(const WebRequest& www) {
-  return www.Error().empty() ? std::string(Runtime::WebRequestResultName(www.Result())) : www.Error();
-}
-
 // The response, whose md5 matched, taken over without a copy.
 Runtime::AssetBundle* OpenFromMemory(const std::string& bundleName, WebRequest& www) {
   if (Runtime::AssetBundle* open = WebGLBundleCache::PeekAssetBundle(bundleName)) return open;
@@ -289,7 +271,7 @@ void OnTransferDone(std::uint64_t id, std::uint64_t generation) {
                             "{0} {1} {2}, 尝试次数：{3}, 错误code:{4}, clientIP:{5}"
                           : "[WebGLLoadUtility] CoroutineDownloadInWeb 下载失败, 可能网络不好， {0} {1} {2}, "
                             "尝试次数：{3}, 错误code:{4}, clientIP:{5}",
-        www.Url(), item.size, received, item.retryCount, ErrorCode(www), s.ipAddress);
+        www.Url(), item.size, received, item.retryCount, LoadShared::ErrorCode(www), s.ipAddress);
     item.lastDownloadedBytes = static_cast<std::int32_t>(std::min<std::uint64_t>(received, 0x7fffffff));
     FinishTry(item, nullptr, repeatedWrongSize ? LoadResult::ErrorFile : LoadResult::BadError);
     return;
@@ -434,100 +416,20 @@ void Request(std::string_view bundleName, std::string_view md5, std::string_view
   s.loadingDic.emplace(item.bundleName, &item);
 }
 
-// The URL without the update URL and its slash: where a copy of the answer lives.
-std::string RelativePath(const std::string& url, const std::string& updateUrl) {
-  if (updateUrl.empty()) return url;
-  const std::string prefix = updateUrl + "/";
-  std::string path = url;
-  for (std::size_t pos = path.find(prefix); pos != std::string::npos; pos = path.find(prefix, pos)) {
-    path.erase(pos, prefix.size());
-  }
-  return path;
-}
-
-void StartGet(std::string url, int tryCount, int timeout, bool useCache, WebGLLoadUtility::GetComplete text,
-              WebGLLoadUtility::GetBytesComplete bytes);
-
-void OnGetDone(std::uint64_t id) {
-  State& s = S();
-  const auto it = s.textRequests.find(id);
-  if (it == s.textRequests.end()) return;
-  std::unique_ptr<TextRequest> request = std::move(it->second);
-  s.textRequests.erase(it);
-  WebRequest& www = *request->www;
-  const bool ok = www.Result() == Runtime::WebRequestResult::Success;
-  try {
-    if (ok) {
-      if (!request->fromCopy) {
-        const std::string relative = RelativePath(request->url, request->rememberedUpdateUrl);
-        if (request->text) {
-          WebGLLoadCache::TryCacheTextToFile(relative, www.Text());
-        } else {
-          WebGLLoadCache::TryCacheBytesToFile(relative, www.Data());
-        }
-      }
-      if (request->text) request->text(true, std::string(www.Text()));
-      if (request->bytes) request->bytes(true, www.Data());
-    } else if (request->triesLeft > 0) {
-      StartGet(request->url, request->triesLeft, request->timeout, false, std::move(request->text),
-               std::move(request->bytes));
-    } else {
-      s.lastGetError = ErrorCode(www);
-      if (request->text) request->text(false, std::string(www.Text()));
-      if (request->bytes) request->bytes(false, www.Data());
-    }
-  } catch (const std::exception& e) {
-    Runtime::Debug::LogFormat(LogType::Error, "[WebGLLoadUtility] RequestGet completion failed: {0}",
-                              e.what());
-  }
-}
-
-void StartGet(std::string url, int tryCount, int timeout, bool useCache, WebGLLoadUtility::GetComplete text,
-              WebGLLoadUtility::GetBytesComplete bytes) {
-  State& s = S();
-  auto request = std::make_unique<TextRequest>();
-  request->rememberedUpdateUrl = WebGLUpdateUrl::GetUpdateUrl();
-  request->triesLeft = tryCount - 1;
-  request->timeout = timeout;
-  request->url = std::move(url);
-
-  if (text && useCache && s.isUseSyncLoadFromWxCache && s.iWebglLoad) {
-    constexpr std::string_view kSplit = "/StreamingAssets/";
-    const std::size_t at = request->url.find(kSplit);
-    const bool twoParts = at != std::string::npos && request->url.find(kSplit, at + 1) == std::string::npos;
-    if (twoParts && at + kSplit.size() < request->url.size()) {
-      const std::string cached = s.iWebglLoad->TryLoadBytesInWxCache(request->url.substr(at + kSplit.size()));
-      if (!cached.empty()) {
-        Runtime::Debug::LogFormat(
-            LogType::Error, "[WebGLLoadUtility] RequestGet, 缓存中已存在，从缓存中读取：{0}", request->url);
-        text(true, cached);
-        return;
-      }
-    }
-  }
-
-  std::string fetchUrl = request->url;
-  if (useCache && WebGLLoadCache::IsUseCache()) {
-    const std::string relative = RelativePath(request->url, request->rememberedUpdateUrl);
-    std::string path = WebGLLoadCache::GetStreamingAssetPath(relative);
-    if (path.empty()) path = WebGLLoadCache::TryGetCacheFilePath(relative);
-    if (!path.empty()) {
-      fetchUrl = Runtime::FileUrl(path);
-      request->fromCopy = true;
-    }
-  }
-  request->text = std::move(text);
-  request->bytes = std::move(bytes);
-  request->www = WebRequest::Get(fetchUrl);
-  if (s.openTimeOut) request->www->SetTimeout(timeout);
-  const std::uint64_t id = s.nextTextId++;
-  request->www->SetCompleted([id](WebRequest&) { OnGetDone(id); });
-  WebRequest& www = *request->www;
-  s.textRequests.emplace(id, std::move(request));
-  www.Send();
-}
-
 }  // namespace
+
+bool LoadShared::UseTimeouts() {
+  return S().openTimeOut;
+}
+
+IWebGLLoad* LoadShared::SyncWxCache() {
+  const State& s = S();
+  return s.isUseSyncLoadFromWxCache ? s.iWebglLoad : nullptr;
+}
+
+std::string LoadShared::ErrorCode(const WebRequest& www) {
+  return www.Error().empty() ? std::string(Runtime::WebRequestResultName(www.Result())) : www.Error();
+}
 
 void WebGLLoadUtility::Initialize(std::string ipAddress) {
   State& s = S();
@@ -709,28 +611,6 @@ bool WebGLLoadUtility::StealDownload(std::string_view bundleName, bool includeDe
   return true;
 }
 
-void WebGLLoadUtility::RequestGet(std::string url, GetComplete complete, int tryCount, int timeout,
-                                  bool useCache) {
-  StartGet(std::move(url), tryCount, timeout, useCache, std::move(complete), nullptr);
-}
-
-void WebGLLoadUtility::RequestGetBytes(std::string url, GetBytesComplete complete, int tryCount, int timeout,
-                                       bool useCache) {
-  StartGet(std::move(url), tryCount, timeout, useCache, nullptr, std::move(complete));
-}
-
-const std::string& WebGLLoadUtility::LastGetError() {
-  return S().lastGetError;
-}
-
-void WebGLLoadUtility::DeleteLocalCopy(std::string_view url) {
-  const std::string text(url);
-  for (const std::string& updateUrl :
-       {WebGLUpdateUrl::GetUpdateUrl(), WebGLUpdateUrl::UpdateUrl1(), WebGLUpdateUrl::UpdateUrl2()}) {
-    WebGLLoadCache::TryDeleteCacheFile(RelativePath(text, updateUrl));
-  }
-}
-
 std::int32_t WebGLLoadUtility::CalTimeoutBySize(std::int32_t size) {
   return std::max(S().timeout, size / 70000);
 }
@@ -798,9 +678,6 @@ int WebGLLoadUtility::waitingCount() {
   int count = 0;
   for (const Queue& q : S().queues) count += q.count;
   return count;
-}
-int WebGLLoadUtility::textRequestCount() {
-  return static_cast<int>(S().textRequests.size());
 }
 int WebGLLoadUtility::ItemPriority(std::string_view bundleName) {
   const auto it = S().loadingDic.find(bundleName);

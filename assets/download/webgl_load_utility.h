@@ -4,8 +4,9 @@
 // transfer starts while fewer than 15 are in flight. A failed try (network,
 // nothing received, wrong size, wrong md5, failed write or open) goes back to
 // the tail of its queue, up to 11 tries; then the request fails and the
-// update URL switches. Also text and byte GETs with retries and local copies,
-// and background downloads. Main thread only; all state is static.
+// update URL switches. Also background downloads, and text and byte GETs
+// with retries and local copies (in webgl_load_get.cpp, with state of their
+// own). Main thread only; all state is static.
 //
 // Completions run inside the request call (bundle-cache hit, refusals), in
 // the pass (disk hits, cancellations), in the HTTP poll of the frame

@@ -1,3 +1,8 @@
+// The generic pool's state machine, kept whole in one file although it runs
+// past 900 lines: the requests, the passes and the sweeps move the same
+// records between the same lists and states, and each transition reads best
+// beside the others (and inlines into them). Its inspection is in
+// webgl_asset_pools_validate.cpp.
 #include "assets/pools/webgl_asset_pools.h"
 
 #include <algorithm>
@@ -570,105 +575,141 @@ void WebGLAssetPools::LoadAsset(std::uint64_t applyedSerialId, std::string_view 
                                 std::string_view assetName, LoadPriority loadPriority,
                                 bool isRetryDownloadAgain, LoadAssetCallback callback, std::any userData,
                                 const Runtime::Type* requestType) {
-  if (!callback) {
+  Request request{applyedSerialId, bundleName, assetName, loadPriority, callback, userData, requestType};
+  if (!Admit(request)) return;
+
+  AssetBundleItem* bundle = FindBundle(bundleName);
+  if (!bundle) bundle = NewBundleItem(bundleName, request.loadPriority);
+  const LoadPriority currentPriority = bundle->loadPriority;
+  AssetItem* item = FindAsset(*bundle, assetName);
+  if (!item) item = NewAssetItem(*bundle, assetName, request.loadPriority);
+  if (AnswerFromRecord(*item, request)) return;
+
+  if (bundle->loadState == LoadState::LoadSuccButUnloadFlase ||
+      (bundle->loadState == LoadState::LoadFail && isRetryDownloadAgain)) {
+    RequestBundleAgain(*bundle, request.loadPriority);
+  }
+  if (FailedForGood(*bundle)) return AnswerFailedForGood(*item, request);
+
+  Enlist(*item, request);
+  if (Index(currentPriority) < Index(request.loadPriority)) RaisePriority(*bundle, *item, request.loadPriority);
+  if (Index(request.loadPriority) >= kRenderSync) WorkInsideRequest(*bundle, applyedSerialId);
+}
+
+// False when the request is refused: answered with null, or left without an
+// answer when its serial id is pending already. An invalid priority is
+// corrected to Normal.
+bool WebGLAssetPools::Admit(Request& request) {
+  const std::string_view bundleName = request.bundleName;
+  const std::string_view assetName = request.assetName;
+  if (!request.callback) {
     Runtime::Debug::LogFormat(LogType::Error, "[AssetLoadPools]LoadAsset callback can not be null {0}, {1}",
                               bundleName, assetName);
-    return;
+    return false;
   }
   const auto refuse = [&](std::string_view why) {
     Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] BigBug!!! LoadAsset, {0}: {1}, {2}", why,
                               bundleName, assetName);
-    Invoke(callback, applyedSerialId, bundleName, assetName, nullptr, userData);
+    Invoke(request.callback, request.serialId, bundleName, assetName, nullptr, request.userData);
+    return false;
   };
   if (!isInitialized) return refuse("the pool is not initialised");
   if (bundleName.empty() || assetName.empty()) return refuse("empty name");
-  if (Index(loadPriority) < 0 || Index(loadPriority) >= kMaxPriorityCount) {
+  if (Index(request.loadPriority) < 0 || Index(request.loadPriority) >= kMaxPriorityCount) {
     Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] BigBug!!! LoadAsset, invalid priority {0}",
-                              Index(loadPriority));
-    loadPriority = LoadPriority::Normal;
+                              Index(request.loadPriority));
+    request.loadPriority = LoadPriority::Normal;
   }
-  if (IsPending(applyedSerialId)) {
+  if (IsPending(request.serialId)) {
     // The caller's key must be unique while pending; the request is refused.
     Runtime::Debug::LogFormat(
         LogType::Error, "[WebGLAssetPools] BigBug!!! LoadAsset, serial id {0} is pending already, {1}, {2}",
-        applyedSerialId, bundleName, assetName);
-    return;
+        request.serialId, bundleName, assetName);
+    return false;
   }
+  return true;
+}
 
-  AssetBundleItem* bundle = FindBundle(bundleName);
-  if (!bundle) bundle = NewBundleItem(bundleName, loadPriority);
-  const LoadPriority currentPriority = bundle->loadPriority;
-  AssetItem* item = FindAsset(*bundle, assetName);
-  if (!item) item = NewAssetItem(*bundle, assetName, loadPriority);
+// A record that is loaded or failed answers at once (true). A loaded record
+// whose asset was destroyed from outside waits to load again instead.
+bool WebGLAssetPools::AnswerFromRecord(AssetItem& item, const Request& request) {
+  if (item.loadState == LoadState::LoadFail) {
+    Invoke(request.callback, request.serialId, item.bundleName, item.assetName, nullptr, request.userData);
+    return true;
+  }
+  if (item.loadState != LoadState::LoadSucc) return false;
+  Runtime::Object* asset = item.asset.Get();
+  if (!asset) {
+    WaitAgainAfterOutsideDestroy(item, request);
+    return false;
+  }
+  if (!Matches(asset, request.requestType)) {
+    Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] LoadAsset, the asset is not a {0}: {1}, {2}, {3}",
+                              request.requestType->Name(), request.bundleName, request.assetName,
+                              asset->GetType().Name());
+    Invoke(request.callback, request.serialId, item.bundleName, item.assetName, nullptr, request.userData);
+    return true;
+  }
+  ++item.refCount;
+  item.lastReleaseTime = 0.0f;
+  AddLifeExp(item, WebGLFrameTime());
+  Invoke(request.callback, request.serialId, item.bundleName, item.assetName, asset, request.userData);
+  return true;
+}
 
-  if (item->loadState == LoadState::LoadFail) {
-    Invoke(callback, applyedSerialId, item->bundleName, item->assetName, nullptr, userData);
-    return;
-  }
-  if (item->loadState == LoadState::LoadSucc) {
-    if (Runtime::Object* asset = item->asset.Get()) {
-      if (!Matches(asset, requestType)) {
-        Runtime::Debug::LogFormat(LogType::Error,
-                                  "[WebGLAssetPools] LoadAsset, the asset is not a {0}: {1}, {2}, {3}",
-                                  requestType->Name(), bundleName, assetName, asset->GetType().Name());
-        Invoke(callback, applyedSerialId, item->bundleName, item->assetName, nullptr, userData);
-        return;
-      }
-      ++item->refCount;
-      item->lastReleaseTime = 0.0f;
-      AddLifeExp(*item, WebGLFrameTime());
-      Invoke(callback, applyedSerialId, item->bundleName, item->assetName, asset, userData);
-      return;
-    }
-    Runtime::Debug::LogFormat(
-        LogType::Error,
-        "[AssetLoadPools]LoadAsset, load state is succ but asset is null, maybe destroyed by "
-        "outside, try recover state, load again, {0} {1} refCount:{2}",
-        bundleName, assetName, item->refCount);
-    ForgetLoadedFigures(*item);
-    // Waiting again, it is no longer a released asset for the sweep to age.
-    item->loadState = LoadState::WaitLoad;
-    item->lastReleaseTime = 0.0f;
-    LinkWaitLoad(*item, loadPriority);
-  }
+void WebGLAssetPools::WaitAgainAfterOutsideDestroy(AssetItem& item, const Request& request) {
+  Runtime::Debug::LogFormat(
+      LogType::Error,
+      "[AssetLoadPools]LoadAsset, load state is succ but asset is null, maybe destroyed by "
+      "outside, try recover state, load again, {0} {1} refCount:{2}",
+      request.bundleName, request.assetName, item.refCount);
+  ForgetLoadedFigures(item);
+  // Waiting again, it is no longer a released asset for the sweep to age.
+  item.loadState = LoadState::WaitLoad;
+  item.lastReleaseTime = 0.0f;
+  LinkWaitLoad(item, request.loadPriority);
+}
 
-  if (bundle->loadState == LoadState::LoadSuccButUnloadFlase ||
-      (bundle->loadState == LoadState::LoadFail && isRetryDownloadAgain)) {
-    bundle->loadState = LoadState::WaitLoad;
-    BuildDepItems(*bundle);
-    UnlinkWaitDownload(*bundle);
-    downloadFailList.Unlink(bundle->downloadFailIter);
-    LinkWaitDownload(*bundle, loadPriority);
-    LinkBundleSweep(*bundle);
-  }
-  if (FailedForGood(*bundle)) {
-    // Nothing would ever bring the bundle: answer now instead of leaving the
-    // request pending. The record goes first, since the callback may call
-    // into the pool or destroy it.
-    if (item->callbackList.Count() == 0) DropAsset(*item);
-    Invoke(callback, applyedSerialId, bundleName, assetName, nullptr, userData);
-    return;
-  }
+// A bundle that was dropped after its loads, or failed and is retried: its
+// record waits for its dependencies and its download again.
+void WebGLAssetPools::RequestBundleAgain(AssetBundleItem& bundle, LoadPriority priority) {
+  bundle.loadState = LoadState::WaitLoad;
+  BuildDepItems(bundle);
+  UnlinkWaitDownload(bundle);
+  downloadFailList.Unlink(bundle.downloadFailIter);
+  LinkWaitDownload(bundle, priority);
+  LinkBundleSweep(bundle);
+}
 
+// Nothing would ever bring the bundle: answer now instead of leaving the
+// request pending. The record goes first, since the callback may call into
+// the pool or destroy it.
+void WebGLAssetPools::AnswerFailedForGood(AssetItem& item, const Request& request) {
+  if (item.callbackList.Count() == 0) DropAsset(item);
+  Invoke(request.callback, request.serialId, request.bundleName, request.assetName, nullptr, request.userData);
+}
+
+// The request waits on its record for the answer pass.
+void WebGLAssetPools::Enlist(AssetItem& item, Request& request) {
   AssetCallbackInfo* info = ObjectPools::Acquire<AssetCallbackInfo>().release();
-  info->serialId = applyedSerialId;
-  info->callback = std::move(callback);
-  info->userData = std::move(userData);
-  info->requestType = requestType;
-  item->callbackList.AddLast(info);
-  RegisterTask(applyedSerialId, *item);
+  info->serialId = request.serialId;
+  info->callback = std::move(request.callback);
+  info->userData = std::move(request.userData);
+  info->requestType = request.requestType;
+  item.callbackList.AddLast(info);
+  RegisterTask(request.serialId, item);
+}
 
-  if (Index(currentPriority) < Index(loadPriority)) RaisePriority(*bundle, *item, loadPriority);
-  if (Index(loadPriority) >= kRenderSync) {
-    const std::uint64_t generation = generation_;
-    WorkDownload(*bundle);
-    if (generation != generation_) return;
-    // The record may have been answered and dropped meanwhile: look it up again.
-    if (const auto it = loadingAssetItemTasks.find(applyedSerialId); it != loadingAssetItemTasks.end()) {
-      WorkLoad(*it->second);
-    }
-    CallbackPass();
+// Priorities RenderSync and above are worked inside the request.
+void WebGLAssetPools::WorkInsideRequest(AssetBundleItem& bundle, std::uint64_t serialId) {
+  const std::uint64_t generation = generation_;
+  WorkDownload(bundle);
+  if (generation != generation_) return;
+  // The record may have been answered and dropped meanwhile: look it up again.
+  if (const auto it = loadingAssetItemTasks.find(serialId); it != loadingAssetItemTasks.end()) {
+    WorkLoad(*it->second);
   }
+  CallbackPass();
 }
 
 bool WebGLAssetPools::FailedForGood(const AssetBundleItem& bundle) const {
@@ -810,36 +851,8 @@ bool WebGLAssetPools::WorkDownload(AssetBundleItem& bundle) {
   const LoadPriority priority = bundle.loadPriority;
   const auto p = static_cast<std::size_t>(Index(priority));
   if (isUseBudgetLimit && curDownloadCountInFrames[p] >= setting_.maxDownloadCountInFrames[p]) return false;
-
-  DepResult deps = DepResult::AllLoaded;
-  if (!bundle.depAbItems.empty()) {
-    // By index: a completion may arrive inside the request.
-    for (std::size_t i = 0; i < bundle.depAbItems.size(); ++i) {
-      DepAbItem* dep = bundle.depAbItems[i];
-      if (dep->loadState != LoadState::WaitLoad) continue;
-      ++curDownloadCountInFrames[p];
-      dep->loadState = LoadState::Loading;
-      Source().DownloadAssetBundle(
-          dep->bundleName,
-          [alive = alive_, this, dep, generation = generation_, priority, name = dep->bundleName](
-              Runtime::AssetBundle* assetBundle, LoadResult) {
-            if (!*alive || generation != generation_) {
-              if (assetBundle) WebGLBundleCache::ReleaseAssetBundle(name);
-              return;
-            }
-            OnDepDownloaded(*dep, priority, assetBundle);
-          },
-          priority, LoadRequester::Dependence);
-    }
-    int settled = 0;
-    bool failed = false;
-    for (const DepAbItem* dep : bundle.depAbItems) {
-      if (dep->loadState == LoadState::LoadFail) failed = true;
-      if (dep->loadState == LoadState::LoadFail || dep->loadState == LoadState::LoadSucc) ++settled;
-    }
-    if (settled < static_cast<int>(bundle.depAbItems.size())) return false;
-    deps = failed ? DepResult::Failed : DepResult::AllLoaded;
-  }
+  const DepResult deps = RequestDeps(bundle, priority);
+  if (deps == DepResult::Waiting) return false;
 
   UnlinkWaitDownload(bundle);
   if (deps == DepResult::Failed) {
@@ -853,12 +866,55 @@ bool WebGLAssetPools::WorkDownload(AssetBundleItem& bundle) {
     MaybeRecycle(bundle);
     return true;
   }
-  if (Runtime::AssetBundle* assetBundle = WebGLBundleCache::GetAssetBundle(bundle.bundleName)) {
-    bundle.assetBundle = assetBundle;
-    bundle.loadState = LoadState::LoadSucc;
-    return true;
+  if (!TakeCachedBundle(bundle)) StartBundleDownload(bundle, priority);
+  return true;
+}
+
+// Asks for every dependency still waiting; Waiting until each has arrived or failed.
+WebGLAssetPools::DepResult WebGLAssetPools::RequestDeps(AssetBundleItem& bundle, LoadPriority priority) {
+  if (bundle.depAbItems.empty()) return DepResult::AllLoaded;
+  // By index: a completion may arrive inside the request.
+  for (std::size_t i = 0; i < bundle.depAbItems.size(); ++i) {
+    DepAbItem* dep = bundle.depAbItems[i];
+    if (dep->loadState == LoadState::WaitLoad) StartDepDownload(*dep, priority);
   }
-  ++curDownloadCountInFrames[p];
+  int settled = 0;
+  bool failed = false;
+  for (const DepAbItem* dep : bundle.depAbItems) {
+    if (dep->loadState == LoadState::LoadFail) failed = true;
+    if (dep->loadState == LoadState::LoadFail || dep->loadState == LoadState::LoadSucc) ++settled;
+  }
+  if (settled < static_cast<int>(bundle.depAbItems.size())) return DepResult::Waiting;
+  return failed ? DepResult::Failed : DepResult::AllLoaded;
+}
+
+void WebGLAssetPools::StartDepDownload(DepAbItem& dep, LoadPriority priority) {
+  ++curDownloadCountInFrames[static_cast<std::size_t>(Index(priority))];
+  dep.loadState = LoadState::Loading;
+  Source().DownloadAssetBundle(
+      dep.bundleName,
+      [alive = alive_, this, record = &dep, generation = generation_, priority, name = dep.bundleName](
+          Runtime::AssetBundle* assetBundle, LoadResult) {
+        if (!*alive || generation != generation_) {
+          if (assetBundle) WebGLBundleCache::ReleaseAssetBundle(name);
+          return;
+        }
+        OnDepDownloaded(*record, priority, assetBundle);
+      },
+      priority, LoadRequester::Dependence);
+}
+
+// The bundle cache holds the bundle already: the record has it at once.
+bool WebGLAssetPools::TakeCachedBundle(AssetBundleItem& bundle) {
+  Runtime::AssetBundle* assetBundle = WebGLBundleCache::GetAssetBundle(bundle.bundleName);
+  if (!assetBundle) return false;
+  bundle.assetBundle = assetBundle;
+  bundle.loadState = LoadState::LoadSucc;
+  return true;
+}
+
+void WebGLAssetPools::StartBundleDownload(AssetBundleItem& bundle, LoadPriority priority) {
+  ++curDownloadCountInFrames[static_cast<std::size_t>(Index(priority))];
   bundle.loadState = LoadState::Loading;
   ++bundle.pendingDownloads;
   Source().DownloadAssetBundle(
@@ -872,7 +928,6 @@ bool WebGLAssetPools::WorkDownload(AssetBundleItem& bundle) {
         OnBundleDownloaded(*record, priority, assetBundle, result);
       },
       priority, setting_.loadRequester);
-  return true;
 }
 
 void WebGLAssetPools::OnDepDownloaded(DepAbItem& dep, LoadPriority priority,
@@ -965,59 +1020,26 @@ void WebGLAssetPools::LoadPass(int priority) {
 
 bool WebGLAssetPools::WorkLoad(AssetItem& item) {
   if (!item.waitLoadIter) return true;
-  const auto p = static_cast<std::size_t>(Index(item.loadPriority));
-  if (Index(item.loadPriority) <= kLastBudgeted && isUseBudgetLimit &&
-      (curTotalPoolsLoadCountInFrame >= maxTotalPoolsLoadCountInFrame ||
-       curTotalLoadCount >= setting_.maxTotalLoadCountInFrame ||
-       curLoadCountInFrames[p] >= setting_.maxLoadCountInFrames[p])) {
-    return false;
-  }
+  if (LoadBudgetSpent(item.loadPriority)) return false;
   if (item.loadState == LoadState::LoadBeCancel) {
     UnlinkWaitLoad(item);
     MaybeRecycle(item);
     return true;
   }
   if (!item.ownABItem) {
-    // Cut off from its bundle, it can never load: its requests are answered with null.
-    Runtime::Debug::LogFormat(
-        LogType::Error, "[WebGLAssetPools] BigBug!!! UpdateLoadAssetItem, the record has no bundle {0}, {1}",
-        item.bundleName, item.assetName);
-    UnlinkWaitLoad(item);
-    item.loadState = LoadState::LoadFail;
-    item.dropAfterAnswer = true;
-    waitCallbackAssetList.Link(item.waitCallbackIter, &item);
+    FailCutOffAsset(item);
     return true;
   }
   AssetBundleItem& bundle = *item.ownABItem;
   Runtime::AssetBundle* assetBundle = bundle.assetBundle.Get();
   if (!assetBundle) {
-    if (bundle.loadState == LoadState::LoadSuccButUnloadFlase) {
-      // Dropped while this asset waited (the idle drop of Low devices): the
-      // waiting asset brings its bundle back instead of waiting for good.
-      bundle.loadState = LoadState::WaitLoad;
-      BuildDepItems(bundle);
-      LinkWaitDownload(bundle, item.loadPriority);
-      LinkBundleSweep(bundle);
-    }
+    // Dropped while this asset waited (the idle drop of Low devices): the
+    // waiting asset brings its bundle back instead of waiting for good.
+    if (bundle.loadState == LoadState::LoadSuccButUnloadFlase) RequestBundleAgain(bundle, item.loadPriority);
     return true;
   }
 
-  UnlinkWaitLoad(item);
-  waitCallbackAssetList.Link(item.waitCallbackIter, &item);
-  ++curTotalLoadCount;
-  ++curTotalPoolsLoadCountInFrame;
-  if (item.unloadPolicy != WebGLMemory::AssetUnloadPolicy::Normal) ++totalAssetMemPolicyCount;
-  ++curLoadCountInFrames[p];
-  item.loadState = LoadState::Loading;
-
-  Runtime::Object* asset = assetBundle->LoadAsset(item.assetName, *assetType_);
-  const float now = WebGLFrameTime();
-  item.loadState = asset ? LoadState::LoadSucc : LoadState::LoadFail;
-  item.asset = asset;
-  item.mem = WebGLMemory::CalcAssetMemSize(asset, false);
-  item.refCount = 0;
-  item.lastReleaseTime = now;
-  bundle.lastLoadAssetEndTime = now;
+  Runtime::Object* asset = LoadFromBundle(item, bundle, *assetBundle);
   if (!asset) {
     Runtime::Debug::LogFormat(LogType::Error, "[WebGLAssetPools] UpdateLoadAssetItem 加载失败 {0}, {1}, {2}",
                               item.bundleName, item.assetName, assetBundle->name());
@@ -1027,6 +1049,58 @@ bool WebGLAssetPools::WorkLoad(AssetItem& item) {
   if (IAssetPool* hook = setting_.assetPool) {
     Guard("OnLoadAsset", [&] { hook->OnLoadAsset(item.bundleName, item.assetName, assetBundle, asset); });
   }
+  CountLoadedInBundle(item, bundle);
+  AddLoadedFigures(item);
+  return true;
+}
+
+// Priorities up to UIRenderSync load within the per-priority, per-pool and
+// all-pools budgets of the step, while budgets are on.
+bool WebGLAssetPools::LoadBudgetSpent(LoadPriority priority) const {
+  const auto p = static_cast<std::size_t>(Index(priority));
+  return Index(priority) <= kLastBudgeted && isUseBudgetLimit &&
+         (curTotalPoolsLoadCountInFrame >= maxTotalPoolsLoadCountInFrame ||
+          curTotalLoadCount >= setting_.maxTotalLoadCountInFrame ||
+          curLoadCountInFrames[p] >= setting_.maxLoadCountInFrames[p]);
+}
+
+// Cut off from its bundle, the record can never load: its requests are answered with null.
+void WebGLAssetPools::FailCutOffAsset(AssetItem& item) {
+  Runtime::Debug::LogFormat(
+      LogType::Error, "[WebGLAssetPools] BigBug!!! UpdateLoadAssetItem, the record has no bundle {0}, {1}",
+      item.bundleName, item.assetName);
+  UnlinkWaitLoad(item);
+  item.loadState = LoadState::LoadFail;
+  item.dropAfterAnswer = true;
+  waitCallbackAssetList.Link(item.waitCallbackIter, &item);
+}
+
+// Counts the load against the budgets, loads the asset from its bundle and
+// settles the record for the answer pass; the asset, or null when it failed.
+Runtime::Object* WebGLAssetPools::LoadFromBundle(AssetItem& item, AssetBundleItem& bundle,
+                                                 Runtime::AssetBundle& assetBundle) {
+  UnlinkWaitLoad(item);
+  waitCallbackAssetList.Link(item.waitCallbackIter, &item);
+  ++curTotalLoadCount;
+  ++curTotalPoolsLoadCountInFrame;
+  if (item.unloadPolicy != WebGLMemory::AssetUnloadPolicy::Normal) ++totalAssetMemPolicyCount;
+  ++curLoadCountInFrames[static_cast<std::size_t>(Index(item.loadPriority))];
+  item.loadState = LoadState::Loading;
+
+  Runtime::Object* asset = assetBundle.LoadAsset(item.assetName, *assetType_);
+  const float now = WebGLFrameTime();
+  item.loadState = asset ? LoadState::LoadSucc : LoadState::LoadFail;
+  item.asset = asset;
+  item.mem = WebGLMemory::CalcAssetMemSize(asset, false);
+  item.refCount = 0;
+  item.lastReleaseTime = now;
+  bundle.lastLoadAssetEndTime = now;
+  return asset;
+}
+
+// A bundle whose counted assets are all loaded is dropped with the unload
+// that keeps them.
+void WebGLAssetPools::CountLoadedInBundle(const AssetItem& item, AssetBundleItem& bundle) {
   ++bundle.loadedAssetCount;
   if (bundle.loadedAssetCount > bundle.abAssetCount) {
     Runtime::Debug::LogFormat(
@@ -1040,6 +1114,10 @@ bool WebGLAssetPools::WorkLoad(AssetItem& item) {
     bundle.loadState = LoadState::LoadSuccButUnloadFlase;
     bundle.assetBundle.Reset();
   }
+}
+
+// The figures of a new load; ForgetLoadedFigures and the unload take them back.
+void WebGLAssetPools::AddLoadedFigures(const AssetItem& item) {
   ++assetCount;
   assetSize += item.mem;
   ++totalLoadAssetTimes;
@@ -1047,7 +1125,6 @@ bool WebGLAssetPools::WorkLoad(AssetItem& item) {
   ++totalPoolLoadAssetTimes;
   totalPoolLoadAssetSize += item.mem;
   WebGLMemory::graphicMem += item.mem;
-  return true;
 }
 
 void WebGLAssetPools::CallbackPass() {
@@ -1283,123 +1360,6 @@ void WebGLAssetPools::UnloadBundlePass() {
     if (budget < 0) break;
   }
   Prefetch(l.cursor ? l.cursor : l.First());
-}
-
-// ---------------------------------------------------------------- inspection
-
-int WebGLAssetPools::HeldBundleReferences(std::string_view bundleName) const {
-  int held = 0;
-  for (auto* node = allBundles_.list.First(); node; node = node->Next()) {
-    const AssetBundleItem& bundle = *node->Value();
-    if (bundle.loadState == LoadState::LoadSucc && bundle.bundleName == bundleName) ++held;
-  }
-  for (auto* node = allDeps_.list.First(); node; node = node->Next()) {
-    const DepAbItem& dep = *node->Value();
-    if (dep.loadState == LoadState::LoadSucc && dep.bundleName == bundleName) ++held;
-  }
-  return held;
-}
-
-std::string WebGLAssetPools::Validate() const {
-  const auto fail = [](std::string what, const std::string& name) { return what + ": " + name; };
-  int waitDownloads = 0;
-  for (std::size_t p = 0; p < waitDownloadList.size(); ++p) {
-    for (auto* node = waitDownloadList[p].list.First(); node; node = node->Next()) {
-      const AssetBundleItem& b = *node->Value();
-      if (b.waitDownloadIter != node) return fail("bundle twice in the wait-download lists", b.bundleName);
-      if (static_cast<std::size_t>(Index(b.loadPriority)) != p)
-        return fail("bundle in the wrong list", b.bundleName);
-      if (b.loadState != LoadState::WaitLoad && b.loadState != LoadState::LoadBeCancel)
-        return fail("bundle waits for download in another state", b.bundleName);
-      if (b.downloadFailIter) return fail("bundle waits for download and for a retry", b.bundleName);
-      ++waitDownloads;
-    }
-  }
-  if (waitDownloads != totalWaitDownloadCount)
-    return fail("wait-download count", std::to_string(waitDownloads));
-  int waitLoads = 0;
-  for (std::size_t p = 0; p < waitLoadLists.size(); ++p) {
-    for (auto* node = waitLoadLists[p].list.First(); node; node = node->Next()) {
-      const AssetItem& a = *node->Value();
-      if (a.waitLoadIter != node) return fail("asset twice in the wait-load lists", a.assetName);
-      if (static_cast<std::size_t>(Index(a.loadPriority)) != p)
-        return fail("asset in the wrong list", a.assetName);
-      if (a.loadState != LoadState::WaitLoad && a.loadState != LoadState::LoadBeCancel)
-        return fail("asset waits for load in another state", a.assetName);
-      if (a.waitCallbackIter) return fail("asset waits for load and for its answer", a.assetName);
-      ++waitLoads;
-    }
-  }
-  if (waitLoads != totalWaitLoadCount) return fail("wait-load count", std::to_string(waitLoads));
-  for (auto* node = downloadFailList.list.First(); node; node = node->Next()) {
-    const AssetBundleItem& b = *node->Value();
-    if (b.downloadFailIter != node) return fail("bundle twice in the retry list", b.bundleName);
-    if (b.loadState != LoadState::LoadFail)
-      return fail("bundle waits for a retry in another state", b.bundleName);
-  }
-  // The sweeps: every link agrees with its neighbours, and the walk ends
-  // after exactly Count() records (a record linked twice would break both).
-  const auto checkSweep = [&](const auto& list, const auto& nameOf) -> std::string {
-    int walked = 0;
-    for (auto* r = list.First(); r; r = list.Next(r)) {
-      if (!r->waitUnloadLink.linked ||
-          (r->waitUnloadLink.next && r->waitUnloadLink.next->waitUnloadLink.prev != r))
-        return fail("broken sweep link", nameOf(*r));
-      if (++walked > list.Count()) return fail("sweep longer than its count", nameOf(*r));
-    }
-    return walked == list.Count() ? std::string() : fail("sweep count", std::to_string(walked));
-  };
-  if (auto p = checkSweep(waitUnloadABList, [](const AssetBundleItem& b) { return b.bundleName; });
-      !p.empty())
-    return p;
-  if (auto p = checkSweep(waitUnloadAssetList, [](const AssetItem& a) { return a.assetName; }); !p.empty())
-    return p;
-  for (auto* node = waitCallbackAssetList.list.First(); node; node = node->Next()) {
-    if (node->Value()->waitCallbackIter != node)
-      return fail("asset twice in the answer list", node->Value()->assetName);
-  }
-  std::size_t requests = 0;
-  for (auto* node = allAssets_.list.First(); node; node = node->Next()) {
-    const AssetItem& a = *node->Value();
-    if (a.allIter != node) return fail("asset record listed twice", a.assetName);
-    if (a.inAssets != (a.ownABItem && FindAsset(*a.ownABItem, a.assetName) == &a))
-      return fail("asset record and its bundle disagree", a.assetName);
-    if (a.loadState == LoadState::WaitLoad && !a.waitLoadIter)
-      return fail("waiting asset outside the wait-load lists", a.assetName);
-    for (auto* r = a.callbackList.First(); r; r = r->Next()) {
-      const auto it = loadingAssetItemTasks.find(r->Value()->serialId);
-      if (it == loadingAssetItemTasks.end() || it->second != &a)
-        return fail("request not registered", std::to_string(r->Value()->serialId));
-      ++requests;
-    }
-    if (a.loadState == LoadState::LoadSucc && a.asset && !a.held)
-      return fail("loaded asset not held", a.assetName);
-  }
-  if (requests != loadingAssetItemTasks.size())
-    return fail("registered serial ids", std::to_string(requests));
-  for (auto* node = allBundles_.list.First(); node; node = node->Next()) {
-    const AssetBundleItem& b = *node->Value();
-    if (b.allIter != node) return fail("bundle record listed twice", b.bundleName);
-    if (b.inAbDic != (FindBundle(b.bundleName) == &b))
-      return fail("bundle record and the map disagree", b.bundleName);
-    if (b.loadState == LoadState::WaitLoad && !b.waitDownloadIter)
-      return fail("waiting bundle outside the wait-download lists", b.bundleName);
-    for (const auto& [name, a] : b.assets) {
-      if (a->ownABItem != &b || !a->inAssets) return fail("asset listed under another bundle", name);
-    }
-    if (b.assetRecordCount != static_cast<std::int32_t>(b.assets.size()))
-      return fail("asset record count", b.bundleName);
-    for (const DepAbItem* dep : b.depAbItems) {
-      if (dep->owner != &b) return fail("dependency of another bundle", dep->bundleName);
-    }
-  }
-  std::string problem;
-  abDic.ForEach([&](const AssetBundleItem& b) {
-    if (problem.empty() && (!b.inAbDic || FindBundle(b.bundleName) != &b))
-      problem = fail("bundle map entry", b.bundleName);
-  });
-  if (!problem.empty()) return problem;
-  return {};
 }
 
 }  // namespace SrpEngine::WebGL

@@ -306,10 +306,37 @@ class WebGLAssetPools {
   void UnlinkWaitLoad(AssetItem& item);
   void LinkBundleSweep(AssetBundleItem& bundle);
 
+  // One LoadAsset call as its steps see it.
+  struct Request {
+    std::uint64_t serialId;
+    std::string_view bundleName;
+    std::string_view assetName;
+    LoadPriority loadPriority;
+    LoadAssetCallback& callback;
+    std::any& userData;
+    const Runtime::Type* requestType;
+  };
+  bool Admit(Request& request);
+  bool AnswerFromRecord(AssetItem& item, const Request& request);
+  void WaitAgainAfterOutsideDestroy(AssetItem& item, const Request& request);
+  void RequestBundleAgain(AssetBundleItem& bundle, LoadPriority priority);
+  void AnswerFailedForGood(AssetItem& item, const Request& request);
+  void Enlist(AssetItem& item, Request& request);
+  void WorkInsideRequest(AssetBundleItem& bundle, std::uint64_t serialId);
+
   void RaisePriority(AssetBundleItem& bundle, AssetItem& item, LoadPriority newPriority);
   void AddLifeExp(AssetItem& item, float now);
   bool WorkDownload(AssetBundleItem& bundle);  // false: stop the walk
-  bool WorkLoad(AssetItem& item);              // false: stop the walk
+  DepResult RequestDeps(AssetBundleItem& bundle, LoadPriority priority);
+  void StartDepDownload(DepAbItem& dep, LoadPriority priority);
+  bool TakeCachedBundle(AssetBundleItem& bundle);
+  void StartBundleDownload(AssetBundleItem& bundle, LoadPriority priority);
+  bool WorkLoad(AssetItem& item);  // false: stop the walk
+  bool LoadBudgetSpent(LoadPriority priority) const;
+  void FailCutOffAsset(AssetItem& item);
+  Runtime::Object* LoadFromBundle(AssetItem& item, AssetBundleItem& bundle, Runtime::AssetBundle& assetBundle);
+  void CountLoadedInBundle(const AssetItem& item, AssetBundleItem& bundle);
+  void AddLoadedFigures(const AssetItem& item);
   void DownloadPass(int priority);
   void LoadPass(int priority);
   void CallbackPass();
