@@ -25,6 +25,7 @@
 #include "assets/download/webgl_bundle_cache.h"
 #include "assets/download/webgl_load_cache.h"
 #include "assets/download/webgl_load_utility.h"
+#include "assets/download/webgl_loading_stack.h"
 #include "assets/download/webgl_update_url.h"
 #include "core/digest/md5_digest.h"
 #include "core/srp_time.h"
@@ -140,9 +141,10 @@ void BM_Scheduler(benchmark::State& state) {
   Runtime::Engine engine(clock);
   engine.AddBeforeFrameHook([] {
     SrpEngine::Modules::SRPTime::Update();
-    WebGLLoadUtility::Update();
-    WebGLLoadCache::Update();
+    // The client's order: the bundle cache in its loading block, then the
+    // loading stack in the boot loader's step.
     WebGLBundleCache::Update();
+    WebGLLoadingStack::Update();
   });
   engine.Start();
   const fs::path cache = f.root / "cache";

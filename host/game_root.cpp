@@ -1,52 +1,28 @@
 #include "host/game_root.h"
 
-#include <lua.hpp>
-
 #include <exception>
 
-#include "assets/asset_settings_types.h"
-#include "assets/download/webgl_bundle_cache.h"
 #include "assets/download/webgl_download_all_bundles.h"
 #include "assets/download/webgl_load_utility.h"
 #include "assets/download/webgl_update_url.h"
-#include "core/device/system_infos.h"
-#include "core/game_util.h"
-#include "core/srp_executers.h"
-#include "core/srp_resource_engine.h"
-#include "core/vantor_scheduler.h"
 #include "host/fps_sampler.h"
 #include "host/game_root_orders.h"
 #include "host/loading_view_template.h"
-#include "host/lua_binder.h"
 #include "host/lua_bundle_loader.h"
-#include "host/lua_const.h"
-#include "host/lua_log.h"
 #include "host/lua_looper.h"
 #include "host/show_fps.h"
 #include "host/webgl_loader_view.h"
 #include "platform/channel_agent.h"
-#include "platform/device_tool.h"
-#include "platform/engine_facts.h"
-#include "platform/report_mgr.h"
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
-#include "render/pipeline/pipeline_project.h"
 #include "render/pipeline/srp_engine.h"
-#include "render/pipeline/srp_manager.h"
-#include "runtime/assets/asset_bundle.h"
-#include "runtime/assets/resources.h"
 #include "runtime/assets/shader_variant_collection.h"
 #include "runtime/render/camera.h"
 #include "runtime/crash_report.h"
-#include "runtime/engine.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/log.h"
-#include "runtime/lua/lua_exception.h"
 #include "runtime/lua/lua_state.h"
 #include "runtime/render/material.h"
-#include "runtime/render/render_pipeline.h"
-#include "runtime/scene/scene.h"
-#include "runtime/ui/text_generator.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/text.h"
 
@@ -98,16 +74,23 @@ enum LuaFn : int {
   kPlayAudio,
 };
 
-// "create_cfg_ud"(t): a zero-size userdata with t as its metatable.
-int CreateCfgUd(lua_State* L) {
-  luaL_checktype(L, 1, LUA_TTABLE);
-  lua_newuserdata(L, 0);
-  lua_pushvalue(L, 1);
-  lua_setmetatable(L, -2);
-  return 1;
+}  // namespace
+
+GameRoot::Settings& GameRoot::settings() {
+  static Settings s;
+  return s;
 }
 
-void BuildStartupScene() {
+GameRoot::BootObserver& GameRoot::bootObserver() {
+  static BootObserver observer;
+  return observer;
+}
+
+void GameRoot::StopServices() { GameRootOrders::Run(GameRootOrders::ProcessExit()); }
+
+void GameRoot::RegisterScenes() { GameRootOrders::Run(GameRootOrders::ProcessStart()); }
+
+void GameRoot::BuildStartupScene() {
   Runtime::GameObject* root = Runtime::GameObject::Create("GameRoot");
   // Inactive while it is put together: the host's creation runs once its
   // scene values are set.
@@ -138,39 +121,6 @@ void BuildStartupScene() {
   root->SetActive(true);
 }
 
-}  // namespace
-
-GameRoot::Settings& GameRoot::settings() {
-  static Settings s;
-  return s;
-}
-
-GameRoot::BootObserver& GameRoot::bootObserver() {
-  static BootObserver observer;
-  return observer;
-}
-
-void GameRoot::StopServices() {
-  if (GameRoot* host = Instance()) {
-    if (host->webGLLoader()) host->webGLLoader()->StopLoad();
-    GameRootOrders::Run(*host, GameRootOrders::Stop());
-  }
-  Runtime::AssetBundle::UnloadAllAssetBundles(true);
-}
-
-void GameRoot::RegisterScenes() {
-  SrpEngine::WebGL::RegisterAssetSettingsTypes();
-  Qel::Rendering::SRP::RegisterPipelineSettingsTypes();
-  Runtime::SceneManager::ClearBuild();
-  Runtime::SceneManager::AddToBuild("Startup", BuildStartupScene);
-  Runtime::SceneManager::AddToBuild("Restart", [] {});
-  if (Runtime::Engine* engine = Runtime::Engine::Current()) {
-    Runtime::Graphics::Install(*engine);
-    engine->AddRuntimeLoadHook([] { Qel::Rendering::SRP::SRPEngine::OnRuntimeStart(); });
-    SrpEngine::SrpResourceEngine::RegisterRuntimeLoadHook(*engine);
-  }
-}
-
 GameRoot::~GameRoot() {
   if (instance_ == this) instance_ = nullptr;
 }
@@ -178,7 +128,7 @@ GameRoot::~GameRoot() {
 void GameRoot::SetLoadingPrefab(Runtime::GameObject* prefab) { loadingPrefab_.Reset(prefab); }
 void GameRoot::SetDefaultFont(Runtime::Font* font) { defaultFont_.Reset(font); }
 Runtime::GameObject* GameRoot::loadingGo() const { return loadingGo_.Get(); }
-void GameRoot::InstallDefaultFont() { Runtime::FontData::SetDefaultFont(defaultFont_.Get()); }
+Runtime::Font* GameRoot::defaultFont() const { return defaultFont_.Get(); }
 
 void GameRoot::DestoryLoaderView() {
   if (loaderView_) loaderView_->DestorySdkBg();
@@ -260,91 +210,83 @@ void GameRoot::UpdateLogEnable(bool isForceClose) {
 
 // ---------------------------------------------------------------- boot
 
-void GameRoot::CreateBootLoader() {
+SrpEngine::WebGL::WebGLLoader& GameRoot::CreateBootLoader() {
   webGLLoader_ = std::make_unique<WebGLLoader>();
-  webGLLoader_->loadStepCallback = [](const std::string& step) { ReportMgr::OnWebGLLoadStepCallback(step); };
-  webGLLoader_->saveFallbackUrlCallback = [](const Json::Analysis::JsonArray* urls) {
-    WebGLChannelAgent::SaveFallbackUrl(urls);
-  };
-  webGLLoader_->setDataCDNFunc = [](const std::string& url) { WebGLDevice::SetDataCDN(url); };
-  webGLLoader_->installerOrder = [](const std::string& order) { return Vantor::DeviceTool::UpdateApk(order); };
-  webGLLoader_->appVersion = Platform::EngineFacts::Current().version;
+  return *webGLLoader_;
 }
 
-void GameRoot::CreateLuaState() {
-  LuaBundleLoader::Services services;
-  services.releaseAssetBundle = [](const std::string& name) { WebGLBundleCache::ReleaseAssetBundle(name); };
-  services.isLowMem = [] { return WebGLDevice::IsLowMem(); };
-  services.tryGetSuffixLuaBundleName = [](const std::string& luaName) -> std::optional<std::string> {
-    std::string name = WebGLLoader::TryGetSuffixLuaBundleName(luaName);
-    if (name.empty()) return std::nullopt;
-    return name;
-  };
-  luaLoader_ = std::make_unique<LuaBundleLoader>(std::move(services));
+void GameRoot::CreateLuaState(std::unique_ptr<LuaBundleLoader> loader) {
+  luaLoader_ = std::move(loader);
   luaState = std::make_unique<Runtime::Lua::LuaState>();
   luaLoader_->SetLuaState(luaState.get());
 }
 
 void GameRoot::ConfigureBootLoader() {
-  webGLLoader_->SetIsUseDxt(WebGLDevice::IsUseDXT());
-  webGLLoader_->SetIsMobileWeb(WebGLDevice::IsMobileWeb());
   webGLLoader_->SetLuaBundleLoader(luaLoader_.get());
   webGLLoader_->SetSettingLoadCallback([this](Runtime::AssetBundle* bundle) { OnSettingLoaded(bundle); });
 }
 
 bool GameRoot::StartupWebGLLoad() {
-  if (Runtime::GameObject* prefab = loadingPrefab_.Get()) {
-    Runtime::GameObject* view = Runtime::Instantiate(prefab);
-    std::string name = view->name();
-    for (auto at = name.find("(Clone)"); at != std::string::npos; at = name.find("(Clone)")) name.erase(at, 7);
-    view->SetName(std::move(name));
-    Runtime::DontDestroyOnLoad(view);
-    if (Runtime::GameObject* layer = Runtime::GameObject::Find("GameRoot/UILayer"))
-      view->transform()->SetParent(layer->transform(), false);
-    Runtime::GameObject* cameraGo = Runtime::GameObject::Find("GameRoot/UICamera");
-    if (auto* canvas = view->GetComponent<Runtime::UI::Canvas>())
-      canvas->SetWorldCamera(cameraGo ? cameraGo->GetComponent<Runtime::Camera>() : nullptr);
-    view->SetActive(true);
-    loadingGo_.Reset(view);
-    loaderView_ = std::make_unique<WebGLLoaderView>(view);
-  }
+  GameRootOrders::Run(*this, GameRootOrders::BootStart());
+  return true;
+}
 
-  WebGLLoader::LoadParams params;
-  params.isLoadAssetBundle = SrpEngine::SystemInfos::GetIsAssetBundle();
-  params.queryUrls = WebGLChannelAgent::GetQueryUrls();
-  params.auditQueryUrl = WebGLChannelAgent::GetAuditQueryUrl();
-  params.debugUpdateUrl = settings().debugUpdateUrl;
-  params.auditKey = settings().auditKey;
+void GameRoot::CreateLoaderView() {
+  Runtime::GameObject* prefab = loadingPrefab_.Get();
+  if (!prefab) return;
+  Runtime::GameObject* view = Runtime::Instantiate(prefab);
+  std::string name = view->name();
+  for (auto at = name.find("(Clone)"); at != std::string::npos; at = name.find("(Clone)")) name.erase(at, 7);
+  view->SetName(std::move(name));
+  Runtime::DontDestroyOnLoad(view);
+  if (Runtime::GameObject* layer = Runtime::GameObject::Find("GameRoot/UILayer"))
+    view->transform()->SetParent(layer->transform(), false);
+  Runtime::GameObject* cameraGo = Runtime::GameObject::Find("GameRoot/UICamera");
+  if (auto* canvas = view->GetComponent<Runtime::UI::Canvas>())
+    canvas->SetWorldCamera(cameraGo ? cameraGo->GetComponent<Runtime::Camera>() : nullptr);
+  view->SetActive(true);
+  loadingGo_.Reset(view);
+  Runtime::Ref<GameRoot> self(this);
+  WebGLLoaderView::Owner owner;
+  owner.queryContentTab = [] { return GetQueryContentTab(); };
+  owner.tryLoadBytesInWxCache = [self](std::string_view path) {
+    GameRoot* host = self.Get();
+    return host ? host->TryLoadBytesInWxCache(path) : std::string();
+  };
+  owner.restart = [self] {
+    if (GameRoot* host = self.Get()) host->Restart();
+  };
+  loaderView_ = std::make_unique<WebGLLoaderView>(view, std::move(owner));
+}
 
+GameRoot::BootCallbacks GameRoot::JoinBoot() {
   auto join = std::make_shared<Join>();
   join_ = join;
   Runtime::Ref<GameRoot> self(this);
-  webGLLoader_->StartLoad(
-      std::move(params),
-      [self](LoadStepType step, float progress) {
-        GameRoot* host = self.Get();
-        if (host && host->loaderView_) host->loaderView_->OnLoadProgress(step, progress);
-        if (bootObserver().progress) bootObserver().progress(step, progress);
-      },
-      [self, join](const WebGLLoader::LoadResult& result) {
-        GameRoot* host = self.Get();
-        if (!host) return;
-        host->OnGamePlay(result);
-        if (join->baseResLoaded) host->CallLuaBaseResLoadSucc(result.isSucc);
-      },
-      [self, join](const WebGLLoader::LoadResult& result) {
-        join->baseResLoaded = true;
-        GameRoot* host = self.Get();
-        if (host && !result.isSucc && host->loaderView_) host->loaderView_->OnLoadComplete(false, result.failedReason);
-        if (host) host->CallLuaBaseResLoadSucc(result.isSucc);
-        if (!result.isSucc) {
-          Runtime::Debug::LogError(
-              Format("【游戏启动失败】 {0}", result.failedReason.empty() ? std::string(" 资源下载失败")
-                                                                          : result.failedReason));
-        }
-        if (bootObserver().complete) bootObserver().complete(result);
-      });
-  return true;
+  BootCallbacks callbacks;
+  callbacks.progress = [self](LoadStepType step, float progress) {
+    GameRoot* host = self.Get();
+    if (host && host->loaderView_) host->loaderView_->OnLoadProgress(step, progress);
+    if (bootObserver().progress) bootObserver().progress(step, progress);
+  };
+  callbacks.luaStart = [self, join](const WebGLLoader::LoadResult& result) {
+    GameRoot* host = self.Get();
+    if (!host) return;
+    host->OnGamePlay(result);
+    if (join->baseResLoaded) host->CallLuaBaseResLoadSucc(result.isSucc);
+  };
+  callbacks.complete = [self, join](const WebGLLoader::LoadResult& result) {
+    join->baseResLoaded = true;
+    GameRoot* host = self.Get();
+    if (host && !result.isSucc && host->loaderView_) host->loaderView_->OnLoadComplete(false, result.failedReason);
+    if (host) host->CallLuaBaseResLoadSucc(result.isSucc);
+    if (!result.isSucc) {
+      Runtime::Debug::LogError(Format("【游戏启动失败】 {0}", result.failedReason.empty() ? std::string(" 资源下载失败")
+                                                                                      : result.failedReason));
+    }
+    if (bootObserver().complete) bootObserver().complete(result);
+  };
+  return callbacks;
 }
 
 void GameRoot::CallLuaBaseResLoadSucc(bool ok) {
@@ -354,37 +296,29 @@ void GameRoot::CallLuaBaseResLoadSucc(bool ok) {
 void GameRoot::OnGamePlay(const WebGLLoader::LoadResult&) { StartGame(); }
 
 void GameRoot::StartGame() {
-  Runtime::Lua::LuaState& L = *luaState;
-  lua_State* l = L.L();
-  // struct and bit are open in every state already; the MIME core sits in
-  // package.preload. cjson goes into the loaded-modules table directly.
-  LuaConst::openLuaSocket = true;
-  L.DoString(
-      "package.loaded['cjson'] = package.preload['cjson']('cjson')\n"
-      "package.loaded['cjson.safe'] = package.preload['cjson.safe']('cjson.safe')",
-      "=GameRoot");
-  LuaLog::OpenLibs(l);
-  L.SetGlobalFunction("create_cfg_ud", CreateCfgUd);
-  lua_settop(l, 0);
-  LuaBinder::Bind(L);
-  GameUtil::SetRoutineHost(this);
+  GameRootOrders::Run(*this, GameRootOrders::GameStart());
+  if (bootObserver().luaStarted) bootObserver().luaStarted();
+}
+
+void GameRoot::AddLuaLooper() {
   LuaLooper* looper = gameObject()->AddComponent<LuaLooper>();
   looper->luaState = luaState.get();
   looper_.Reset(looper);
-  lua_pushboolean(l, 1);
-  lua_setglobal(l, "GAME_ASSETBUNDLE");
-  lua_pushboolean(l, 1);
-  lua_setglobal(l, "GAME_ANDROID");
-  L.Start();
+}
+
+void GameRoot::StartLuaState() {
+  luaState->Start();
   luaStateStarted_ = true;
+}
+
+void GameRoot::RunStartupScript() {
   try {
-    L.DoFile("lib/startup.lua");
+    luaState->DoFile("lib/startup.lua");
     LookUpLuaFunctions();
   } catch (const std::exception& e) {
     ++luaErrorCount_;
     Runtime::Debug::LogError(e.what());
   }
-  if (bootObserver().luaStarted) bootObserver().luaStarted();
 }
 
 void GameRoot::LookUpLuaFunctions() {
@@ -393,9 +327,7 @@ void GameRoot::LookUpLuaFunctions() {
 }
 
 void GameRoot::OnSettingLoaded(Runtime::AssetBundle* settingBundle) {
-  // The emoji table and the quality configuration of the settings bundle
-  // belong to services that take them when they are in the build.
-  (void)settingBundle;
+  GameRootOrders::Run(*this, GameRootOrders::SettingLoaded(), settingBundle);
 }
 
 // ---------------------------------------------------------------- restart
@@ -403,13 +335,12 @@ void GameRoot::OnSettingLoaded(Runtime::AssetBundle* settingBundle) {
 void GameRoot::Restart() {
   if (!restartDone_) return;
   restartDone_ = false;
-  Runtime::SceneManager::LoadScene(1);
-  Qel::Rendering::SRP::SRPManager::Instance().OnGameStop();
-  SrpEngine::Executers::Instance().RemoveExectuter(this);
-  Qel::Rendering::SRP::SRPEngine::UnloadAllAssets();
-  luaLoader_.reset();
+  GameRootOrders::Run(*this, GameRootOrders::Restart());
+}
 
-  std::shared_ptr<Runtime::Lua::LuaState> oldState;
+void GameRoot::DropLuaLoader() { luaLoader_.reset(); }
+
+void GameRoot::StopLua() {
   if (IsLuaStateOpening()) {
     if (const LuaFunction* fn = LuaFn(kGameStop)) Guard("GameStop", [fn] { fn->Call(); });
     if (StopEvent) StopEvent();
@@ -418,36 +349,37 @@ void GameRoot::Restart() {
   if (LuaLooper* looper = looper_.Get()) {
     looper->Destroy();
   }
-  oldState = std::shared_ptr<Runtime::Lua::LuaState>(luaState.release());
+  retiredLuaState_ = std::shared_ptr<Runtime::Lua::LuaState>(luaState.release());
   luaStateStarted_ = false;
+}
 
+std::function<void()> GameRoot::TakeRestartSecondHalf() {
   Runtime::Ref<GameRoot> self(this);
-  Vantor::Scheduler::Delay([self, oldState]() mutable {
+  return [self, oldState = std::move(retiredLuaState_)]() mutable {
     if (oldState) oldState->Dispose();
     oldState.reset();
     if (GameRoot* host = self.Get()) host->RestartSecondHalf();
-  });
+  };
+}
 
-  if (webGLLoader_) webGLLoader_->StopLoad();
-  GameRootOrders::Run(*this, GameRootOrders::Stop());
-  SrpEngine::SrpResourceEngine::DisposeEngine();
-  Qel::Rendering::SRP::SRPEngine::DisposeEngine();
-  Runtime::AssetBundle::UnloadAllAssetBundles(true);
-  Runtime::Resources::UnloadUnusedAssets();
+void GameRoot::DestroyLuaLooper() {
   if (LuaLooper* looper = looper_.Get()) Runtime::Object::Destroy(looper);
   looper_.Reset(nullptr);
 }
 
-void GameRoot::RestartSecondHalf() {
-  webGLLoader_.reset();
+void GameRoot::RestartSecondHalf() { GameRootOrders::Run(*this, GameRootOrders::RestartSecondHalf()); }
+
+void GameRoot::DropBootLoader() { webGLLoader_.reset(); }
+
+void GameRoot::DestroyActorPoolRoot() {
   if (Runtime::GameObject* root = actorPoolRoot_.Get()) Runtime::Object::Destroy(root);
   actorPoolRoot_.Reset(nullptr);
+}
+
+void GameRoot::Retire() {
   restartDone_ = true;
   if (instance_ == this) instance_ = nullptr;
   Runtime::Object::Destroy(gameObject());
-  Runtime::SceneManager::LoadScene(0);
-  Qel::Rendering::SRP::SRPEngine::StartUpEngine();
-  SrpEngine::SrpResourceEngine::StartUpEngine();
 }
 
 // ---------------------------------------------------------------- script members

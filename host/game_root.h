@@ -1,7 +1,8 @@
 // The one persistent host of the client: a component on the start-up object
-// of scene 0. It fixes the three orders every other service relies on (how
+// of scene 0. It fixes the orders every other service relies on (how
 // services are initialised, stepped each frame and stopped for a restart;
-// the tables live in host/game_root_orders.cpp), owns the Lua state, the boot
+// the tables live in host/game_root_orders.cpp, and this class runs them
+// without calling a service itself), owns the Lua state, the boot
 // loader and the Lua source loader, starts the Lua VM once the first scripts
 // and the settings bundle are in, and joins the Lua start with the end of the
 // boot so the scripts hear exactly once that the base resources are ready.
@@ -77,14 +78,17 @@ class GameRoot final : public Runtime::MonoBehaviour,
   };
   static BootObserver& bootObserver();
 
-  // Called with the name of every step of the host's orders as it runs
-  // (creation, first frame, frame, restart); empty costs nothing but a test.
+  // Called with the name of every line of the host's orders as it runs
+  // (creation, first frame, frame, game start, restart; not the process's
+  // start and exit); empty costs nothing but a test.
   static inline std::function<void(std::string_view step)> stepTrace;
 
   // The scenes the host needs: scene 0 with the start-up object "GameRoot"
   // and its children "UILayer", "UICamera" (a camera) and "EventSystem", and
   // scene 1, shown while a restart tears down. Replaces the build list.
   static void RegisterScenes();
+  // Builds scene 0: the start-up object with its children and the host.
+  static void BuildStartupScene();
 
   // What a process exit leaves behind, for processes that make and destroy
   // several engines (tests, benches): stops the boot loader, runs the
@@ -172,18 +176,49 @@ class GameRoot final : public Runtime::MonoBehaviour,
   // Raised at restart while the Lua state is open.
   std::function<void()> StopEvent;
 
-  // ---- steps of the host's orders (host/game_root_orders.cpp) ----
+  // ---- the host's own parts of its orders (host/game_root_orders.cpp) ----
+  // The callbacks of one boot, sharing its join record.
+  struct BootCallbacks {
+    SrpEngine::WebGL::WebGLLoader::ProgressCallback progress;
+    SrpEngine::WebGL::WebGLLoader::ResultCallback luaStart;
+    SrpEngine::WebGL::WebGLLoader::ResultCallback complete;
+  };
+  Runtime::Font* defaultFont() const;
   void SetActorPoolRoot(Runtime::GameObject* root);
-  // Installs defaultFont as the default font of UI text.
-  void InstallDefaultFont();
-  void CreateBootLoader();
-  void CreateLuaState();
+  SrpEngine::WebGL::WebGLLoader& CreateBootLoader();
+  // Takes the Lua source loader, creates the Lua state and gives it to the loader.
+  void CreateLuaState(std::unique_ptr<LuaBundleLoader> loader);
+  // Hands the boot loader the Lua source loader and the settings-loaded step.
   void ConfigureBootLoader();
   bool StartupWebGLLoad();
+  // Instantiates the loading view's template under "GameRoot/UILayer" and
+  // creates the loading view over it.
+  void CreateLoaderView();
+  // A fresh join record and the three callbacks of the boot over it.
+  BootCallbacks JoinBoot();
   // While the Lua state is open: the release of dropped references, then
   // the update beat and "GameUpdate"; a Lua error is logged and counted.
   void LuaFrame();
   void RunLoadingBlock();
+  // The Lua start's own steps.
+  void AddLuaLooper();
+  void StartLuaState();
+  // "lib/startup.lua", then the lookup of the Lua functions; a script error
+  // is logged and counted and skips the rest.
+  void RunStartupScript();
+  // The restart's own steps.
+  void DropLuaLoader();
+  // "GameStop" and StopEvent while the Lua state is open; the Lua handles
+  // and the looper let go; the state taken aside for the second half.
+  void StopLua();
+  // The second half, holding the state taken aside; it runs even when this
+  // host has gone, to dispose that state.
+  std::function<void()> TakeRestartSecondHalf();
+  void DestroyLuaLooper();
+  void DropBootLoader();
+  void DestroyActorPoolRoot();
+  // Marks the restart done, clears Instance and destroys the host's object.
+  void Retire();
 
  protected:
   void Awake() override;
@@ -218,6 +253,8 @@ class GameRoot final : public Runtime::MonoBehaviour,
   Runtime::Ref<Runtime::GameObject> loadingGo_;
   Runtime::Ref<Runtime::GameObject> actorPoolRoot_;
   std::unique_ptr<Runtime::Lua::LuaState> luaState;
+  // Between the restart's Lua stop and the queueing of its second half.
+  std::shared_ptr<Runtime::Lua::LuaState> retiredLuaState_;
   bool luaStateStarted_ = false;
   std::unique_ptr<SrpEngine::WebGL::WebGLLoader> webGLLoader_;
   std::unique_ptr<LuaBundleLoader> luaLoader_;

@@ -1,9 +1,33 @@
-// The host's three orders. Each line is one service at its place; services
-// of subsystems not in the build yet have no line until they land.
+// The host's orders. Each line is one service at its place; services of
+// subsystems not in the build yet have no line until they land.
+//
+// Some services step others inside their own step, and those calls stay
+// there rather than becoming lines here:
+// - SrpResourceEngine.ExecuteUpdate (the frame) advances the module engine's
+//   frame count and runs its scheduler.
+// - WebGLLoader.Update (the last line of the loading block) steps the loading
+//   stack (WebGLLoadingStack: the background downloads, the download
+//   scheduler, the disk-cache writes, the base resources and the download of
+//   all bundles); the bundle-fetch tool and bench/download run the same
+//   function after the bundle cache, as this block does.
+// - WebGLLoader.StopLoad (the restart) disposes the loader, which clears the
+//   download scheduler, the disk-cache writes, the warm-ups, the background
+//   downloads, the asset pools' global data and the download of all bundles.
+// - SrpResourceEngine.DisposeEngine disposes the module engine's scheduler
+//   and its render-step participants.
+// - The engine runs SRPEngine.OnRuntimeStart and the module engine's start
+//   as runtime-load hooks; the process's start only registers them.
 #include "host/game_root_orders.h"
 
-#include <exception>
+#include <lua.hpp>
 
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include "assets/asset_settings_types.h"
 #include "assets/pools/asset_load_pools.h"
 #include "assets/attach/attach_components.h"
 #include "assets/attach/game_object_attach.h"
@@ -29,27 +53,44 @@
 #include "core/srp_resource_engine.h"
 #include "core/vantor_scheduler.h"
 #include "host/game_root.h"
+#include "host/lua_binder.h"
 #include "host/lua_binding_re_register.h"
 #include "host/lua_bundle_loader.h"
+#include "host/lua_const.h"
+#include "host/lua_log.h"
 #include "net/net_client.h"
 #include "net/websocket_net_client.h"
 #include "platform/channel_agent.h"
 #include "platform/core_hooks.h"
+#include "platform/device_tool.h"
 #include "platform/engine_facts.h"
 #include "platform/query_content.h"
 #include "platform/report_mgr.h"
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
+#include "render/pipeline/pipeline_project.h"
+#include "render/pipeline/srp_engine.h"
+#include "render/pipeline/srp_manager.h"
 #include "runtime/android/jvm.h"
-#include "runtime/crash_report.h"
-#include "runtime/scene/game_object.h"
-#include "runtime/log.h"
-#include "runtime/profiler.h"
-#include "runtime/screen.h"
 #include "runtime/anim/tween.h"
+#include "runtime/assets/asset_bundle.h"
+#include "runtime/assets/resources.h"
+#include "runtime/crash_report.h"
+#include "runtime/engine.h"
+#include "runtime/log.h"
+#include "runtime/lua/lua_state.h"
+#include "runtime/profiler.h"
+#include "runtime/render/render_pipeline.h"
+#include "runtime/scene/game_object.h"
+#include "runtime/scene/scene.h"
+#include "runtime/screen.h"
+#include "runtime/ui/text_generator.h"
 
 using namespace SrpEngine::WebGL;
 using Entry = GameRootOrders::Entry;
+using ProcessEntry = GameRootOrders::ProcessEntry;
+using SettingEntry = GameRootOrders::SettingEntry;
+using SRPEngine = Qel::Rendering::SRP::SRPEngine;
 
 namespace {
 
@@ -66,9 +107,61 @@ void StopPool(GameRoot&) {
   Pool::Instance().OnGameStop();
 }
 
+void StopBootLoader(GameRoot& host) {
+  if (host.webGLLoader()) host.webGLLoader()->StopLoad();
+}
+
+// "create_cfg_ud"(t): a zero-size userdata with t as its metatable.
+int CreateCfgUd(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_newuserdata(L, 0);
+  lua_pushvalue(L, 1);
+  lua_setmetatable(L, -2);
+  return 1;
+}
+
+// ---- the process's start, before the first engine runs ----
+constexpr ProcessEntry kProcessStart[] = {
+    {"RegisterAssetSettingsTypes", [] { RegisterAssetSettingsTypes(); }},
+    {"RegisterPipelineSettingsTypes", [] { Qel::Rendering::SRP::RegisterPipelineSettingsTypes(); }},
+    {"SceneManager.AddToBuild",
+     [] {
+       Runtime::SceneManager::ClearBuild();
+       Runtime::SceneManager::AddToBuild("Startup", GameRoot::BuildStartupScene);
+       Runtime::SceneManager::AddToBuild("Restart", [] {});
+     }},
+    {"Graphics.Install",
+     [] {
+       if (Runtime::Engine* engine = Runtime::Engine::Current()) Runtime::Graphics::Install(*engine);
+     }},
+    {"SRPEngine.OnRuntimeStart",
+     [] {
+       if (Runtime::Engine* engine = Runtime::Engine::Current())
+         engine->AddRuntimeLoadHook([] { SRPEngine::OnRuntimeStart(); });
+     }},
+    {"SrpResourceEngine.RegisterRuntimeLoadHook",
+     [] {
+       if (Runtime::Engine* engine = Runtime::Engine::Current())
+         SrpEngine::SrpResourceEngine::RegisterRuntimeLoadHook(*engine);
+     }},
+};
+
+// ---- the process's exit, with the current host or none ----
+constexpr ProcessEntry kProcessExit[] = {
+    {"WebGLLoader.StopLoad",
+     [] {
+       if (GameRoot* host = GameRoot::Instance()) StopBootLoader(*host);
+     }},
+    {"Stop",
+     [] {
+       if (GameRoot* host = GameRoot::Instance()) GameRootOrders::Run(*host, GameRootOrders::Stop());
+     }},
+    {"AssetBundle.UnloadAllAssetBundles", [] { Runtime::AssetBundle::UnloadAllAssetBundles(true); }},
+};
+
 // ---- on creation, before any frame ----
 constexpr Entry kCreation[] = {
-    {"FontData.defaultFont", [](GameRoot& h) { h.InstallDefaultFont(); }},
+    {"FontData.defaultFont", [](GameRoot& h) { Runtime::FontData::SetDefaultFont(h.defaultFont()); }},
     {"UpdateLogEnable", [](GameRoot& h) { h.UpdateLogEnable(false); }},
     {"CrashReport",
      [](GameRoot&) {
@@ -143,9 +236,36 @@ constexpr Entry kFirstFrame[] = {
      }},
     {"ReportMgr.Initialize", [](GameRoot&) { ReportMgr::Initialize(); }},
     {"EncryptMgr.InitEncryptKey", [](GameRoot&) { EncryptMgr::InitEncryptKey(""); }},
-    {"WebGLLoader", [](GameRoot& h) { h.CreateBootLoader(); }},
-    {"LuaBundleLoader", [](GameRoot& h) { h.CreateLuaState(); }},
-    {"WebGLLoader.Settings", [](GameRoot& h) { h.ConfigureBootLoader(); }},
+    {"WebGLLoader",
+     [](GameRoot& h) {
+       WebGLLoader& loader = h.CreateBootLoader();
+       loader.loadStepCallback = [](const std::string& step) { ReportMgr::OnWebGLLoadStepCallback(step); };
+       loader.saveFallbackUrlCallback = [](const Json::Analysis::JsonArray* urls) {
+         WebGLChannelAgent::SaveFallbackUrl(urls);
+       };
+       loader.setDataCDNFunc = [](const std::string& url) { WebGLDevice::SetDataCDN(url); };
+       loader.installerOrder = [](const std::string& order) { return Vantor::DeviceTool::UpdateApk(order); };
+       loader.appVersion = Platform::EngineFacts::Current().version;
+     }},
+    {"LuaBundleLoader",
+     [](GameRoot& h) {
+       LuaBundleLoader::Services services;
+       services.releaseAssetBundle = [](const std::string& name) { WebGLBundleCache::ReleaseAssetBundle(name); };
+       services.isLowMem = [] { return WebGLDevice::IsLowMem(); };
+       services.tryGetSuffixLuaBundleName = [](const std::string& luaName) -> std::optional<std::string> {
+         std::string name = WebGLLoader::TryGetSuffixLuaBundleName(luaName);
+         if (name.empty()) return std::nullopt;
+         return name;
+       };
+       h.CreateLuaState(std::make_unique<LuaBundleLoader>(std::move(services)));
+     }},
+    {"WebGLLoader.Settings",
+     [](GameRoot& h) {
+       WebGLLoader& loader = *h.webGLLoader();
+       loader.SetIsUseDxt(WebGLDevice::IsUseDXT());
+       loader.SetIsMobileWeb(WebGLDevice::IsMobileWeb());
+       h.ConfigureBootLoader();
+     }},
     {"GameObjectAttachManager.Initialize",
      [](GameRoot&) {
        auto& attaches = WebGL::GameObjectAttachManager::Instance();
@@ -154,6 +274,23 @@ constexpr Entry kFirstFrame[] = {
        attaches.Initialize();
      }},
     {"StartupWebGLLoad", [](GameRoot& h) { h.StartupWebGLLoad(); }},
+};
+
+// ---- the boot start ----
+constexpr Entry kBootStart[] = {
+    {"WebGLLoaderView", [](GameRoot& h) { h.CreateLoaderView(); }},
+    {"WebGLLoader.StartLoad",
+     [](GameRoot& h) {
+       WebGLLoader::LoadParams params;
+       params.isLoadAssetBundle = SrpEngine::SystemInfos::GetIsAssetBundle();
+       params.queryUrls = WebGLChannelAgent::GetQueryUrls();
+       params.auditQueryUrl = WebGLChannelAgent::GetAuditQueryUrl();
+       params.debugUpdateUrl = GameRoot::settings().debugUpdateUrl;
+       params.auditKey = GameRoot::settings().auditKey;
+       GameRoot::BootCallbacks boot = h.JoinBoot();
+       h.webGLLoader()->StartLoad(std::move(params), std::move(boot.progress), std::move(boot.luaStart),
+                                  std::move(boot.complete));
+     }},
 };
 
 // ---- every frame ----
@@ -187,10 +324,79 @@ constexpr Entry kLoadingBlock[] = {
     {"TexturePools.Update", UpdatePool<TexturePools>},
     {"ActorPartDataAssetPools.Update", UpdatePool<ActorPartDataAssetPools>},
     {"PrefabPools.Update", UpdatePool<PrefabPools>},
+    // Steps the loading stack inside (see the top of this file).
     {"WebGLLoader.Update",
      [](GameRoot& h) {
        if (h.webGLLoader()) h.webGLLoader()->Update();
      }},
+};
+
+// ---- the game's start: the Lua start ----
+constexpr Entry kGameStart[] = {
+    // struct and bit are open in every state already; the MIME core sits in
+    // package.preload.
+    {"LuaConst.openLuaSocket", [](GameRoot&) { LuaConst::openLuaSocket = true; }},
+    // cjson goes into the loaded-modules table directly.
+    {"cjson",
+     [](GameRoot& h) {
+       h.LuaState()->DoString(
+           "package.loaded['cjson'] = package.preload['cjson']('cjson')\n"
+           "package.loaded['cjson.safe'] = package.preload['cjson.safe']('cjson.safe')",
+           "=GameRoot");
+     }},
+    {"LuaLog.OpenLibs", [](GameRoot& h) { LuaLog::OpenLibs(h.LuaState()->L()); }},
+    {"create_cfg_ud", [](GameRoot& h) { h.LuaState()->SetGlobalFunction("create_cfg_ud", CreateCfgUd); }},
+    {"lua_settop", [](GameRoot& h) { lua_settop(h.LuaState()->L(), 0); }},
+    {"LuaBinder.Bind", [](GameRoot& h) { LuaBinder::Bind(*h.LuaState()); }},
+    {"GameUtil.SetRoutineHost", [](GameRoot& h) { GameUtil::SetRoutineHost(&h); }},
+    {"LuaLooper", [](GameRoot& h) { h.AddLuaLooper(); }},
+    {"GAME_ASSETBUNDLE",
+     [](GameRoot& h) {
+       lua_State* l = h.LuaState()->L();
+       lua_pushboolean(l, 1);
+       lua_setglobal(l, "GAME_ASSETBUNDLE");
+       lua_pushboolean(l, 1);
+       lua_setglobal(l, "GAME_ANDROID");
+     }},
+    {"LuaState.Start", [](GameRoot& h) { h.StartLuaState(); }},
+    {"lib/startup.lua", [](GameRoot& h) { h.RunStartupScript(); }},
+};
+
+// ---- the settings-loaded step ----
+// The emoji table and the quality configuration of the settings bundle
+// belong to services that add their lines here when they are in the build.
+constexpr std::span<const SettingEntry> kSettingLoaded{};
+
+// ---- restart: the first half ----
+constexpr Entry kRestart[] = {
+    {"SceneManager.LoadScene", [](GameRoot&) { Runtime::SceneManager::LoadScene(1); }},
+    {"SRPManager.OnGameStop", [](GameRoot&) { Qel::Rendering::SRP::SRPManager::Instance().OnGameStop(); }},
+    {"Executers.RemoveExectuter", [](GameRoot& h) { SrpEngine::Executers::Instance().RemoveExectuter(&h); }},
+    {"SRPEngine.UnloadAllAssets", [](GameRoot&) { SRPEngine::UnloadAllAssets(); }},
+    {"LuaBundleLoader.Dispose", [](GameRoot& h) { h.DropLuaLoader(); }},
+    {"GameStop", [](GameRoot& h) { h.StopLua(); }},
+    {"Vantor.Scheduler.Delay", [](GameRoot& h) { Vantor::Scheduler::Delay(h.TakeRestartSecondHalf()); }},
+    // Disposes the loader, which clears the loading services (see the top of this file).
+    {"WebGLLoader.StopLoad", StopBootLoader},
+    {"Stop", [](GameRoot& h) { GameRootOrders::Run(h, GameRootOrders::Stop()); }},
+    {"SrpResourceEngine.DisposeEngine", [](GameRoot&) { SrpEngine::SrpResourceEngine::DisposeEngine(); }},
+    {"SRPEngine.DisposeEngine", [](GameRoot&) { SRPEngine::DisposeEngine(); }},
+    {"AssetBundle.UnloadAllAssetBundles", [](GameRoot&) { Runtime::AssetBundle::UnloadAllAssetBundles(true); }},
+    {"Resources.UnloadUnusedAssets", [](GameRoot&) { Runtime::Resources::UnloadUnusedAssets(); }},
+    {"LuaLooper.Destroy", [](GameRoot& h) { h.DestroyLuaLooper(); }},
+};
+
+// ---- restart: the second half, a frame of the game framework later ----
+// The old Lua state is disposed first, by the queued task itself, so that it
+// goes even when this host has.
+constexpr Entry kRestartSecondHalf[] = {
+    {"WebGLLoader.Dispose", [](GameRoot& h) { h.DropBootLoader(); }},
+    {"ActorPool", [](GameRoot& h) { h.DestroyActorPoolRoot(); }},
+    {"GameRoot.Destroy", [](GameRoot& h) { h.Retire(); }},
+    // Brings a fresh host through the whole start-up again.
+    {"SceneManager.LoadScene", [](GameRoot&) { Runtime::SceneManager::LoadScene(0); }},
+    {"SRPEngine.StartUpEngine", [](GameRoot&) { SRPEngine::StartUpEngine(); }},
+    {"SrpResourceEngine.StartUpEngine", [](GameRoot&) { SrpEngine::SrpResourceEngine::StartUpEngine(); }},
 };
 
 // ---- restart: the services' stops ----
@@ -230,19 +436,39 @@ constexpr Entry kStop[] = {
 
 }  // namespace
 
+std::span<const ProcessEntry> GameRootOrders::ProcessStart() { return kProcessStart; }
+std::span<const ProcessEntry> GameRootOrders::ProcessExit() { return kProcessExit; }
 std::span<const Entry> GameRootOrders::Creation() { return kCreation; }
 std::span<const Entry> GameRootOrders::FirstFrame() { return kFirstFrame; }
+std::span<const Entry> GameRootOrders::BootStart() { return kBootStart; }
 std::span<const Entry> GameRootOrders::Frame() { return kFrame; }
 std::span<const Entry> GameRootOrders::LoadingBlock() { return kLoadingBlock; }
+std::span<const Entry> GameRootOrders::GameStart() { return kGameStart; }
+std::span<const SettingEntry> GameRootOrders::SettingLoaded() { return kSettingLoaded; }
+std::span<const Entry> GameRootOrders::Restart() { return kRestart; }
+std::span<const Entry> GameRootOrders::RestartSecondHalf() { return kRestartSecondHalf; }
 std::span<const Entry> GameRootOrders::Stop() { return kStop; }
 
-void GameRootOrders::Run(GameRoot& host, std::span<const Entry> order) {
-  for (const Entry& entry : order) {
-    if (GameRoot::stepTrace) GameRoot::stepTrace(entry.name);
+namespace {
+
+template <class... Args>
+void RunLines(bool traced, std::span<const GameRootOrders::Line<Args...>> order, std::type_identity_t<Args>... args) {
+  for (const auto& line : order) {
+    if (traced && GameRoot::stepTrace) GameRoot::stepTrace(line.name);
     try {
-      entry.run(host);
+      line.run(args...);
     } catch (const std::exception& e) {
-      Runtime::Debug::LogError(Runtime::Format("[GameRoot] {0}: {1}", entry.name, e.what()));
+      Runtime::Debug::LogError(Runtime::Format("[GameRoot] {0}: {1}", line.name, e.what()));
     }
   }
+}
+
+}  // namespace
+
+void GameRootOrders::Run(std::span<const ProcessEntry> order) { RunLines(false, order); }
+
+void GameRootOrders::Run(GameRoot& host, std::span<const Entry> order) { RunLines(true, order, host); }
+
+void GameRootOrders::Run(GameRoot& host, std::span<const SettingEntry> order, Runtime::AssetBundle* settingBundle) {
+  RunLines(true, order, host, settingBundle);
 }

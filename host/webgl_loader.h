@@ -7,7 +7,11 @@
 // download scheduler; the update URLs come from WebGLUpdateUrl.
 //
 // One loader per boot. Completions arrive from the scheduler's passes on the
-// main thread; the host steps the loader inside its loading block.
+// main thread; the host steps the loader inside its loading block, and the
+// loader's step is the loading stack's (WebGLLoadingStack).
+//
+// The boot chain is in webgl_loader.cpp, the scripts' downloads after the
+// boot in webgl_loader_script_downloads.cpp.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include "core/json/json_object.h"
 #include "core/json/json_scalars.h"
 #include "core/scramble/encrypt_mgr.h"
-#include "host/game_root.h"
 #include "host/number_format.h"
 #include "platform/webgl_channel_agent.h"
 #include "runtime/scene/game_object.h"
@@ -64,7 +63,7 @@ std::string SdkBgPath() {
 
 }  // namespace
 
-WebGLLoaderView::WebGLLoaderView(Runtime::GameObject* view) {
+WebGLLoaderView::WebGLLoaderView(Runtime::GameObject* view, Owner owner) : owner_(std::move(owner)) {
   Vantor::UINameTable* table = view ? view->GetComponent<Vantor::UINameTable>() : nullptr;
   progressTxt_.Reset(WidgetOf<Runtime::UI::Text>(table, kProgressTxt));
   slider_.Reset(WidgetOf<Runtime::UI::Slider>(table, kSlider));
@@ -148,7 +147,8 @@ void WebGLLoaderView::OnLoadProgress(LoadStepType loadStepType, float progress) 
 
 void WebGLLoaderView::FlushPanel() {
   if (!isIOSAudit_) {
-    if (std::shared_ptr<Json::Analysis::JsonObject> tab = GameRoot::GetQueryContentTab()) {
+    if (std::shared_ptr<Json::Analysis::JsonObject> tab =
+            owner_.queryContentTab ? owner_.queryContentTab() : nullptr) {
       // A value that is not a boolean counts as absent: the switch is read
       // again at the next report.
       const auto value = tab->GetValue({"param_list", "switch_list", "newui_audit_version"});
@@ -171,8 +171,7 @@ void WebGLLoaderView::FlushBg() {
   }
   SetShown(bg, false);
   SetShown(urlBg, true);
-  GameRoot* host = GameRoot::Instance();
-  const std::string bytes = host ? host->TryLoadBytesInWxCache(path) : std::string();
+  const std::string bytes = owner_.tryLoadBytesInWxCache ? owner_.tryLoadBytesInWxCache(path) : std::string();
   if (!bytes.empty()) {
     auto* texture = Runtime::New<Runtime::Texture2D>(1, 1, Runtime::TextureFormat::RGB24, false);
     if (!texture->LoadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})) {
@@ -205,8 +204,8 @@ void WebGLLoaderView::OnLoadComplete(bool isSucc, const std::string& reason) {
 }
 
 void WebGLLoaderView::ShowMessageBox(const std::string& reason) {
-  clickCallback = [] {
-    if (GameRoot* host = GameRoot::Instance()) host->Restart();
+  clickCallback = [restart = owner_.restart] {
+    if (restart) restart();
   };
   if (Runtime::UI::Text* t = boxTtileTxt_.Get()) t->SetText(kBoxTitle);
   if (Runtime::UI::Text* t = boxContentTxt_.Get()) t->SetText(reason.empty() ? kDefaultFailure : reason);

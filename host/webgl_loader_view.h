@@ -7,7 +7,8 @@
 // restarts the game from its button.
 //
 // A plain object created by the host over the instantiated loading-view
-// object; it finds its widgets through the object's name table. Main thread
+// object; it finds its widgets through the object's name table and reaches
+// its owner only through the callbacks it was given. Main thread
 // only; tween updates and the picture load arrive on the main thread.
 #pragma once
 
@@ -17,11 +18,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/webgl_loader.h"
 #include "runtime/scene/object.h"
 #include "runtime/render/texture.h"
 #include "runtime/anim/tween.h"
+
+namespace Json::Analysis {
+class JsonObject;
+}
 
 namespace Runtime {
 class GameObject;
@@ -61,9 +67,20 @@ class WebGLLoaderView {
   static constexpr const char* kDefaultFailure = "加载资源失败，请重新登陆";
   static constexpr const char* kBoxButton = "确定";
 
+  // What the view asks of its owner; an empty member answers as an absent
+  // owner would (no query response, no cached bytes, no restart).
+  struct Owner {
+    // The parsed launch-query response, null until parsed.
+    std::function<std::shared_ptr<Json::Analysis::JsonObject>()> queryContentTab;
+    // The bytes of a packaged file held in the channel's cache, or empty.
+    std::function<std::string(std::string_view path)> tryLoadBytesInWxCache;
+    // Restarts the game (the failure box's button).
+    std::function<void()> restart;
+  };
+
   // Over the instantiated view object (widgets missing from its name table
   // stay null and are skipped).
-  explicit WebGLLoaderView(Runtime::GameObject* view);
+  explicit WebGLLoaderView(Runtime::GameObject* view, Owner owner = {});
   // Destroys the channel background texture, kills the tween without completing.
   ~WebGLLoaderView();
   WebGLLoaderView(const WebGLLoaderView&) = delete;
@@ -104,6 +121,7 @@ class WebGLLoaderView {
   std::function<void()> clickCallback;
 
  private:
+  Owner owner_;
   Runtime::Ref<Runtime::UI::Text> progressTxt_;
   Runtime::Ref<Runtime::UI::Slider> slider_;
   Runtime::Ref<Runtime::UI::Text> btnNameTxt_;

@@ -18,6 +18,7 @@
 #include "assets/download/webgl_bundle_cache.h"
 #include "assets/download/webgl_load_cache.h"
 #include "assets/download/webgl_load_utility.h"
+#include "assets/download/webgl_loading_stack.h"
 #include "assets/download/webgl_update_url.h"
 #include "core/srp_time.h"
 #include "runtime/clock.h"
@@ -86,9 +87,10 @@ int main(int argc, char** argv) {
   Runtime::Engine engine(clock);
   engine.AddBeforeFrameHook([] {
     SrpEngine::Modules::SRPTime::Update();
-    WebGLLoadUtility::Update();
-    WebGLLoadCache::Update();
+    // The client's order: the bundle cache in its loading block, then the
+    // loading stack in the boot loader's step.
     WebGLBundleCache::Update();
+    WebGLLoadingStack::Update();
   });
   engine.Start();
 
