@@ -1,8 +1,10 @@
 #include "runtime/android/jvm.h"
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -157,6 +159,24 @@ std::string JoinClassPath(const std::vector<std::string>& entries) {
   return joined;
 }
 
+// The JVM takes the process's main thread to be as deep as its default Java
+// thread stack (1 MiB), not as the stack limit lets it grow, and puts its
+// guard pages there once that thread is attached, whichever thread created
+// the JVM: a script nesting deeper on the main thread faults in them. -Xss
+// at the limit gives the main thread its whole stack back; Java threads get
+// the same size, reserved and not committed, so it costs address space only.
+std::string MainThreadStackOption() {
+  constexpr rlim_t kMin = rlim_t{1} << 20;
+  constexpr rlim_t kMax = rlim_t{1} << 30;  // the largest -Xss the JVM takes
+  // Without a limit the JVM's own guess for the main thread.
+  constexpr rlim_t kUnlimited = rlim_t{8} << 20;
+  rlimit limit{};
+  rlim_t bytes = kUnlimited;
+  if (::getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) bytes = limit.rlim_cur;
+  bytes = std::clamp(bytes, kMin, kMax);
+  return "-Xss" + std::to_string(bytes / 1024) + "k";
+}
+
 }  // namespace
 
 JvmOptions DefaultJvmOptions() {
@@ -206,8 +226,12 @@ bool Jvm::Start() {
 
   // -Xrs leaves SIGINT, SIGTERM and SIGQUIT to the game. The stand-in side is
   // small: a serial collector and the quick compiler start fastest.
-  std::vector<std::string> texts = {"-Djava.class.path=" + JoinClassPath(s.options.classPath), "-Xrs",
-                                    "-XX:-UsePerfData", "-XX:+UseSerialGC", "-XX:TieredStopAtLevel=1"};
+  std::vector<std::string> texts = {"-Djava.class.path=" + JoinClassPath(s.options.classPath),
+                                    "-Xrs",
+                                    "-XX:-UsePerfData",
+                                    "-XX:+UseSerialGC",
+                                    "-XX:TieredStopAtLevel=1",
+                                    MainThreadStackOption()};
   if (s.options.checkJni) texts.push_back("-Xcheck:jni");
   texts.insert(texts.end(), s.options.extraOptions.begin(), s.options.extraOptions.end());
   std::vector<JavaVMOption> options(texts.size());
