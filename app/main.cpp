@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "app/client_options.h"
 #include "app/game_server.h"
 #include "app/update_server.h"
 #include "assets/pools/asset_load_pools.h"
@@ -256,47 +257,29 @@ void RestoreSampleActor(Runtime::Engine& engine, int& ran) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Game client: boots the game headless against an update server and runs its frames"};
-  int frames = 600;
-  std::string dataDir = (std::filesystem::temp_directory_path() / "game-client-data").string();
-  std::string queryUrl;
-  std::string sampleDir = GAME_SAMPLE_UPDATE_DIR;
-  std::string logLevel = "all";
-  bool realtime = false;
-  bool noJvm = false;
-  bool overlay = false;
-  double bootTimeout = 60;
-  app.add_option("--frames", frames, "Frames to run after the boot has started (600)")->check(CLI::NonNegativeNumber);
-  app.add_option("--data-dir", dataDir, "Persistent data folder (the disk cache lives there)");
-  app.add_option("--query-url", queryUrl, "Launch-query URL of an update server; default: the built-in sample server");
-  app.add_option("--sample-dir", sampleDir, "Update-server folder the built-in server serves");
-  app.add_option("--log-level", logLevel, "Engine log: all, errors or off")
-      ->check(CLI::IsMember({"all", "errors", "off"}));
-  app.add_flag("--realtime", realtime, "Pace frames at 30 per second");
-  app.add_flag("--no-jvm", noJvm, "Do not start the embedded JVM (the Android bridges give neutral answers)");
-  app.add_option("--boot-timeout", bootTimeout, "Seconds the boot may take before the run gives up");
-  app.add_flag("--overlay", overlay, "Switch the development overlay on and print its text at the end");
-  int traceFrame = -1;
-  app.add_option("--trace-frame", traceFrame, "Print the render trace of frame N at the Full level")
-      ->check(CLI::NonNegativeNumber);
+  App::ClientOptions args;
+  args.sampleDir = GAME_SAMPLE_UPDATE_DIR;
+  App::AddClientOptions(app, args);
   CLI11_PARSE(app, argc, argv);
 
   // The sample keeps one version while its content changes from build to
   // build, and copies of the manifest and Lua list are kept per version: by
   // default each content gets a data folder of its own, so a rebuilt sample
   // is never served from an older one's cache.
-  if (!app.count("--data-dir") && queryUrl.empty()) dataDir = (std::filesystem::path(dataDir) / SampleContentKey(sampleDir)).string();
+  if (!app.count("--data-dir") && args.queryUrl.empty())
+    args.dataDir = (std::filesystem::path(args.dataDir) / SampleContentKey(args.sampleDir)).string();
 
   std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
+  std::filesystem::create_directories(args.dataDir, ec);
   if (ec) {
-    std::fprintf(stderr, "client: cannot create data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    std::fprintf(stderr, "client: cannot create data folder %s: %s\n", args.dataDir.c_str(), ec.message().c_str());
     return 1;
   }
-  Runtime::Paths::SetPersistentDataPath(dataDir);
+  Runtime::Paths::SetPersistentDataPath(args.dataDir);
 
   std::unique_ptr<App::UpdateServer> server;
   std::unique_ptr<App::GameServer> gameServer;
-  if (queryUrl.empty()) {
+  if (args.queryUrl.empty()) {
     App::UpdateServerOptions options;
     // The sample game server; the launch query names it to the scripts.
     gameServer = std::make_unique<App::GameServer>();
@@ -306,27 +289,27 @@ int main(int argc, char** argv) {
       std::printf("client: the sample game server could not start; the scripts skip their network part\n");
       gameServer.reset();
     }
-    options.folder = sampleDir;
+    options.folder = args.sampleDir;
     options.packageVersion = Platform::EngineFacts::Current().version;
     server = std::make_unique<App::UpdateServer>(options);
     if (!server->Start()) {
-      std::printf("boot failed: the sample update server could not start (folder %s)\n", sampleDir.c_str());
+      std::printf("boot failed: the sample update server could not start (folder %s)\n", args.sampleDir.c_str());
       return 1;
     }
-    queryUrl = server->QueryUrl();
+    args.queryUrl = server->QueryUrl();
   }
 
   SrpEngine::WebGL::WebGLPlatSetting setting;
-  setting.queryUrl = queryUrl;
+  setting.queryUrl = args.queryUrl;
   setting.platType = SrpEngine::WebGL::WebGLPlatType::Android;
   // The overlay shows in a debug build or with the platform's debug flag.
-  setting.isDebug = overlay;
-  if (overlay) ShowFPS::SetSwich("true");
+  setting.isDebug = args.overlay;
+  if (args.overlay) ShowFPS::SetSwich("true");
   GameRoot::Settings& settings = GameRoot::settings();
   settings.platSetting = setting;
-  settings.startJvm = !noJvm;
+  settings.startJvm = !args.noJvm;
   // A development client: with every level on, the scripts' own lines show.
-  settings.debugBuild = logLevel == "all";
+  settings.debugBuild = args.logLevel == "all";
 
   const bool interactive = isatty(fileno(stdout));
   BootDisplay display(interactive);
@@ -334,7 +317,7 @@ int main(int argc, char** argv) {
   GameRoot::bootObserver().luaStarted = [&] { display.OnLuaStarted(); };
   GameRoot::bootObserver().complete = [&](const WebGLLoader::LoadResult& r) { display.OnComplete(r); };
 
-  std::printf("client: booting against %s\n", server ? "the built-in sample server" : queryUrl.c_str());
+  std::printf("client: booting against %s\n", server ? "the built-in sample server" : args.queryUrl.c_str());
   std::fflush(stdout);
 
   // The project's pipeline asset, as the engine's project settings give it
@@ -344,8 +327,9 @@ int main(int argc, char** argv) {
   Qel::Rendering::SRP::Samples::InstallBuiltinShaders(*pipelineAsset);
   Runtime::Graphics::SetRenderPipelineAsset(pipelineAsset);
   RenderWatch renderWatch;
-  if (traceFrame >= 0) Runtime::RenderDevice::SetLevel(Runtime::TraceLevel::Full);
-  Runtime::RenderDevice::SetFrameEndListener([&](const Runtime::FrameTrace& trace) { renderWatch.OnFrame(trace, traceFrame); });
+  if (args.traceFrame >= 0) Runtime::RenderDevice::SetLevel(Runtime::TraceLevel::Full);
+  Runtime::RenderDevice::SetFrameEndListener(
+      [&](const Runtime::FrameTrace& trace) { renderWatch.OnFrame(trace, args.traceFrame); });
 
   Runtime::RealClock clock;
   Runtime::Engine engine(clock);
@@ -358,22 +342,22 @@ int main(int argc, char** argv) {
       uiCameraObject ? uiCameraObject->GetComponent<Runtime::Camera>() : nullptr);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
-  if (logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
+  if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
 
   // Frames run until the boot has ended (bounded by the time-out), then
   // the requested number more.
   const auto start = Clock::now();
   int ran = 0;
-  while (!display.complete() && SecondsSince(start) < bootTimeout) {
-    Runtime::HttpClient::Main().Wait(realtime ? 33 : 2);
+  while (!display.complete() && SecondsSince(start) < args.bootTimeout) {
+    Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 2);
     engine.RunFrame();
     ++ran;
   }
   const int bootFrames = ran;
   if (display.complete() && *display.complete()) {
     RestoreSampleActor(engine, ran);
-    for (int i = 0; i < frames; ++i) {
-      if (realtime) std::this_thread::sleep_for(std::chrono::milliseconds(33));
+    for (int i = 0; i < args.frames; ++i) {
+      if (args.realtime) std::this_thread::sleep_for(std::chrono::milliseconds(33));
       else Runtime::HttpClient::Main().Wait(0);
       engine.RunFrame();
       ++ran;
@@ -382,7 +366,7 @@ int main(int argc, char** argv) {
     // last report; let it settle before it is shown.
     const auto settling = Clock::now();
     while (LoadingViewAnimating() && SecondsSince(settling) < 2.0) {
-      Runtime::HttpClient::Main().Wait(realtime ? 33 : 1);
+      Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
       ++ran;
     }
@@ -444,7 +428,7 @@ int main(int argc, char** argv) {
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   renderWatch.Print();
   std::printf("  loading view: %s\n", LoadingViewText().c_str());
-  if (overlay) {
+  if (args.overlay) {
     Runtime::GameObject* go = Runtime::GameObject::Find("GameRoot/UILayer/ShowFPS");
     ShowFPS* fps = go ? go->GetComponent<ShowFPS>() : nullptr;
     Runtime::UI::Text* text = fps ? fps->text.Get() : nullptr;

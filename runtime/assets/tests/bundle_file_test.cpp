@@ -18,11 +18,13 @@ BundleFile::Contents SmallContents() {
   return c;
 }
 
+// Checked writes: on a copied vector the optimiser cannot see the size, and
+// gcc 12 takes an unchecked one for a write past an empty buffer.
 void PutU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 void PutU64(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+  for (int i = 0; i < 8; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 TEST(BundleFileTest, RoundTripKeepsNamesTagsAndPayloads) {
