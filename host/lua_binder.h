@@ -4,7 +4,7 @@
 // The registry is a fixed tree of slots (modules, and in each module the
 // registrations in their order). Each subsystem fills the slots of its own
 // classes with a registrar (one function per subsystem, see
-// host/bindings/bindings.h); Bind walks the tree in order and runs the
+// host/bindings/bindings.cpp); Bind walks the tree in order and runs the
 // registrars that are present, so the order of the tree holds however the
 // subsystems are linked. A module opens only when something in it is bound.
 #pragma once

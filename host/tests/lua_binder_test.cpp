@@ -7,7 +7,7 @@
 #include "core/profilings.h"
 #include "core/signal.h"
 #include "core/vantor_scheduler.h"
-#include "host/bindings/script_enums.h"
+#include "assets/load_types_lua.h"
 #include "host/lua_binding_call.h"
 #include "host/lua_console.h"
 #include "host/tests/host_lua_test.h"
@@ -411,10 +411,10 @@ TEST_F(LuaBinderTest, EnumSubsetsHideValuesThatIntToEnumStillReaches) {
   enum class Result : std::int32_t {};
   LuaBindingTable table;
   table.Provide("LoadPriority", [](LuaState& L) {
-    HostBindings::RegisterScriptEnum<Priority>(L, "LoadPriority", HostBindings::kLoadPriorityScriptValues);
+    Runtime::Lua::RegisterScriptEnum<Priority>(L, "LoadPriority", SrpEngine::WebGL::kLoadPriorityScriptValues);
   });
   table.Provide("LoadResult", [](LuaState& L) {
-    HostBindings::RegisterScriptEnum<Result>(L, "LoadResult", HostBindings::kLoadResultScriptValues);
+    Runtime::Lua::RegisterScriptEnum<Result>(L, "LoadResult", SrpEngine::WebGL::kLoadResultScriptValues);
   });
   LuaBinder::Bind(*state, table);
   struct Case {

@@ -7,8 +7,6 @@
 
 #include "core/extensions/component_extensions.h"
 
-namespace HostBindings {
-
 // Registering a name again replaces its type.
 void AddComponentType(const char* scriptName, ComponentType type);
 template <class T>
@@ -18,5 +16,3 @@ void AddComponentType(const char* scriptName) {
 // The type of the class table at `index`, or null (not a table, or a class
 // that was not made addable).
 const ComponentType* ComponentTypeOf(lua_State* L, int index);
-
-}  // namespace HostBindings

@@ -1,16 +1,15 @@
-// Subsystem 4, rendering: the temporary render textures lent to the scripts.
+#include "render/pipeline/srp_manager_lua.h"
+
 #include <memory>
 
-#include "host/bindings/bindings.h"
-#include "host/bindings/script_value.h"
 #include "render/pipeline/srp_manager.h"
 #include "runtime/lua/lua_runtime.h"
 #include "runtime/render/render_texture.h"
 
-using namespace Runtime::Lua;
-using Qel::Rendering::SRP::SRPManager;
-
+namespace Qel::Rendering::SRP {
 namespace {
+
+using namespace Runtime::Lua;
 
 int SRPManagerInstance(lua_State* L) {
   // The manager lives for the whole process: the handle owns nothing.
@@ -41,21 +40,18 @@ void OnGameStop(SRPManager* manager) {
 
 }  // namespace
 
-namespace HostBindings {
-
-void ProvideRenderBindings(LuaBindingTable& table) {
-  table.Provide("Qel.Rendering.SRP.SRPManager", [](LuaState& L) {
-    L.BeginClass<SRPManager>("SRPManager");
-    L.RegVar("Instance", SRPManagerInstance, nullptr);
-    L.RegFunction("GetTemporaryRT", SRPManagerGetTemporaryRT);
-    L.RegFunction("ReleaseTemporaryRT", Function<&ReleaseTemporaryRT>);
-    L.RegFunction("OnGameStop", Function<&OnGameStop>);
-    L.EndClass();
-  });
-  table.Provide("Engine.RenderTexture", [](LuaState& L) {
-    L.BeginClass<Runtime::RenderTexture, Runtime::Texture>("RenderTexture");
-    L.EndClass();
-  });
+void RegisterSRPManager(Runtime::Lua::LuaState& L) {
+  L.BeginClass<SRPManager>("SRPManager");
+  L.RegVar("Instance", SRPManagerInstance, nullptr);
+  L.RegFunction("GetTemporaryRT", SRPManagerGetTemporaryRT);
+  L.RegFunction("ReleaseTemporaryRT", Function<&ReleaseTemporaryRT>);
+  L.RegFunction("OnGameStop", Function<&OnGameStop>);
+  L.EndClass();
 }
 
-}  // namespace HostBindings
+void RegisterRenderTexture(Runtime::Lua::LuaState& L) {
+  L.BeginClass<Runtime::RenderTexture, Runtime::Texture>("RenderTexture");
+  L.EndClass();
+}
+
+}  // namespace Qel::Rendering::SRP

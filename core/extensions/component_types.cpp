@@ -1,9 +1,8 @@
-#include "host/bindings/component_types.h"
+#include "core/extensions/component_types.h"
 
 #include <string>
 #include <unordered_map>
 
-namespace HostBindings {
 namespace {
 
 std::unordered_map<std::string, ComponentType>& Types() {
@@ -32,4 +31,3 @@ const ComponentType* ComponentTypeOf(lua_State* L, int index) {
   return found;
 }
 
-}  // namespace HostBindings
