@@ -43,11 +43,13 @@ GetState& S() {
   return *state;
 }
 
-// The URL without the update URL and its slash: where a copy of the answer lives.
+// The URL without the update URL and its slash, and without its query and
+// fragment: where the one copy of the answer lives. A cache-buster in the
+// query ("version.txt?version=N") must not leave a copy per number.
 std::string RelativePath(const std::string& url, const std::string& updateUrl) {
-  if (updateUrl.empty()) return url;
+  std::string path = url.substr(0, url.find_first_of("?#"));
+  if (updateUrl.empty()) return path;
   const std::string prefix = updateUrl + "/";
-  std::string path = url;
   for (std::size_t pos = path.find(prefix); pos != std::string::npos; pos = path.find(prefix, pos)) {
     path.erase(pos, prefix.size());
   }

@@ -266,9 +266,11 @@ TEST_F(RequestGetTest, CopiesAreFoundWhateverTheirNameHolds) {
   struct Case {
     const char* url;     // below the update URL
     const char* served;  // the path the server sees
+    const char* stored;  // the copy's name: no query, no fragment
   };
-  const Case cases[] = {
-      {"/list.txt?v=3", "/list.txt"}, {"/page.txt#top", "/page.txt"}, {"/100%25.txt", "/100%25.txt"}};
+  const Case cases[] = {{"/list.txt?v=3", "/list.txt", "list.txt"},
+                        {"/page.txt#top", "/page.txt", "page.txt"},
+                        {"/100%25.txt", "/100%25.txt", "100%25.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     primary.SetContent(c.served, c.url);
@@ -280,9 +282,27 @@ TEST_F(RequestGetTest, CopiesAreFoundWhateverTheirNameHolds) {
       ASSERT_TRUE(StepUntil([&] { return got.size() == static_cast<std::size_t>(i + 1); }));
     }
     EXPECT_EQ(got, (std::vector<std::string>{c.url, c.url}));
-    EXPECT_EQ(ReadFile(persistent.path() / (c.url + 1)), c.url);
+    EXPECT_EQ(ReadFile(persistent.path() / c.stored), c.url);
     EXPECT_EQ(primary.Hits(c.served), 1);
   }
+}
+
+// A cache-buster in the query: every number reaches the server, and the data
+// folder keeps one copy, under the plain name.
+TEST_F(RequestGetTest, QueriesShareOneCopyNamedWithoutThem) {
+  primary.SetContent("/version.txt", "1.0.0_1.0.0");
+  int answered = 0;
+  for (const char* query : {"?version=17", "?version=982869"}) {
+    WebGLLoadUtility::RequestGet(
+        primary.Url() + "/version.txt" + query, [&](bool ok, const std::string&) { answered += ok; }, 3, 15,
+        false);
+  }
+  ASSERT_TRUE(StepUntil([&] { return answered == 2; }));
+  EXPECT_EQ(primary.Hits("/version.txt"), 2);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(persistent.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, (std::vector<std::string>{"version.txt"}));
+  EXPECT_EQ(ReadFile(persistent.path() / "version.txt"), "1.0.0_1.0.0");
 }
 
 TEST_F(RequestGetTest, ARefusedCopyIsDeletedUnderWhicheverUrlStoredIt) {
