@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "runtime/log.h"
+#include "runtime/lua/lua_exception.h"
 
 namespace Core {
 
@@ -35,7 +36,17 @@ std::string CurrentFailureText() {
 }
 
 void LogCurrentFailure() {
+  CountCurrentLuaFailure();
   Runtime::Debug::LogError(CurrentFailureText());
+}
+
+void CountCurrentLuaFailure() {
+  try {
+    throw;
+  } catch (const Runtime::Lua::LuaException&) {
+    Runtime::Lua::NoteLoggedLuaError();
+  } catch (...) {
+  }
 }
 
 }  // namespace Core

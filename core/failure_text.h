@@ -10,7 +10,12 @@ namespace Core {
 // when an empty callback was called).
 std::string CurrentFailureText();
 
-// Logs CurrentFailureText() at error level.
+// Logs CurrentFailureText() at error level, and counts it when it is a Lua
+// error (CountCurrentLuaFailure).
 void LogCurrentFailure();
+
+// Inside a catch block that logs the failure: counts it among the logged Lua
+// errors when it is one. Guards that log in their own words call it.
+void CountCurrentLuaFailure();
 
 }  // namespace Core

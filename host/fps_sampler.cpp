@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "core/failure_text.h"
 #include "runtime/clock.h"
 #include "runtime/log.h"
 
@@ -44,6 +45,7 @@ void FPSSampler::Sample(float unscaledDeltaTime) {
       try {
         e.listener(fps);
       } catch (const std::exception& ex) {
+        Core::CountCurrentLuaFailure();
         Runtime::Debug::LogError(Runtime::Format("[FPSSampler] {0}", ex.what()));
       }
     }

@@ -24,6 +24,7 @@
 #include "host/webgl_loader.h"
 #include "platform/webgl_plat_setting.h"
 #include "runtime/scene/component.h"
+#include "runtime/lua/lua_exception.h"
 #include "runtime/lua/lua_ref.h"
 
 class FPSSampler;
@@ -170,7 +171,11 @@ class GameRoot final : public Runtime::MonoBehaviour,
   LuaBundleLoader* luaLoader() const { return luaLoader_.get(); }
   bool luaStateStarted() const { return luaStateStarted_; }
   bool restartDone() const { return restartDone_; }
-  int luaErrorCount() const { return luaErrorCount_; }
+  // The host's own guarded calls into Lua that failed, and the Lua errors
+  // the callbacks' and orders' guards logged since the host was made.
+  int luaErrorCount() const {
+    return luaErrorCount_ + static_cast<int>(Runtime::Lua::LoggedLuaErrors() - loggedLuaErrorsAtStart_);
+  }
   // Lua functions found by the Lua start, by name.
   bool HasLuaFunction(std::string_view name) const;
   // Raised at restart while the Lua state is open.
@@ -265,4 +270,5 @@ class GameRoot final : public Runtime::MonoBehaviour,
   std::set<std::string> warmupSet_;
   std::shared_ptr<Join> join_;
   int luaErrorCount_ = 0;
+  std::int64_t loggedLuaErrorsAtStart_ = Runtime::Lua::LoggedLuaErrors();
 };

@@ -47,6 +47,7 @@
 #include "assets/webgl_memory.h"
 #include "assets/pools/webgl_preload.h"
 #include "core/device/system_infos.h"
+#include "core/failure_text.h"
 #include "core/game_util.h"
 #include "core/scramble/encrypt_mgr.h"
 #include "core/srp_executers.h"
@@ -458,6 +459,7 @@ void RunLines(bool traced, std::span<const GameRootOrders::Line<Args...>> order,
     try {
       line.run(args...);
     } catch (const std::exception& e) {
+      Core::CountCurrentLuaFailure();
       Runtime::Debug::LogError(Runtime::Format("[GameRoot] {0}: {1}", line.name, e.what()));
     }
   }

@@ -41,8 +41,26 @@ bool Debug::Passes(LogType type) {
   return true;
 }
 
+namespace {
+
+// Where a line longer than the limit is cut: at the limit, moved back to the
+// start of a UTF-8 character so the kept part stays valid text.
+std::size_t CutAt(std::string_view text) {
+  std::size_t at = Debug::kMaxLineBytes;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+}  // namespace
+
 void Debug::Write(LogType type, std::string_view text) {
   if (!Passes(type)) return;
+  std::string cut;
+  if (text.size() > kMaxLineBytes) {
+    const std::size_t at = CutAt(text);
+    cut = Format("{0} [log line cut: {1} more bytes]", text.substr(0, at), text.size() - at);
+    text = cut;
+  }
   LogState& state = State();
   std::lock_guard lock(state.mutex);
   if (state.stderrMutes == 0) state.stderrSink.Write(type, text);

@@ -68,7 +68,11 @@ class Debug {
     Write(type, Format(pattern, args...));
   }
 
+  // A line longer than kMaxLineBytes keeps its first kMaxLineBytes (to a
+  // character's start) and ends with how many bytes were cut, so that one
+  // script's huge message cannot flood every sink.
   static void Write(LogType type, std::string_view text);
+  static constexpr std::size_t kMaxLineBytes = 64 * 1024;
   static bool Passes(LogType type);
 
   static void SetFilter(LogFilter filter);

@@ -488,6 +488,22 @@ TEST_F(GameRootTest, ALuaErrorInTheFrameIsLoggedAndTheFrameGoesOn) {
   EXPECT_GE(capture.CountContaining(Runtime::LogType::Error, "beat boom"), 1);
 }
 
+// Errors inside callbacks run by the scheduler's guards count as the host's
+// own do: the summary's count is every Lua error the log shows.
+TEST_F(GameRootTest, LuaErrorsInDelayedCallbacksAreCounted) {
+  ASSERT_TRUE(Boot());
+  GameRoot* host = GameRoot::Instance();
+  const int before = host->luaErrorCount();
+  host->LuaState()->DoString(
+      "Scheduler.Delay(function() error('delayed boom') end)\n"
+      "Scheduler.Delay(function() coroutine.yield() end)\n"
+      "Scheduler.Delay(function() error(string.rep('x', 8 * 1024 * 1024)) end)\n");
+  for (int i = 0; i < 3; ++i) engine->RunFrame();
+  EXPECT_EQ(host->luaErrorCount() - before, 3);
+  EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "delayed boom"), 1);
+  EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "[log line cut: "), 1);
+}
+
 TEST_F(GameRootTest, RestartsOverTwoFramesIntoAFreshHostWithoutLeaks) {
   ASSERT_TRUE(Boot());
   ASSERT_TRUE(StepUntil([&] { return SampleLines("game started") > 0; }));

@@ -1,6 +1,7 @@
 // The C++ error a failed protected call into Lua becomes.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,12 @@ class LuaException : public std::runtime_error {
  private:
   std::string message_;
 };
+
+// Lua errors that a guard caught and logged, process-wide: the guards of
+// callbacks (timers, scheduler tasks, listeners) and of the host's orders
+// count them here, so a summary can report every error the log shows.
+void NoteLoggedLuaError();
+std::int64_t LoggedLuaErrors();
 
 // Outcome of a call that reports failure as a value (beats, TryCall).
 struct CallResult {

@@ -21,6 +21,26 @@ TEST(Log, CaptureMatchesBytesIncludingChinese) {
   EXPECT_EQ(lines[2], (LogLine{LogType::Warning, "plain"}));
 }
 
+// A line over the limit keeps its head, cut at a character's start, and says
+// how much went; one at the limit is kept whole.
+TEST(Log, LongLinesAreCutAtACharacterWithTheCountOfCutBytes) {
+  constexpr std::size_t kMax = Debug::kMaxLineBytes;
+  const std::string atLimit(kMax, 'a');
+  // "中" is three bytes: the limit falls inside the last one.
+  const std::string straddling = std::string(kMax - 1, 'a') + "中" + std::string(10, 'b');
+  const std::string huge(16 * 1024 * 1024, 'x');
+  LogCapture capture;
+  Debug::LogError(atLimit);
+  Debug::LogError(straddling);
+  Debug::Log(huge);
+  const auto lines = capture.Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, atLimit);
+  EXPECT_EQ(lines[1].text, std::string(kMax - 1, 'a') + " [log line cut: 13 more bytes]");
+  EXPECT_EQ(lines[2].text, std::string(kMax, 'x') + " [log line cut: " + std::to_string(huge.size() - kMax) +
+                               " more bytes]");
+}
+
 TEST(Log, FilterLevels) {
   LogCapture capture;
   Debug::SetFilter(LogFilter::ErrorsOnly);
