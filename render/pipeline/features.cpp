@@ -7,6 +7,7 @@
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/frame_failures.h"
 #include "runtime/log.h"
+#include "runtime/scene/game_object.h"
 
 namespace Qel::Rendering::SRP {
 
@@ -51,7 +52,47 @@ void Features::Dispose() {
   linkList_.clear();
   waitAdd_.clear();
   waitDel_.clear();
+  held_.clear();
+  runs_.clear();
+  runsLastFrame_.clear();
   hotDirty_ = true;
+}
+
+void Features::AddFeatureForMainCamera(IFeature* feature, PassEvent passEvent, bool isExecuteInEditMode,
+                                       IFeatureTrigger* featureTrigger) {
+  AddFeatureForMainCamera(feature, passEvent, std::string(), isExecuteInEditMode, featureTrigger);
+}
+
+void Features::AddFeatureForMainCamera(IFeature* feature, PassEvent passEvent, const std::string& featureName,
+                                       bool isExecuteInEditMode, IFeatureTrigger* featureTrigger) {
+  if (Runtime::Camera* camera = Cameras::mainCamera()) {
+    if (featureName.empty()) AddFeature(feature, camera, passEvent, isExecuteInEditMode, featureTrigger);
+    else AddFeature(feature, camera, passEvent, featureName, isExecuteInEditMode, featureTrigger);
+    return;
+  }
+  if (!feature) {
+    Runtime::Debug::LogError("[Features] AddFeature，feauter is null");
+    return;
+  }
+  if (std::any_of(held_.begin(), held_.end(),
+                  [&](const HeldRequest& r) { return r.feature == feature && r.passEvent == passEvent; })) {
+    Runtime::Debug::LogError("[Features] AddFeature，不允许重复添加Feature到同个pass中");
+    return;
+  }
+  held_.push_back({feature, passEvent, featureName, isExecuteInEditMode, featureTrigger});
+}
+
+void Features::RegisterHeld() {
+  if (held_.empty()) return;
+  Runtime::Camera* camera = Cameras::mainCamera();
+  if (!camera) return;
+  // Swapped out first: a registration may not add to the list walked.
+  heldScratch_.swap(held_);
+  for (const HeldRequest& r : heldScratch_) {
+    if (r.featureName.empty()) AddFeature(r.feature, camera, r.passEvent, r.isExecuteInEditMode, r.featureTrigger);
+    else AddFeature(r.feature, camera, r.passEvent, r.featureName, r.isExecuteInEditMode, r.featureTrigger);
+  }
+  heldScratch_.clear();
 }
 
 void Features::AddFeature(IFeature* feature, std::int32_t cameraTagFlag, PassEvent passEvent, bool isExecuteInEditMode,
@@ -120,6 +161,9 @@ void Features::Add(const std::string& featureName, IFeature* feature, Runtime::C
   item.cameraTagFlag = cameraTagFlag;
   item.featureTrigger = trigger;
   item.profillingName = feature->featureClassName();
+  auto known = std::find(classNames_.begin(), classNames_.end(), item.profillingName);
+  if (known == classNames_.end()) known = classNames_.insert(classNames_.end(), item.profillingName);
+  item.profillingNameId = static_cast<std::int32_t>(known - classNames_.begin());
   if (executing_) {
     waitAdd_.push_back(std::move(item));
   } else {
@@ -130,6 +174,7 @@ void Features::Add(const std::string& featureName, IFeature* feature, Runtime::C
 
 void Features::RemoveFeature(IFeature* feature) {
   if (!feature) return;
+  std::erase_if(held_, [&](const HeldRequest& r) { return r.feature == feature; });
   if (!executing_) {
     if (std::erase_if(linkList_, [&](const FeatureItem& i) { return i.feature == feature; }) != 0) hotDirty_ = true;
     return;
@@ -194,7 +239,7 @@ void Features::RebuildHot() {
     if (item.isExecuteInEditMode) flags |= kEditMode;
     if (!item.featureName.empty()) flags |= kNamed;
     if (item.featureTrigger) flags |= kTriggered;
-    const HotItem h{item.feature, item.cameraTagFlag, static_cast<std::uint32_t>(i), flags};
+    const HotItem h{item.feature, item.cameraTagFlag, static_cast<std::uint32_t>(i), item.profillingNameId, flags};
     hot_.push_back(h);
     const auto event = static_cast<std::size_t>(item.passEvent);
     if (event < kPassEventCount) hotByEvent_[event].push_back(h);
@@ -247,7 +292,10 @@ void Features::Execute(PassEvent passEvent, PipelineContext& context) {
   if (event < kPassEventCount) {
     for (const HotItem& h : hotByEvent_[event])
       Dispatch(h, [&] { return RunsInPass(h, context) && FirstOfItsType(h, context); },
-               [&] { h.feature->Execute(passEvent, context); });
+               [&] {
+                 runs_.push_back({context.camera, h.nameId});
+                 h.feature->Execute(passEvent, context);
+               });
   }
   ranTypes_.clear();
   executing_ = false;
@@ -270,11 +318,26 @@ void Features::Execute(ProcessStep step, PipelineContext& context) {
         [&] { h.feature->Execute(step, context); });
   }
   executing_ = false;
+  if (step == ProcessStep::MonitorRenderBegin) runs_.clear();
   if (step == ProcessStep::MonitorRenderEnd) {
     for (const HotItem& h : hot_)
       if (h.flags & kTriggered) linkList_[h.record].triggerAsked = false;
+    runsLastFrame_.swap(runs_);
+    runs_.clear();
     ApplyPending();
   }
+}
+
+std::vector<std::string> Features::FeaturesRanLastFrame(std::string_view cameraName) const {
+  std::vector<std::string> names;
+  for (const Run& run : runsLastFrame_) {
+    const Runtime::Camera* camera = run.camera.Get();
+    const Runtime::GameObject* go = camera ? camera->gameObject() : nullptr;
+    if (go && go->name() == cameraName) names.push_back(classNames_[static_cast<std::size_t>(run.nameId)]);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 std::int32_t Features::GetAttributeFlag(PipelineContext& context) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -117,6 +118,7 @@ struct FeatureItem {
   bool triggerAnswer = false;
   IFeatureTrigger* featureTrigger = nullptr;
   std::string profillingName;
+  std::int32_t profillingNameId = -1;  // the registry's interned copy of it
 };
 
 class Features final : public IExecute {
@@ -127,8 +129,9 @@ class Features final : public IExecute {
   bool isFeaturesExecuing() const { return executing_; }
   // Marks the registry ready; registrations already made are kept.
   void Initialize();
-  // Forgets every registration made so far and marks the registry stopped;
-  // registrations made while stopped take part once it runs again.
+  // Forgets every registration and held request made so far and marks the
+  // registry stopped; registrations made while stopped take part once it
+  // runs again.
   void Dispose();
 
   void AddFeature(IFeature* feature, std::int32_t cameraTagFlag, PassEvent passEvent, bool isExecuteInEditMode = false,
@@ -148,7 +151,25 @@ class Features final : public IExecute {
                   bool isExecuteInEditMode = false, IFeatureTrigger* featureTrigger = nullptr) {
     AddFeature(feature, camera, passEvent, std::string(featureName), isExecuteInEditMode, featureTrigger);
   }
-  // Every registration of the feature, at every pass event.
+  // The camera form for the main camera (Cameras::mainCamera()) when there
+  // is one. Otherwise the request is held, with no error line, and made at
+  // the first frame start that has a main camera (RegisterHeld), so that it
+  // runs and counts in that frame. A request held twice for the same pass
+  // event is refused as a duplicate.
+  void AddFeatureForMainCamera(IFeature* feature, PassEvent passEvent, bool isExecuteInEditMode = false,
+                               IFeatureTrigger* featureTrigger = nullptr);
+  void AddFeatureForMainCamera(IFeature* feature, PassEvent passEvent, const std::string& featureName,
+                               bool isExecuteInEditMode = false, IFeatureTrigger* featureTrigger = nullptr);
+  void AddFeatureForMainCamera(IFeature* feature, PassEvent passEvent, const char* featureName,
+                               bool isExecuteInEditMode = false, IFeatureTrigger* featureTrigger = nullptr) {
+    AddFeatureForMainCamera(feature, passEvent, std::string(featureName), isExecuteInEditMode, featureTrigger);
+  }
+  // Makes the held requests for the main camera, when there is one. The
+  // pipeline calls it at each frame start, right after it picks the frame's
+  // cameras and before the frame's first step.
+  void RegisterHeld();
+  std::size_t heldCount() const { return held_.size(); }
+  // Every registration of the feature, at every pass event, and its held requests.
   void RemoveFeature(IFeature* feature);
 
   void SetOverrideSkybox(ISkybox* skybox) { overrideSkybox_ = skybox; }
@@ -160,6 +181,10 @@ class Features final : public IExecute {
 
   const std::vector<FeatureItem>& linkList() const { return linkList_; }
   std::size_t pendingCount() const { return waitAdd_.size() + waitDel_.size(); }
+  // The class names of the features that ran at a pass event for the camera
+  // of that object name in the last frame that reached its end, each once,
+  // in alphabetical order.
+  std::vector<std::string> FeaturesRanLastFrame(std::string_view cameraName) const;
 
  private:
   struct PendingRemoval {
@@ -173,6 +198,7 @@ class Features final : public IExecute {
     IFeature* feature;
     std::int32_t cameraTagFlag;
     std::uint32_t record;  // index in linkList_
+    std::int32_t nameId;
     std::uint8_t flags;
   };
   enum HotFlag : std::uint8_t {
@@ -215,8 +241,27 @@ class Features final : public IExecute {
     return Visits(h, context) && QualityOpen(h, context) && Triggered(h, context);
   }
 
+  struct HeldRequest {
+    IFeature* feature;
+    PassEvent passEvent;
+    std::string featureName;
+    bool isExecuteInEditMode;
+    IFeatureTrigger* featureTrigger;
+  };
+  // A feature that ran at a pass event: for which camera, and its class
+  // name as an index of the interned names.
+  struct Run {
+    Runtime::Ref<Runtime::Camera> camera;
+    std::int32_t nameId;
+  };
+
   bool isInitialized_ = false;
   bool executing_ = false;
+  std::vector<HeldRequest> held_;
+  std::vector<HeldRequest> heldScratch_;
+  std::vector<Run> runs_;          // this frame's, so far
+  std::vector<Run> runsLastFrame_;  // the last frame that reached its end
+  std::vector<std::string> classNames_;  // interned at registration
   ISkybox* overrideSkybox_ = nullptr;
   std::vector<FeatureItem> linkList_;
   std::vector<FeatureItem> waitAdd_;

@@ -91,6 +91,7 @@ void ForwardRender::Run(ProcessStep step, bool sampled) {
 void ForwardRender::MonitorRenderBegin(Runtime::RenderContext& context, std::span<Runtime::Camera* const> cameras) {
   FrameFailures::BeginFrame();
   Cameras::SetCameras(cameras);
+  Features::Instance().RegisterHeld();
   context_.cameraRenderIndex = -1;
   context_.AssemblySetting();
   Runtime::Shader::globalMaximumLOD = static_cast<int>(context_.quality.shaderQuality);

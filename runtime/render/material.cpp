@@ -65,6 +65,12 @@ bool Shader::HasProperty(int id) const {
   return !name.empty() && HasProperty(name);
 }
 
+int Shader::FindPass(std::string_view passName) const {
+  for (std::size_t i = 0; i < passes_.size(); ++i)
+    if (passes_[i].name == passName) return static_cast<int>(i);
+  return -1;
+}
+
 Material::Material(const Material& other)
     : Object(other),
       shader_(other.shader_),
@@ -72,18 +78,36 @@ Material::Material(const Material& other)
       keywords_(other.keywords_),
       textures_(other.textures_),
       floats_(other.floats_),
-      colors_(other.colors_) {
+      colors_(other.colors_),
+      vectors_(other.vectors_),
+      ints_(other.ints_),
+      matrices_(other.matrices_),
+      buffers_(other.buffers_) {
   Record(Write::Kind::CopiedFrom, other.name());
 }
 
 void Material::Record(Write::Kind kind, std::string_view name, Object* value) {
   if (writes_.size() >= kMaxWrites) {
-    // The older half goes; the storage stays for the writes to come.
+    // The older half goes; its names keep their storage for the writes to
+    // come, and the log's own storage stays as it is.
     const std::size_t drop = kMaxWrites / 2;
+    if (spareNames_.capacity() < drop) spareNames_.reserve(drop);
+    for (std::size_t i = 0; i < drop; ++i) spareNames_.push_back(std::move(writes_[i].name));
     writes_.erase(writes_.begin(), writes_.begin() + static_cast<std::ptrdiff_t>(drop));
     droppedWrites_ += drop;
   }
-  writes_.push_back({kind, std::string(name), value});
+  std::string text;
+  if (!spareNames_.empty()) {
+    text = std::move(spareNames_.back());
+    spareNames_.pop_back();
+  }
+  text.assign(name);
+  writes_.push_back({kind, std::move(text), value});
+}
+
+void Material::ClearWrites() {
+  for (Write& w : writes_) spareNames_.push_back(std::move(w.name));
+  writes_.clear();
 }
 
 void Material::SetShader(Shader* shader) {
@@ -111,7 +135,7 @@ void Material::SetTexture(std::string_view name, Texture* texture) {
 }
 
 void Material::SetTexture(int id, Texture* texture) {
-  SetTexture(ShaderPropertyIds::NameOf(id), texture);
+  SetTexture(ShaderPropertyIds::NameView(id), texture);
 }
 
 Texture* Material::GetTexture(std::string_view name) const {
@@ -120,7 +144,7 @@ Texture* Material::GetTexture(std::string_view name) const {
 }
 
 Texture* Material::GetTexture(int id) const {
-  return GetTexture(ShaderPropertyIds::NameOf(id));
+  return GetTexture(ShaderPropertyIds::NameView(id));
 }
 
 std::vector<std::string> Material::GetTexturePropertyNames() const {
@@ -159,9 +183,77 @@ Color Material::GetColor(std::string_view name) const {
   return {slot->value.x, slot->value.y, slot->value.z, slot->value.w};
 }
 
+namespace {
+
+template <class Slots, class T>
+void Store(Slots& slots, std::string_view name, const T& value) {
+  if (auto* slot = FindSlot(slots, name)) {
+    slot->value = value;
+  } else {
+    slots.push_back({std::string(name), value});
+  }
+}
+
+}  // namespace
+
+void Material::SetVector(std::string_view name, const Vector4& value) {
+  Store(vectors_, name, value);
+  Record(Write::Kind::Vector, name);
+}
+void Material::SetVector(int id, const Vector4& value) { SetVector(ShaderPropertyIds::NameView(id), value); }
+Vector4 Material::GetVector(std::string_view name) const {
+  const auto* slot = FindSlot(vectors_, name);
+  return slot ? slot->value : Vector4(0.0f);
+}
+Vector4 Material::GetVector(int id) const { return GetVector(ShaderPropertyIds::NameView(id)); }
+
+void Material::SetInt(std::string_view name, int value) {
+  Store(ints_, name, value);
+  Record(Write::Kind::Int, name);
+}
+void Material::SetInt(int id, int value) { SetInt(ShaderPropertyIds::NameView(id), value); }
+int Material::GetInt(std::string_view name) const {
+  const auto* slot = FindSlot(ints_, name);
+  return slot ? slot->value : 0;
+}
+int Material::GetInt(int id) const { return GetInt(ShaderPropertyIds::NameView(id)); }
+
+void Material::SetMatrix(std::string_view name, const Matrix4x4& value) {
+  Store(matrices_, name, value);
+  Record(Write::Kind::Matrix, name);
+}
+void Material::SetMatrix(int id, const Matrix4x4& value) { SetMatrix(ShaderPropertyIds::NameView(id), value); }
+Matrix4x4 Material::GetMatrix(std::string_view name) const {
+  const auto* slot = FindSlot(matrices_, name);
+  return slot ? slot->value : Matrix4x4(1.0f);
+}
+Matrix4x4 Material::GetMatrix(int id) const { return GetMatrix(ShaderPropertyIds::NameView(id)); }
+
+void Material::SetBuffer(std::string_view name, GraphicsBuffer* buffer) {
+  Store(buffers_, name, Ref<GraphicsBuffer>(buffer));
+  Record(Write::Kind::Buffer, name, buffer);
+}
+void Material::SetBuffer(int id, GraphicsBuffer* buffer) { SetBuffer(ShaderPropertyIds::NameView(id), buffer); }
+GraphicsBuffer* Material::GetBuffer(std::string_view name) const {
+  const auto* slot = FindSlot(buffers_, name);
+  return slot ? slot->value.Get() : nullptr;
+}
+GraphicsBuffer* Material::GetBuffer(int id) const { return GetBuffer(ShaderPropertyIds::NameView(id)); }
+
 bool Material::HasProperty(std::string_view name) const {
   if (shader_ && shader_->HasProperty(name)) return true;
-  return FindSlot(textures_, name) || FindSlot(floats_, name) || FindSlot(colors_, name);
+  return FindSlot(textures_, name) || FindSlot(floats_, name) || FindSlot(colors_, name) ||
+         FindSlot(vectors_, name) || FindSlot(ints_, name) || FindSlot(matrices_, name) || FindSlot(buffers_, name);
+}
+
+int Material::FindPass(std::string_view passName) const {
+  const Shader* shader = shader_.Get();
+  return shader ? shader->FindPass(passName) : -1;
+}
+
+int Material::passCount() const {
+  const Shader* shader = shader_.Get();
+  return shader ? shader->passCount() : 0;
 }
 
 void Material::SetShaderKeywords(std::vector<std::string> keywords) {
@@ -191,6 +283,10 @@ void Material::CopyPropertiesFrom(const Material& other) {
   textures_ = other.textures_;
   floats_ = other.floats_;
   colors_ = other.colors_;
+  vectors_ = other.vectors_;
+  ints_ = other.ints_;
+  matrices_ = other.matrices_;
+  buffers_ = other.buffers_;
   Record(Write::Kind::CopiedFrom, other.name());
 }
 

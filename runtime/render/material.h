@@ -11,8 +11,9 @@
 
 #include "runtime/field_visitor.h"
 #include "runtime/math.h"
-#include "runtime/scene/object.h"
+#include "runtime/render/compute.h"
 #include "runtime/render/texture.h"
+#include "runtime/scene/object.h"
 
 namespace Runtime {
 
@@ -58,6 +59,8 @@ class Shader final : public Object {
     passes_.push_back(std::move(pass));
     lightModeIds_.clear();
   }
+  // The index of the pass of that name; -1 when there is none.
+  int FindPass(std::string_view passName) const;
   // The ShaderTagId of each pass's "LightMode" tag ("SRPDefaultUnlit" when
   // it has none), made once: draw lists match passes by it.
   const std::vector<int>& passLightModeIds() const;
@@ -99,10 +102,14 @@ class Material final : public Object {
       RenderQueue,
       Shader,
       CopiedFrom,   // made as a copy of `name`, or CopyPropertiesFrom(`name`)
+      Vector,
+      Int,
+      Matrix,
+      Buffer,
     };
     Kind kind;
     std::string name;      // property, keyword, shader or source material
-    Object* value = nullptr;  // the texture of a Texture write (not owned; may be dead)
+    Object* value = nullptr;  // the texture or buffer of the write (not owned; may be dead)
   };
 
   explicit Material(Shader* shader = nullptr) : shader_(shader) {}
@@ -133,8 +140,32 @@ class Material final : public Object {
   void SetColor(std::string_view name, const Color& value);
   // Opaque black when unset.
   Color GetColor(std::string_view name) const;
+  // Zero when unset.
+  void SetVector(std::string_view name, const Vector4& value);
+  void SetVector(int id, const Vector4& value);
+  Vector4 GetVector(std::string_view name) const;
+  Vector4 GetVector(int id) const;
+  // 0 when unset.
+  void SetInt(std::string_view name, int value);
+  void SetInt(int id, int value);
+  int GetInt(std::string_view name) const;
+  int GetInt(int id) const;
+  // Identity when unset.
+  void SetMatrix(std::string_view name, const Matrix4x4& value);
+  void SetMatrix(int id, const Matrix4x4& value);
+  Matrix4x4 GetMatrix(std::string_view name) const;
+  Matrix4x4 GetMatrix(int id) const;
+  // A GPU buffer the shader reads; null when unset or gone.
+  void SetBuffer(std::string_view name, GraphicsBuffer* buffer);
+  void SetBuffer(int id, GraphicsBuffer* buffer);
+  GraphicsBuffer* GetBuffer(std::string_view name) const;
+  GraphicsBuffer* GetBuffer(int id) const;
   // The shader declares it, or the material holds a value under it.
   bool HasProperty(std::string_view name) const;
+  // The shader's passes: FindPass(name) is the index of the pass of that
+  // name, -1 when absent (or without a shader); passCount 0 without one.
+  int FindPass(std::string_view passName) const;
+  int passCount() const;
 
   const std::vector<std::string>& shaderKeywords() const { return keywords_; }
   void SetShaderKeywords(std::vector<std::string> keywords);
@@ -147,11 +178,13 @@ class Material final : public Object {
 
   // The writes since the material was made, in order: at most the last
   // kMaxWrites, so that a material written every frame does not grow without
-  // end; droppedWrites() counts the ones let go.
+  // end; droppedWrites() counts the ones let go. Once the log has filled, a
+  // write reuses the storage of one let go: a material written every frame
+  // ("_ProjectionMatrix") then records without allocating.
   static constexpr std::size_t kMaxWrites = 1024;
   const std::vector<Write>& writes() const { return writes_; }
   std::size_t droppedWrites() const { return droppedWrites_; }
-  void ClearWrites() { writes_.clear(); }
+  void ClearWrites();
   // Texture writes of one property so far.
   int TextureWriteCount(std::string_view name) const;
 
@@ -188,6 +221,12 @@ class Material final : public Object {
       Visit(v, "value", value);
     }
   };
+  // Set at run time only: bundles carry textures, floats and colours.
+  template <class T>
+  struct ValueSlot {
+    std::string name;
+    T value{};
+  };
   void Record(Write::Kind kind, std::string_view name, Object* value = nullptr);
 
   Ref<Shader> shader_;
@@ -196,7 +235,13 @@ class Material final : public Object {
   std::vector<TextureSlot> textures_;
   std::vector<FloatSlot> floats_;
   std::vector<ColorSlot> colors_;
+  std::vector<ValueSlot<Vector4>> vectors_;
+  std::vector<ValueSlot<int>> ints_;
+  std::vector<ValueSlot<Matrix4x4>> matrices_;
+  std::vector<ValueSlot<Ref<GraphicsBuffer>>> buffers_;
   std::vector<Write> writes_;
+  // The names of writes let go, kept for the writes to come.
+  std::vector<std::string> spareNames_;
   std::size_t droppedWrites_ = 0;
 };
 

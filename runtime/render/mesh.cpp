@@ -36,6 +36,23 @@ bool Mesh::CheckReadable(const char* what) const {
   return false;
 }
 
+bool Mesh::CopyGeometryFrom(const Mesh& source) {
+  if (&source == this) return true;
+  if (!source.CheckReadable("CopyGeometryFrom") || !CheckReadable("CopyGeometryFrom")) return false;
+  // Copy-assignment keeps the storage when it is large enough.
+  vertices_ = source.vertices_;
+  normals_ = source.normals_;
+  tangents_ = source.tangents_;
+  colors_ = source.colors_;
+  for (int i = 0; i < 4; ++i) uvs_[i] = source.uvs_[i];
+  subMeshes_.resize(source.subMeshes_.size());
+  for (std::size_t i = 0; i < subMeshes_.size(); ++i) subMeshes_[i] = source.subMeshes_[i];
+  boneWeights_.clear();
+  bindposes_.clear();
+  bounds_ = source.bounds_;
+  return true;
+}
+
 void Mesh::UploadMeshData(bool markNoLongerReadable) {
   ++uploads_;
   if (markNoLongerReadable) readable_ = false;

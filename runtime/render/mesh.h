@@ -84,6 +84,13 @@ class Mesh : public Object {
   int vertexAttributeCount() const;
   // Drops every stream, triangle and bind pose; one empty sub-mesh remains.
   void Clear();
+  // Becomes a copy of the source's vertex streams (positions, normals,
+  // tangents, colours, uvs), sub-mesh triangles and bounds, written into
+  // this mesh's own storage: a copy of the same sizes as the last one
+  // allocates nothing. Bone weights and bind poses are dropped (the copy is
+  // not skinned). Refused (false, an error line, nothing changed) when
+  // either mesh is no longer readable.
+  bool CopyGeometryFrom(const Mesh& source);
 
   // Sends the data to the device. With markNoLongerReadable the CPU side can
   // no longer be read or changed: vertices, uvs and triangles read empty and

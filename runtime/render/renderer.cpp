@@ -7,6 +7,7 @@
 #include "runtime/scene/game_object.h"
 #include "runtime/render/draw_list.h"
 #include "runtime/render/light.h"
+#include "runtime/render/projector.h"
 #include "runtime/scene/transform.h"
 
 namespace Runtime {
@@ -168,6 +169,15 @@ void Renderer::VisitFields(FieldVisitor& v) {
   Visit(v, "receiveShadows", receiveShadows_);
 }
 
+void SkinnedMeshRenderer::BakeMesh(Mesh* mesh) const {
+  if (!mesh) return;
+  if (const Mesh* shared = mesh_.Get()) {
+    mesh->CopyGeometryFrom(*shared);
+  } else {
+    mesh->Clear();
+  }
+}
+
 void RegisterRenderComponents() {
   AssetTypes::RegisterComponent<MeshRenderer>();
   AssetTypes::RegisterComponent<SkinnedMeshRenderer>();
@@ -177,6 +187,7 @@ void RegisterRenderComponents() {
   AssetTypes::RegisterComponent<MeshCollider>();
   AssetTypes::RegisterComponent<Animator>();
   AssetTypes::RegisterComponent<Light>();
+  AssetTypes::RegisterComponent<Projector>();
 }
 
 std::vector<Mesh*> ParticleSystemRenderer::meshes() const {

@@ -134,6 +134,12 @@ class SkinnedMeshRenderer : public Renderer {
   void SetSharedMesh(Mesh* mesh) { mesh_ = mesh; }
   Transform* rootBone() const { return rootBone_.Get(); }
   void SetRootBone(Transform* bone) { rootBone_ = bone; }
+  // The current pose into `mesh`. Headless there is no skinning: the pose is
+  // the shared mesh as it is at the call, copied into the given mesh's own
+  // storage (Mesh::CopyGeometryFrom), so a steady bake of the same mesh
+  // allocates nothing. Without a shared mesh `mesh` is cleared; a null
+  // `mesh` does nothing.
+  void BakeMesh(Mesh* mesh) const;
   void VisitFields(FieldVisitor& v) override {
     Renderer::VisitFields(v);
     Visit(v, "sharedMesh", mesh_);

@@ -35,6 +35,22 @@ int LayerMask::NameToLayer(std::string_view name) {
   return -1;
 }
 
+namespace {
+template <class Names>
+int MaskOf(const Names& names) {
+  int mask = 0;
+  for (const auto& name : names) {
+    const int layer = LayerMask::NameToLayer(name);
+    if (layer >= 0) mask |= 1 << layer;
+  }
+  return mask;
+}
+}  // namespace
+
+int LayerMask::GetMask(std::span<const std::string> layerNames) { return MaskOf(layerNames); }
+
+int LayerMask::GetMask(std::initializer_list<std::string_view> layerNames) { return MaskOf(layerNames); }
+
 std::string LayerMask::LayerToName(int layer) {
   if (layer < 0 || layer >= kLayerCount) return {};
   return State().names[static_cast<std::size_t>(layer)];

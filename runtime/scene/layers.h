@@ -3,6 +3,8 @@
 // own. Main thread only.
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,10 @@ class LayerMask {
 
   // The index (0..31) of the layer with this exact name, or -1. Counts the lookup.
   static int NameToLayer(std::string_view name);
+  // The mask of the named layers, one bit per name that is a layer; an
+  // unknown (or empty) name gives no bit. One lookup per name.
+  static int GetMask(std::span<const std::string> layerNames);
+  static int GetMask(std::initializer_list<std::string_view> layerNames);
   // The layer's name; "" for an unnamed layer or an index out of range.
   static std::string LayerToName(int layer);
   // Names a layer (an empty name clears it); ignores an index out of range.

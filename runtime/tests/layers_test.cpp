@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "runtime/render/shader_property_ids.h"
 #include "runtime/render/system_info.h"
 
@@ -25,6 +28,31 @@ TEST(LayersTest, NamesToIndicesAndCountedLookups) {
   EXPECT_EQ(LayerMask::lookupCount(), 6);
   LayerMask::ResetLayerNames();
   EXPECT_EQ(LayerMask::NameToLayer("Walkable"), -1);
+}
+
+TEST(LayersTest, MaskOfNamesSetsOneBitPerKnownName) {
+  LayerMask::ResetLayerNames();
+  LayerMask::SetLayerName(9, "CastShadow");
+  LayerMask::SetLayerName(31, "Walkable");
+  struct Case {
+    std::vector<std::string> names;
+    int mask;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{"CastShadow"}, 1 << 9},
+      {{"Default", "UI"}, 1 | (1 << 5)},
+      {{"Walkable"}, static_cast<int>(1u << 31)},
+      {{"NoSuchLayer", "CastShadow", ""}, 1 << 9},  // unknown and empty names give no bit
+      {{"castshadow"}, 0},                          // names are exact
+      {{"CastShadow", "CastShadow"}, 1 << 9},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LayerMask::GetMask(c.names), c.mask) << c.names.size() << " names";
+  }
+  EXPECT_EQ(LayerMask::GetMask({"UI", "Water"}), (1 << 5) | (1 << 4));
+  LayerMask::ResetLayerNames();
+  EXPECT_EQ(LayerMask::GetMask({"CastShadow"}), 0);
 }
 
 TEST(ShaderPropertyIdsTest, OneStableIdPerName) {

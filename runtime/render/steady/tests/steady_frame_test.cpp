@@ -123,4 +123,40 @@ TEST_F(SteadyFrameTest, CullingAndDrawingAllocateNothingOnceWarmAtOffAndSummary)
   }
 }
 
+TEST_F(SteadyFrameTest, AMaterialWrittenEveryFrameRecordsWithoutAllocatingOnceItsLogIsFull) {
+  auto* material = New<Material>();
+  const int matrixId = ShaderPropertyIds::PropertyToID("_ProjectionMatrix");
+  const int textureId = ShaderPropertyIds::PropertyToID("_Texture");
+  auto* texture = New<Texture2D>(2, 2);
+  // Longer names than a string keeps in place, so each record owns storage.
+  for (std::size_t i = 0; i < Material::kMaxWrites; ++i) material->SetMatrix(matrixId, Matrix4x4(1.0f));
+  material->SetTexture(textureId, texture);
+  const long before = Bench::Allocations();
+  for (std::size_t i = 0; i < Material::kMaxWrites * 3; ++i) {
+    material->SetMatrix(matrixId, Matrix4x4(static_cast<float>(i)));
+    if (i % 7 == 0) material->SetTexture(textureId, texture);
+  }
+  EXPECT_EQ(Bench::Allocations() - before, 0);
+  EXPECT_EQ(material->writes().back().name, "_ProjectionMatrix");
+}
+
+TEST_F(SteadyFrameTest, ASameSizePoseBakeAllocatesNothing) {
+  auto* shared = New<Mesh>("Body");
+  std::vector<Vector3> vertices(300, Vector3(1.0f));
+  std::vector<int> triangles;
+  for (int i = 0; i + 2 < 300; i += 3) triangles.insert(triangles.end(), {i, i + 1, i + 2});
+  shared->SetVertices(vertices);
+  shared->SetNormals(std::vector<Vector3>(300, Vector3(0, 0, 1)));
+  shared->SetUVs(0, std::vector<Vector2>(300, Vector2(0.5f)));
+  shared->SetTriangles(triangles);
+  auto* renderer = GameObject::Create("Hero")->AddComponent<SkinnedMeshRenderer>();
+  renderer->SetSharedMesh(shared);
+  auto* baked = New<Mesh>("Baked");
+  renderer->BakeMesh(baked);
+  const long before = Bench::Allocations();
+  for (int pose = 0; pose < 20; ++pose) renderer->BakeMesh(baked);
+  EXPECT_EQ(Bench::Allocations() - before, 0);
+  EXPECT_EQ(baked->vertexCount(), 300);
+}
+
 }  // namespace
