@@ -1,13 +1,13 @@
 #include "render/features/depth_map_requests_lua.h"
 
-#include "host/bindings/component_types.h"
+#include "core/extensions/component_types.h"
 #include "render/features/depth_map_requests.h"
 #include "runtime/lua/lua_runtime.h"
 
 namespace Qel::Rendering::SRP::Lua {
 
 void RegisterDepthMapHelper(Runtime::Lua::LuaState& L) {
-  HostBindings::AddComponentType<DepthMapHelper>("DepthMapHelper");
+  AddComponentType<DepthMapHelper>("DepthMapHelper");
   L.BeginClass<DepthMapHelper, Runtime::MonoBehaviour>("DepthMapHelper");
   // Through the overload table, so that a wrong argument reads "invalid
   // arguments to method".

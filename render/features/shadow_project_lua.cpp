@@ -1,6 +1,6 @@
 #include "render/features/shadow_project_lua.h"
 
-#include "host/bindings/component_types.h"
+#include "core/extensions/component_types.h"
 #include "render/features/shadow_project.h"
 #include "runtime/lua/lua_runtime.h"
 #include "runtime/scene/transform.h"
@@ -8,7 +8,7 @@
 namespace Qel::Rendering::SRP::Lua {
 
 void RegisterShadowProjector(Runtime::Lua::LuaState& L) {
-  HostBindings::AddComponentType<ShadowProjector>("ShadowProjector");
+  AddComponentType<ShadowProjector>("ShadowProjector");
   L.BeginClass<ShadowProjector, Runtime::MonoBehaviour>("ShadowProjector");
   // Through the overload table, so that a wrong argument reads "invalid
   // arguments to method"; nil clears the target.
