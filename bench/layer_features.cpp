@@ -31,6 +31,7 @@
 #include "runtime/engine.h"
 #include "runtime/render/command_buffer.h"
 #include "runtime/render/render_pipeline.h"
+#include "runtime/render/shader_property_ids.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/layers.h"
 #include "runtime/scene/transform.h"

@@ -34,7 +34,7 @@ class LayerFeatureBindingsTest : public HostTest::HostLuaTest {
     Cameras::Reset();
   }
   void Global(const char* name, Runtime::Object* object) {
-    Push(L(), object);
+    Runtime::Lua::Push(L(), object);
     lua_setglobal(L(), name);
   }
   std::size_t DepthMapRegistrations() {

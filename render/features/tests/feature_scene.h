@@ -25,6 +25,7 @@ class FeatureSceneTest : public SceneTest {
     switches->TryAddFeatureSettings();
     for (const auto& [name, setting] : switches->featureSettingDic()) setting->enable = true;
     asset->featuresSetting = switches;
+    lit = MakeShader("Lit", {"Forward", "DepthOnly"}, 2000);
   }
   void TearDown() override {
     Runtime::LayerMask::ResetLayerNames();

@@ -85,7 +85,7 @@ TEST_F(LayerDrawFeaturesTest, AnOutlineComToggledWhileFeaturesRunKeepsOneNewOutl
   EXPECT_EQ(items[0]->feature, second);
   EXPECT_EQ(Features::Instance().retiredCount(), 0u);
   Frame({main});
-  EXPECT_FALSE(DrawnBy("Main", "Outline").empty());
+  EXPECT_EQ(DrawHeads("Main", "Outline").size(), 2u);
 }
 
 TEST_F(LayerDrawFeaturesTest, ASwitchedOffOutlineStaysRegisteredButNeverDrawsOrAsks) {

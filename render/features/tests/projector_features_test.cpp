@@ -1,6 +1,7 @@
 // The projector features (the volume, the texture-projection matrix, the
 // cull and the override redraw) and the flip-book components.
 #include <cmath>
+#include <memory>
 
 #include "render/features/projection.h"
 #include "render/features/projector_components.h"
@@ -47,9 +48,10 @@ class ProjectorFeaturesTest : public FeatureSceneTest {
       if (w.kind == Runtime::Material::Write::Kind::Matrix && w.name == "_ProjectionMatrix") ++n;
     return n;
   }
-  PipelineContext ContextFor(Runtime::Camera* camera) {
-    PipelineContext context;
-    context.SetCamera(camera, Cameras::GetCameraTag(camera));
+  // The context a feature sees for that camera.
+  std::unique_ptr<PipelineContext> ContextFor(Runtime::Camera* camera) {
+    auto context = std::make_unique<PipelineContext>();
+    context->SetCamera(camera, Cameras::GetCameraTag(camera));
     return context;
   }
 };
@@ -84,9 +86,9 @@ TEST_F(ProjectorFeaturesTest, ThePlanesFaceIntoTheVolume) {
     Projector* p = MakeProjector("P", {3, 5, 2}, orthographic);
     Projection projection;
     projection.SetProjector(p);
-    PipelineContext context = ContextFor(main);
+    auto context = ContextFor(main);
     Runtime::CullingParameters parameters;
-    ASSERT_TRUE(projection.GetCullingParameters(context, parameters));
+    ASSERT_TRUE(projection.GetCullingParameters(*context, parameters));
     EXPECT_EQ(parameters.cullingPlaneCount, 6);
     EXPECT_EQ(parameters.isOrthographic, orthographic);
     EXPECT_EQ(parameters.cullingOptions, Runtime::CullingOptions::None);
@@ -118,11 +120,11 @@ TEST_F(ProjectorFeaturesTest, ProjectorExCullsAPerspectiveProjectorWithItsOrthog
   Frame({main});
   EXPECT_EQ(ProjectorCullCount(), 1);
   EXPECT_EQ(DrawnBy("Main", "ProjectorEx"), (std::vector<std::string>{"Under:Forward"}));
-  PipelineContext context = ContextFor(main);
+  auto context = ContextFor(main);
   Runtime::CullingParameters parameters;
-  ASSERT_TRUE(feature.GetCullingParameters(context, parameters));
+  ASSERT_TRUE(feature.GetCullingParameters(*context, parameters));
   EXPECT_FALSE(parameters.isOrthographic);  // kept as specified
-  EXPECT_EQ(feature.GetAttributeFlag(context), AttributeFlag::Intermediate);
+  EXPECT_EQ(feature.GetAttributeFlag(*context), AttributeFlag::Intermediate);
 }
 
 TEST_F(ProjectorFeaturesTest, WithoutDrawingTheMatrixIsStillWrittenEveryRun) {

@@ -99,7 +99,8 @@ TEST_F(ShadowProjectorTest, EachMainCameraTakesTheTextureAndGivesItBackBeforeItE
     SCOPED_TRACE(camera);
     EXPECT_EQ(TextureLife(camera),
               (std::vector<std::string>{"TEMP _ProjectionShadowTexture 1334x768 R8 d0",
-                                        "TARGET _ProjectionShadowTexture 2/0 depth <none> 0/1",
+                                        "TARGET _ProjectionShadowTexture 0/0 depth _ProjectionShadowTexture 0/0",
+                                        "CLEAR _ProjectionShadowTexture colour (0,0,0,0)",
                                         "RELEASE _ProjectionShadowTexture", "CAMERA-END"}));
     EXPECT_EQ(DrawnBy(camera, "ShadowProjectCasters"), (std::vector<std::string>{"Hero:Forward"}));
     EXPECT_EQ(DrawnBy(camera, "ShadowProjectReceivers"),
@@ -198,12 +199,13 @@ TEST_F(ShadowProjectorTest, TheLightForwardTurnsTheProjectorOrComesFromTheSun) {
   EXPECT_TRUE(near(shadow->transform()->forward(), sun->transform()->forward()));
   EXPECT_TRUE(near(shadow->lightForward, sun->transform()->forward()));
 
+  const Vector3 sunForward = sun->transform()->forward();
   Runtime::Object::DestroyImmediate(GameObject::Find("weath"));
   LogCapture log;
   shadow->SetLightForward({0, 0, 0});
   EXPECT_EQ(log.Count(LogType::Error, "not found Hero light"), 1);
   EXPECT_EQ(shadow->lightForward, Vector3(0.0f));
-  EXPECT_TRUE(near(shadow->transform()->forward(), sun->transform()->forward()));  // unchanged
+  EXPECT_TRUE(near(shadow->transform()->forward(), sunForward));  // unchanged
   shadow->SetEnabled(false);
   shadow->SetEnabled(true);
   EXPECT_EQ(log.Count(LogType::Error, "not found Hero light"), 2);
