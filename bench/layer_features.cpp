@@ -408,18 +408,22 @@ void BM_ShadowProjectPlain(benchmark::State& state) {
   Measure(state, *feature, PassEvent::BeforeRenderingTransparents);
 }
 
-BENCHMARK(BM_Outline)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OutlinePlain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlanarShadow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlanarShadowPlain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScenePlanarShadow)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ScenePlanarShadowPlain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoleOcclusion)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RoleOcclusionPlain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProjectorEx)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProjectorExPlain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ShadowProject)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ShadowProjectPlain)->Unit(benchmark::kMicrosecond);
+// Each iteration renders a whole frame with the timer paused around the
+// feature: a fixed count keeps the run short.
+constexpr int kIterations = 10000;
+
+BENCHMARK(BM_Outline)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_OutlinePlain)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_PlanarShadow)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_PlanarShadowPlain)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_ScenePlanarShadow)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_ScenePlanarShadowPlain)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_RoleOcclusion)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_RoleOcclusionPlain)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_ProjectorEx)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_ProjectorExPlain)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_ShadowProject)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
+BENCHMARK(BM_ShadowProjectPlain)->Unit(benchmark::kMicrosecond)->Iterations(kIterations);
 
 // Every feature of the family registered at once, as a game would.
 int Check() {

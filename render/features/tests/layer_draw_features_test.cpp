@@ -32,6 +32,40 @@ class LayerDrawFeaturesTest : public FeatureSceneTest {
     return out;
   }
 
+  // An active object at that slash path, turned by Euler angles.
+  GameObject* At(const std::string& path, Runtime::Vector3 euler) {
+    Runtime::Transform* parent = nullptr;
+    GameObject* go = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+      const std::size_t slash = path.find('/', start);
+      const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+      Runtime::Transform* found = parent ? parent->Find(name) : nullptr;
+      if (!found) {
+        if (!parent)
+          if (GameObject* top = GameObject::Find(name); top && !top->transform()->parent()) found = top->transform();
+      }
+      if (!found) {
+        go = GameObject::Create(name);
+        if (parent) go->transform()->SetParent(parent, false);
+        found = go->transform();
+      }
+      go = found->gameObject();
+      parent = found;
+      if (slash == std::string::npos) break;
+      start = slash + 1;
+    }
+    go->transform()->SetEulerAngles(euler);
+    return go;
+  }
+  std::string Direction() { return Runtime::RenderDevice::GlobalValue("_PlanarShadowDirection"); }
+  static std::string Expected(Runtime::Vector3 euler, float strength) {
+    const Runtime::Vector3 d = Runtime::EulerToQuaternion(euler) * Runtime::Vector3(0, 0, 1);
+    char text[128];
+    std::snprintf(text, sizeof text, "(%f, %f, %f, %f)", -d.x, -d.y, -d.z, strength);
+    return text;
+  }
+
   Runtime::Camera* main = nullptr;
 };
 
@@ -204,44 +238,8 @@ TEST_F(LayerDrawFeaturesTest, AComponentWithoutACameraDoesNothing) {
   EXPECT_TRUE(Features::Instance().linkList().empty());
 }
 
-class PlanarShadowDirectionTest : public LayerDrawFeaturesTest {
- protected:
-  // An active object at that slash path, turned by Euler angles.
-  GameObject* At(const std::string& path, Runtime::Vector3 euler) {
-    Runtime::Transform* parent = nullptr;
-    GameObject* go = nullptr;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-      const std::size_t slash = path.find('/', start);
-      const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-      Runtime::Transform* found = parent ? parent->Find(name) : nullptr;
-      if (!found) {
-        if (!parent)
-          if (GameObject* top = GameObject::Find(name); top && !top->transform()->parent()) found = top->transform();
-      }
-      if (!found) {
-        go = GameObject::Create(name);
-        if (parent) go->transform()->SetParent(parent, false);
-        found = go->transform();
-      }
-      go = found->gameObject();
-      parent = found;
-      if (slash == std::string::npos) break;
-      start = slash + 1;
-    }
-    go->transform()->SetEulerAngles(euler);
-    return go;
-  }
-  std::string Direction() { return Runtime::RenderDevice::GlobalValue("_PlanarShadowDirection"); }
-  static std::string Expected(Runtime::Vector3 euler, float strength) {
-    const Runtime::Vector3 d = Runtime::EulerToQuaternion(euler) * Runtime::Vector3(0, 0, 1);
-    char text[128];
-    std::snprintf(text, sizeof text, "(%f, %f, %f, %f)", -d.x, -d.y, -d.z, strength);
-    return text;
-  }
-};
 
-TEST_F(PlanarShadowDirectionTest, TheFirstSunPathWinsAndNoSunLeavesTheDirection) {
+TEST_F(LayerDrawFeaturesTest, TheFirstSunPathWinsAndNoSunLeavesTheDirection) {
   At("Main/Hero light", {10, 20, 0});
   At("weath/sun", {50, -30, 0});
   main->gameObject()->AddComponent<ScenePlanarShadowCom>();
@@ -256,7 +254,7 @@ TEST_F(PlanarShadowDirectionTest, TheFirstSunPathWinsAndNoSunLeavesTheDirection)
   EXPECT_EQ(Direction(), Expected({10, 20, 0}, 0.5f));  // no sun: unchanged, nothing logged
 }
 
-TEST_F(PlanarShadowDirectionTest, AStrengthChangedAtRunTimeWaitsForTheNextEnabling) {
+TEST_F(LayerDrawFeaturesTest, AStrengthChangedAtRunTimeWaitsForTheNextEnabling) {
   At("weath/sun", {30, 0, 0});
   auto* com = main->gameObject()->AddComponent<ScenePlanarShadowCom>();
   com->shadowStrength = 0.8f;

@@ -54,6 +54,39 @@ class ProjectorFeaturesTest : public FeatureSceneTest {
     context->SetCamera(camera, Cameras::GetCameraTag(camera));
     return context;
   }
+
+  // A projector with a flip-book component of `count` frames at `fps`,
+  // enabled once its fields are set, as a scene would load it.
+  template <class Com>
+  Com* FlipBook(int count, float fps) {
+    auto* go = GameObject::Create("Decal");
+    go->SetActive(false);
+    projector = MakeProjector("Decal", {0, 5, 5}, true, go);
+    auto* com = go->AddComponent<Com>();
+    for (int i = 0; i < count; ++i) {
+      auto* texture = Runtime::New<Runtime::Texture2D>(4, 4);
+      texture->SetName("Frame" + std::to_string(i));
+      com->frames.emplace_back(texture);
+    }
+    com->fps = fps;
+    go->SetActive(true);
+    return com;
+  }
+  // The projected texture's name after each of `frames` engine frames.
+  std::vector<std::string> Run(int frames) {
+    std::vector<std::string> out;
+    for (int i = 0; i < frames; ++i) {
+      engine->RunFrame();
+      out.push_back(Shown());
+    }
+    return out;
+  }
+  std::string Shown() {
+    const Runtime::Texture* t = projector->material()->GetTexture("_Texture");
+    return t ? t->name() : "-";
+  }
+
+  Projector* projector = nullptr;  // the flip-book's
 };
 
 TEST_F(ProjectorFeaturesTest, TheMatrixMapsTheCornersToTextureAndDepthZeroToOne) {
@@ -207,43 +240,8 @@ TEST_F(ProjectorFeaturesTest, AMissingProjectorOrMaterialSkipsTheRun) {
   EXPECT_EQ(Operands("Main", TraceKind::Cull).size(), 1u);
 }
 
-class FlipBookTest : public ProjectorFeaturesTest {
- protected:
-  // A projector with a flip-book component of `count` frames at `fps`,
-  // enabled once its fields are set, as a scene would load it.
-  template <class Com>
-  Com* FlipBook(int count, float fps) {
-    auto* go = GameObject::Create("Decal");
-    go->SetActive(false);
-    projector = MakeProjector("Decal", {0, 5, 5}, true, go);
-    auto* com = go->AddComponent<Com>();
-    for (int i = 0; i < count; ++i) {
-      auto* texture = Runtime::New<Runtime::Texture2D>(4, 4);
-      texture->SetName("Frame" + std::to_string(i));
-      com->frames.emplace_back(texture);
-    }
-    com->fps = fps;
-    go->SetActive(true);
-    return com;
-  }
-  // The projected texture's name after each of `frames` engine frames.
-  std::vector<std::string> Run(int frames) {
-    std::vector<std::string> out;
-    for (int i = 0; i < frames; ++i) {
-      engine->RunFrame();
-      out.push_back(Shown());
-    }
-    return out;
-  }
-  std::string Shown() {
-    const Runtime::Texture* t = projector->material()->GetTexture("_Texture");
-    return t ? t->name() : "-";
-  }
 
-  Projector* projector = nullptr;
-};
-
-TEST_F(FlipBookTest, ThreeFramesCycleAtFpsFromFrameZeroAlsoAfterDisableAndEnable) {
+TEST_F(ProjectorFeaturesTest, ThreeFramesCycleAtFpsFromFrameZeroAlsoAfterDisableAndEnable) {
   MakeCamera("Main", "MainCamera");
   // 0.1 s engine frames at 5 fps: one step every other frame.
   auto* com = FlipBook<ProjectorCom>(3, 5.0f);
@@ -257,7 +255,7 @@ TEST_F(FlipBookTest, ThreeFramesCycleAtFpsFromFrameZeroAlsoAfterDisableAndEnable
   EXPECT_EQ(com->frameIndex, 1);
 }
 
-TEST_F(FlipBookTest, NoFramesOrNoPositiveFpsStartsNothing) {
+TEST_F(ProjectorFeaturesTest, NoFramesOrNoPositiveFpsStartsNothing) {
   MakeCamera("Main", "MainCamera");
   auto* empty = FlipBook<ProjectorStartup>(0, 5.0f);
   EXPECT_FALSE(empty->flipBookRunning());
@@ -269,7 +267,7 @@ TEST_F(FlipBookTest, NoFramesOrNoPositiveFpsStartsNothing) {
   }
 }
 
-TEST_F(FlipBookTest, TheComponentsRegisterTheirFeatureForTheMainCameraAfterTheOpaques) {
+TEST_F(ProjectorFeaturesTest, TheComponentsRegisterTheirFeatureForTheMainCameraAfterTheOpaques) {
   Runtime::Camera* main = MakeCamera("Main", "MainCamera");
   Place("Under", lit, {0, 0, 5});
   auto* named = FlipBook<ProjectorCom>(1, 5.0f);
@@ -299,7 +297,7 @@ TEST_F(FlipBookTest, TheComponentsRegisterTheirFeatureForTheMainCameraAfterTheOp
 
 // Enabled before the scene has a main camera: held, and made at the first
 // frame that has one (it used to be refused for good).
-TEST_F(FlipBookTest, EnabledBeforeAnyMainCameraItRegistersAtTheFirstFrameWithOne) {
+TEST_F(ProjectorFeaturesTest, EnabledBeforeAnyMainCameraItRegistersAtTheFirstFrameWithOne) {
   Place("Under", lit, {0, 0, 5});
   auto* com = FlipBook<ProjectorCom>(2, 5.0f);
   EXPECT_TRUE(RegistrationsOf(com->projectorEx.get()).empty());
