@@ -156,7 +156,7 @@ TEST_F(ProjectorFeaturesTest, ProjectorExCullsAPerspectiveProjectorWithItsOrthog
   auto context = ContextFor(main);
   Runtime::CullingParameters parameters;
   ASSERT_TRUE(feature.GetCullingParameters(*context, parameters));
-  EXPECT_FALSE(parameters.isOrthographic);  // kept as specified
+  EXPECT_FALSE(parameters.isOrthographic);  // the parameters still say perspective
   EXPECT_EQ(feature.GetAttributeFlag(*context), AttributeFlag::Intermediate);
 }
 
