@@ -32,6 +32,7 @@
 #include "platform/engine_facts.h"
 #include "platform/webgl_plat_setting.h"
 #include "render/pipeline/feature_settings.h"
+#include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/pipeline_project.h"
 #include "render/pipeline/srp_engine.h"
@@ -168,7 +169,17 @@ class RenderWatch {
     if (trace.frame() == traceFrame) traced_ = trace.Text();
     if (trace.Count(Runtime::TraceKind::Camera) > 0) {
       lastCameraFrame_ = trace.frame();
-      cameras_ = Qel::Rendering::SRP::Samples::CameraSummary(trace);
+      cameras_.clear();
+      // Each camera's draw line, then the features that ran on it, by class name.
+      for (std::string& line : Qel::Rendering::SRP::Samples::CameraSummary(trace)) {
+        const std::string camera = line.substr(0, line.find(':'));
+        cameras_.push_back(std::move(line));
+        const auto ran = Qel::Rendering::SRP::Features::Instance().FeaturesRanLastFrame(camera);
+        if (ran.empty()) continue;
+        std::string features = camera + " features:";
+        for (std::size_t i = 0; i < ran.size(); ++i) features += (i ? ", " : " ") + ran[i];
+        cameras_.push_back(std::move(features));
+      }
     }
   }
   void Print() const {
@@ -340,6 +351,7 @@ int main(int argc, char** argv) {
   Runtime::GameObject* uiCameraObject = Runtime::GameObject::Find("GameRoot/UICamera");
   Qel::Rendering::SRP::Samples::SampleScene renderScene = Qel::Rendering::SRP::Samples::BuildMainAndUI(
       uiCameraObject ? uiCameraObject->GetComponent<Runtime::Camera>() : nullptr);
+  Qel::Rendering::SRP::Samples::AddLayerFeatures(renderScene);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);

@@ -69,6 +69,7 @@
 #include "platform/report_mgr.h"
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
+#include "render/features/feature_components.h"
 #include "render/pipeline/pipeline_project.h"
 #include "render/pipeline/srp_engine.h"
 #include "render/pipeline/srp_manager.h"
@@ -125,6 +126,7 @@ int CreateCfgUd(lua_State* L) {
 constexpr ProcessEntry kProcessStart[] = {
     {"RegisterAssetSettingsTypes", [] { RegisterAssetSettingsTypes(); }},
     {"RegisterPipelineSettingsTypes", [] { Qel::Rendering::SRP::RegisterPipelineSettingsTypes(); }},
+    {"RegisterFeatureComponents", [] { Qel::Rendering::SRP::RegisterFeatureComponents(); }},
     {"SceneManager.AddToBuild",
      [] {
        Runtime::SceneManager::ClearBuild();

@@ -38,6 +38,8 @@
 #include "host/show_fps_lua.h"
 #include "net/net_lua.h"
 #include "platform/platform_lua.h"
+#include "render/features/depth_map_requests_lua.h"
+#include "render/features/shadow_project_lua.h"
 #include "render/pipeline/srp_manager_lua.h"
 #include "ui/text_lua.h"
 #include "ui/ui_name_table_lua.h"
@@ -67,6 +69,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
   table.Provide("EncryptMgr", &RegisterEncryptMgr);
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
+  table.Provide("ShadowProjector", &Qel::Rendering::SRP::Lua::RegisterShadowProjector);
   table.Provide("MaterialMgr", &SrpEngine::WebGL::RegisterMaterialMgr);
   table.Provide("ShowFPS", &RegisterShowFPS);
   table.Provide("CameraExtensions", &RegisterCameraExtensions);
@@ -94,6 +97,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("LuaBindingCall", &RegisterLuaBindingCall);
   table.Provide("WebGLGameEngineEvent", &SrpEngine::WebGL::RegisterWebGLGameEngineEvent);
   table.Provide("SpriteAttach", &SrpEngine::WebGL::RegisterSpriteAttach);
+  table.Provide("DepthMapHelper", &Qel::Rendering::SRP::Lua::RegisterDepthMapHelper);
   table.Provide("LuaBindingProfile", &RegisterLuaBindingProfile);
   table.Provide("ShaderProperty", &RegisterShaderProperty);
   table.Provide("Engine.Component", &RegisterComponent);

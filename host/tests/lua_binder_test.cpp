@@ -99,6 +99,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "EditorResourceMgr",
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
+                                       "ShadowProjector",
                                        "MaterialMgr",
                                        "ShowFPS",
                                        "CameraExtensions",
@@ -126,6 +127,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "LuaBindingCall",
                                        "WebGLGameEngineEvent",
                                        "SpriteAttach",
+                                       "DepthMapHelper",
                                        "LuaBindingProfile",
                                        "ShaderProperty",
                                        "Engine.Component",
@@ -164,7 +166,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 56);
+  EXPECT_EQ(counts.ownRegistrations, 58);
   EXPECT_EQ(counts.engineRegistrations, 14);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);

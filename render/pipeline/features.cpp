@@ -55,7 +55,22 @@ void Features::Dispose() {
   held_.clear();
   runs_.clear();
   runsLastFrame_.clear();
+  retired_.clear();
   hotDirty_ = true;
+}
+
+bool Features::Refers(const IFeature* feature) const {
+  auto same = [feature](const auto& item) { return item.feature == feature; };
+  return std::any_of(linkList_.begin(), linkList_.end(), same) || std::any_of(waitAdd_.begin(), waitAdd_.end(), same) ||
+         std::any_of(held_.begin(), held_.end(), same);
+}
+
+void Features::Retire(std::unique_ptr<IFeature> feature) {
+  if (feature && Refers(feature.get())) retired_.push_back(std::move(feature));
+}
+
+void Features::DropRetired() {
+  std::erase_if(retired_, [this](const std::unique_ptr<IFeature>& f) { return !Refers(f.get()); });
 }
 
 void Features::AddFeatureForMainCamera(IFeature* feature, PassEvent passEvent, bool isExecuteInEditMode,
@@ -325,6 +340,7 @@ void Features::Execute(ProcessStep step, PipelineContext& context) {
     runsLastFrame_.swap(runs_);
     runs_.clear();
     ApplyPending();
+    if (!retired_.empty()) DropRetired();
   }
 }
 

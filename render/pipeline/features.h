@@ -171,6 +171,12 @@ class Features final : public IExecute {
   std::size_t heldCount() const { return held_.size(); }
   // Every registration of the feature, at every pass event, and its held requests.
   void RemoveFeature(IFeature* feature);
+  // Takes a feature its owner lets go of, after removing it. It is
+  // destroyed at once unless a registration still refers to it (a removal
+  // made during a dispatch takes effect at the frame's end); then it is
+  // destroyed once that removal is applied, so no destroyed feature runs.
+  void Retire(std::unique_ptr<IFeature> feature);
+  std::size_t retiredCount() const { return retired_.size(); }
 
   void SetOverrideSkybox(ISkybox* skybox) { overrideSkybox_ = skybox; }
   ISkybox* GetOVerrideSkybox() const { return overrideSkybox_; }
@@ -255,8 +261,12 @@ class Features final : public IExecute {
     std::int32_t nameId;
   };
 
+  bool Refers(const IFeature* feature) const;
+  void DropRetired();
+
   bool isInitialized_ = false;
   bool executing_ = false;
+  std::vector<std::unique_ptr<IFeature>> retired_;
   std::vector<HeldRequest> held_;
   std::vector<HeldRequest> heldScratch_;
   std::vector<Run> runs_;          // this frame's, so far

@@ -4,11 +4,16 @@
 #include <cstdlib>
 #include <map>
 
+#include "render/features/layer_draw_components.h"
+#include "render/features/shadow_project.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/render/compute.h"
 #include "runtime/render/light.h"
 #include "runtime/render/material.h"
+#include "runtime/render/projector.h"
+#include "runtime/scene/layers.h"
+#include "runtime/scene/transform.h"
 
 namespace Qel::Rendering::SRP::Samples {
 
@@ -157,6 +162,64 @@ SampleScene BuildMainAndUI(Runtime::Camera* uiCamera) {
   return scene;
 }
 
+void AddLayerFeatures(SampleScene& scene) {
+  Builder b{scene};
+  Runtime::Camera* main = nullptr;
+  for (Runtime::Camera* camera : scene.cameras)
+    if (camera->gameObject()->CompareTag("MainCamera")) main = camera;
+  if (!main) return;
+  Runtime::LayerMask::SetLayerName(kCastShadowLayer, "CastShadow");
+  main->SetCullingMask(main->cullingMask() | (1 << kCastShadowLayer));
+
+  // The heroes carry the outline and planar-shadow bits and passes; Hero0
+  // casts the projected shadow as a scene object.
+  Runtime::Shader* role =
+      FindOrMakeShader("Role/PhongShadowed", {"RolePhongForward", "Outline", "DepthOnly", "PlanarShadow"}, 2000);
+  for (Runtime::Renderer* renderer : scene.renderers) {
+    Runtime::GameObject* go = renderer->gameObject();
+    if (go->name().rfind("Hero", 0) != 0) continue;
+    renderer->sharedMaterial()->SetShader(role);
+    const std::uint32_t bits = RenderingLayerMask::Outline | RenderingLayerMask::PlanarShadow;
+    if (go->name() == "Hero0") {
+      go->SetLayer(kCastShadowLayer);
+      renderer->SetRenderingLayerMask(bits | RenderingLayerMask::SceneObj);
+    } else {
+      renderer->SetRenderingLayerMask(renderer->renderingLayerMask() | bits);
+    }
+  }
+
+  // The sun the shadows point along.
+  Runtime::GameObject* weath = b.Object("weath", {0.0f, 10.0f, 0.0f});
+  Runtime::GameObject* sun = Runtime::GameObject::Create("sun");
+  sun->transform()->SetParent(weath->transform(), false);
+  sun->transform()->SetEulerAngles({50.0f, -30.0f, 0.0f});
+
+  main->gameObject()->AddComponent<OutlineCom>();
+  main->gameObject()->AddComponent<ScenePlanarShadowCom>();
+
+  // Set up before it wakes, as a scene would load it.
+  Runtime::GameObject* shadowObject = b.Object("HeroShadow", {0.0f, 0.0f, 0.0f});
+  shadowObject->SetActive(false);
+  shadowObject->SetLayer(kWorldLayer);
+  auto* projector = shadowObject->AddComponent<Runtime::Projector>();
+  projector->SetOrthographic(true);
+  projector->SetOrthographicSize(1.5f);
+  projector->SetNearClipPlane(0.1f);
+  projector->SetFarClipPlane(12.0f);
+  projector->SetIgnoreLayers(1 << kUILayer);
+  auto* receive = Runtime::New<Runtime::Material>(FindOrMakeShader("Projector/ShadowReceive", {"Forward"}, 2000));
+  receive->SetName("HeroShadowReceive");
+  auto* caster = Runtime::New<Runtime::Material>(FindOrMakeShader("Projector/ShadowCaster", {"Forward"}, 2000));
+  caster->SetName("HeroShadowCaster");
+  auto* shadow = shadowObject->AddComponent<ShadowProjector>();
+  shadow->shadowReceive = receive;
+  shadow->shadowCaster = caster;
+  shadow->offset = -8.0f;
+  for (Runtime::Renderer* renderer : scene.renderers)
+    if (renderer->gameObject()->name() == "Hero0") shadow->SetTarget(renderer->transform());
+  shadowObject->SetActive(true);
+}
+
 SampleScene BuildLoading() {
   SampleScene scene;
   Builder b{scene};
@@ -202,7 +265,8 @@ std::vector<std::string> CameraSummary(const Runtime::FrameTrace& trace) {
         const int n = std::atoi(record.operands.c_str());
         if (buffer == "Opaques" || buffer == "SceneObjOpaques" || buffer == "OverrideOpaques") c.opaque += n;
         else if (buffer == "Transparents" || buffer == "LowResTransparents") c.transparent += n;
-        else c.depth += n;
+        else if (buffer == "PreDrawDepth" || buffer == "EarlyDepth" || buffer == "TransparentDepth") c.depth += n;
+        // Features' draws are listed apart, by feature.
         break;
       }
       case Runtime::TraceKind::Sky: ++c.sky; break;

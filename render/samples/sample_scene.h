@@ -5,6 +5,8 @@
 //   transparent queues with a sun and three point lights, and a UI camera
 //   showing a 3D model;
 //   "loading": a loading camera only.
+// AddLayerFeatures adds the layer-draw and projected-shadow features to
+// "main + UI".
 // Main thread only.
 #pragma once
 
@@ -26,6 +28,9 @@ namespace Samples {
 // sample world is on, so that the main camera draws nothing else of a game.
 constexpr int kUILayer = 5;
 constexpr int kWorldLayer = 8;
+// The layer the scene's projected shadow takes its casters from, named
+// "CastShadow" by AddLayerFeatures.
+constexpr int kCastShadowLayer = 9;
 
 struct SampleScene {
   std::vector<Runtime::Camera*> cameras;  // in the order the frame draws them
@@ -42,6 +47,11 @@ void InstallBuiltinShaders(QelRenderPipelineAsset& asset);
 // one named "UICamera".
 SampleScene BuildMainAndUI(Runtime::Camera* uiCamera = nullptr);
 SampleScene BuildLoading();
+// On "main + UI": the main camera's outline and scene planar shadow, drawn
+// by the heroes (their bits and a "PlanarShadow" pass), a sun object at
+// "weath/sun" giving the shadows their direction, and a projected shadow
+// following Hero0, which casts as a scene object from "CastShadow".
+void AddLayerFeatures(SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 

@@ -20,6 +20,7 @@
 #include "runtime/render/light.h"
 #include "runtime/render/render_pipeline.h"
 #include "runtime/render/system_info.h"
+#include "runtime/scene/layers.h"
 #include "runtime/tests/test_engine.h"
 
 namespace {
@@ -120,6 +121,26 @@ TEST_F(GoldenTraceTest, MainAndUI) {
   EXPECT_TRUE(trace.unsubmitted().empty());
   EXPECT_TRUE(TraceReader(trace).Temporaries().leaks.empty());
   Check("main_ui.trace", text);
+}
+
+// "main + UI" with the layer-draw features: the heroes' outline and scene
+// planar shadow, and the projected shadow of Hero0 with its casters,
+// receivers and the texture given back before the camera ends.
+TEST_F(GoldenTraceTest, LayerFeatures) {
+  scene = Samples::BuildMainAndUI();
+  Samples::AddLayerFeatures(scene);
+  engine->RunFrame();  // the shadow projector takes its place by Hero0
+  const std::string text = TraceOf(3);
+  for (const char* list : {"Outline", "ScenePlanarShadow", "ShadowProjectCasters", "ShadowProjectReceivers"})
+    EXPECT_NE(text.find(std::string("[Main] ") + list + ": DRAW"), std::string::npos) << list;
+  EXPECT_NE(text.find("RELEASE _ProjectionShadowTexture"), std::string::npos);
+  const auto& trace = RenderDevice::lastFrame();
+  EXPECT_TRUE(trace.unsubmitted().empty());
+  EXPECT_EQ(trace.Count(Runtime::TraceKind::Refused), 0);
+  for (const auto& line : TraceReader(trace).Lines(Runtime::TraceKind::AutoRelease))
+    EXPECT_EQ(line.find("_ProjectionShadowTexture"), std::string::npos) << line;
+  Check("layer_features.trace", text);
+  Runtime::LayerMask::ResetLayerNames();
 }
 
 TEST_F(GoldenTraceTest, Loading) {

@@ -2,7 +2,8 @@
 -- its template (then given back to the instance cache and taken out again),
 -- a sprite of the common UI (given back and asked for again in the same
 -- step), a sprite taken from the UI atlas and the hero's material. All of
--- them are given back when the game stops.
+-- them are given back when the game stops. While the hero is out the main
+-- camera's depth map is asked for.
 local Log = require("login.sample_log")
 
 local Assets = {}
@@ -28,6 +29,11 @@ end
 local function OnHeroAgain(serial, hero, first)
   heroId = serial
   Log.Info("hero taken from the instance cache: %s", tostring(hero ~= nil and hero == first))
+  -- The hero's effects read the scene depth while it is out.
+  if hero ~= nil then
+    hero:GetOrAddComponent(DepthMapHelper):OpenDepthMap(true)
+    Log.Info("depth map asked for the main camera")
+  end
 end
 
 local function OnHero(serial, hero)

@@ -1,0 +1,11 @@
+// Makes the feature components nameable by object templates and scenes.
+#pragma once
+
+namespace Qel::Rendering::SRP {
+
+// OutlineCom, PlanarShadowCom, ScenePlanarShadowCom, RoleOcclusionCom,
+// ProjectorCom, ProjectorStartup, ShadowProjector, DepthMapCom and
+// DepthMapHelper; registering again changes nothing.
+void RegisterFeatureComponents();
+
+}  // namespace Qel::Rendering::SRP
