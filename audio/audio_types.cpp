@@ -1,5 +1,6 @@
 #include "audio/audio_types.h"
 
+#include "assets/pools/asset_load_pools_lua.h"
 #include "audio/audio_group.h"
 #include "audio/audio_item.h"
 #include "audio/webgl_wx_audio_setting.h"
@@ -14,6 +15,7 @@ void RegisterAudioTypes() {
     Runtime::AssetTypes::Register<AudioGroup>();
     Runtime::AssetTypes::Register<WebGLWXAudioSetting>();
     Runtime::AssetTypes::RegisterComponent<WebGLWXAudioSource>();
+    SrpEngine::WebGL::AddLoadableAssetType("AudioItem", AudioItem::StaticType());
     return true;
   }();
   (void)registered;
