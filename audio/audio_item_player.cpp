@@ -39,6 +39,9 @@ void AudioItemPlayer::Play() {
 
 void AudioItemPlayer::Stop() {
   if (fadeoutTime_ > 0.0f) {
+    // A fade-out already running goes on: starting it over would lift the
+    // sound back to the full level.
+    if (stopTime_ > 0.0f) return;
     // A fade-in still running ends here; the fade-out starts from where it
     // got to, so the stopping sound never rises.
     if (startTime_ > 0.0f) {

@@ -6,7 +6,7 @@
 // after the delay when there is one; the fade-in counts from Play, so a
 // delay eats into it. Stop starts the fade-out, or stops at once without one;
 // a Stop during a fade-in ends the fade-in, and the fade-out starts from the
-// level the source had then. Update writes the fade level. Times are real
+// level the source had then; a Stop during a fade-out leaves it running. Update writes the fade level. Times are real
 // seconds since start-up. Main thread only.
 #pragma once
 

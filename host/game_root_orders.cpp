@@ -128,6 +128,7 @@ int CreateCfgUd(lua_State* L) {
 constexpr ProcessEntry kProcessStart[] = {
     {"RegisterAssetSettingsTypes", [] { RegisterAssetSettingsTypes(); }},
     {"RegisterPipelineSettingsTypes", [] { Qel::Rendering::SRP::RegisterPipelineSettingsTypes(); }},
+    {"RegisterAudioTypes", [] { Vantor::RegisterAudioTypes(); }},
     {"SceneManager.AddToBuild",
      [] {
        Runtime::SceneManager::ClearBuild();
@@ -203,7 +204,6 @@ constexpr Entry kCreation[] = {
        };
        WebGLMemory::reservedMemorySource = [] { return Runtime::Profiler::GetTotalReservedMemoryLong(); };
      }},
-    {"AudioTypes", [](GameRoot&) { Vantor::RegisterAudioTypes(); }},
     // GameUtil's sound-player questions, and the script state the audio
     // callbacks are looked up in.
     {"AudioHooks",

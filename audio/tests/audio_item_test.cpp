@@ -33,6 +33,10 @@ TEST_P(AudioItemTest, Case) { GetParam().run(*this); }
 void IntervalTwo(AudioItemBed& t) {
   AudioItem* item = t.Item(PlayMode::SequencePick, t.Variants(1));
   item->interval = 2.0f;
+  // A fresh definition's lastTime is 0: nothing plays in its first interval
+  // after start-up.
+  EXPECT_EQ(t.PlayOnce(item), -1);
+  t.Wait(2.0);
   const float first = t.Now();
   EXPECT_EQ(t.PlayOnce(item), 0);
   EXPECT_EQ(item->lastTime, first);

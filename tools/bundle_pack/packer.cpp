@@ -302,8 +302,9 @@ std::vector<Runtime::BundleFile::Entry> DefinedEntries(const fs::path& dir, cons
   std::vector<Runtime::BundleFile::Entry> out;
   out.push_back(DefinedEntry(dir, def, where, consumed));
   if (def.value("type", "") != "audiomixer") return out;
-  const Runtime::BundleFile::Entry& mixer = out.front();
-  json meta = json::parse(mixer.meta);
+  // A copy: the groups pushed below move the entries.
+  const std::string mixerName = out.front().name;
+  json meta = json::parse(out.front().meta);
   auto groups = meta.find("groups");
   if (groups == meta.end() || !groups->is_array() || groups->empty())
     Fail(where + ": a mixer needs a list of \"groups\"");
@@ -312,13 +313,13 @@ std::vector<Runtime::BundleFile::Entry> DefinedEntries(const fs::path& dir, cons
     if (!g.is_string() || g.get<std::string>().empty() || HasControlBytes(g.get<std::string>()) ||
         g.get<std::string>().find_first_of("/\\") != std::string::npos)
       Fail(where + ": every mixer group must be a non-empty name without '/'");
-    const std::string name = mixer.name + "/" + Lower(g.get<std::string>());
+    const std::string name = mixerName + "/" + Lower(g.get<std::string>());
     if (!names.insert(name).second) Fail(where + ": two mixer groups are named '" + g.get<std::string>() + "'");
     CheckAssetName(name, where);
     Runtime::BundleFile::Entry group;
     group.name = name;
     group.tag = "AudioMixerGroup";
-    group.meta = json{{"name", g}, {"audioMixer", {{"asset", mixer.name}}}}.dump();
+    group.meta = json{{"name", g}, {"audioMixer", {{"asset", mixerName}}}}.dump();
     out.push_back(std::move(group));
   }
   return out;
