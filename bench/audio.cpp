@@ -4,7 +4,9 @@
 // controllers, half of them fading in (a volume written each frame), half
 // following a scene object (position, rotation and scale copied each
 // frame), against BM_PlainFadeLoop/N, the same fade arithmetic and copies
-// over a vector of plain structs.
+// over a vector of plain structs. BM_PlainEngineLoop/N writes the same
+// values into the engine's sources and transforms from plain structs, to
+// show the engine's share.
 //
 // BM_PooledPlay: a definition's play through a pool (AudioItem.Play, Play,
 // FinshAudio, the finished controller going at the frame's end), against
@@ -23,6 +25,7 @@
 
 #include "audio/audio_item.h"
 #include "audio/audio_manager.h"
+#include "audio/audio_single_controller.h"
 #include "audio/audio_source_pool.h"
 #include "bench/counting_allocator.h"
 #include "runtime/audio/audio_source.h"
@@ -175,6 +178,48 @@ void BM_PlainFadeLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainFadeLoop)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Where the manager's time goes: the same fade and copies written into the
+// engine's own sources and transforms, from a vector of plain structs (no
+// controllers, handles or list).
+struct EnginePlay {
+  Runtime::AudioSource* source = nullptr;
+  Runtime::Transform* follow = nullptr;
+  float startTime = 0.0f;
+  bool fades = false;
+};
+
+void BM_PlainEngineLoop(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  ManagerBed& bed = Bed(n);
+  AudioManager* manager = AudioManager::Instance();
+  std::vector<EnginePlay> plays;
+  std::size_t target = 0;
+  const float start = Runtime::Time::realtimeSinceStartup();
+  for (int i = 0; i < manager->ControllerCount(); ++i) {
+    auto* c = dynamic_cast<Vantor::AudioSourceController*>(manager->ControllerAt(i));
+    const bool fades = i % 2 == 0;
+    plays.push_back({c->Source(), fades ? nullptr : bed.targets[target++], start, fades});
+  }
+  Runtime::FakeClock& clock = TheWorld().clock;
+  for (auto _ : state) {
+    clock.AdvanceRealTime(1e-4);
+    const float now = Runtime::Time::realtimeSinceStartup();
+    for (EnginePlay& p : plays) {
+      if (p.follow) {
+        Runtime::Transform* t = p.source->transform();
+        t->SetPosition(p.follow->position());
+        t->SetRotation(p.follow->rotation());
+        t->SetLocalScale(p.follow->localScale());
+      }
+      if (p.fades) {
+        const float left = kLong - (now - p.startTime);
+        p.source->SetVolume(left > 0.0f ? 1.0f - left / kLong : 1.0f);
+      }
+    }
+  }
+}
+BENCHMARK(BM_PlainEngineLoop)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_PooledPlay(benchmark::State& state) {
   TheWorld();
