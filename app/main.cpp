@@ -25,6 +25,8 @@
 #include "assets/attach/render_attach_pool.h"
 #include "runtime/render/renderer.h"
 #include "assets/download/webgl_load_utility.h"
+#include "audio/audio_manager.h"
+#include "audio/audio_source_pool.h"
 #include "core/digest/md5_digest.h"
 #include "host/game_root.h"
 #include "host/show_fps.h"
@@ -436,6 +438,13 @@ int main(int argc, char** argv) {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();
     std::printf("  object attachments: %lld instances delivered, %d loading, %d waiting\n", attaches.loadedCount(),
                 attaches.LoadingCount(), attaches.WaitingCount());
+  }
+  {
+    const bool music = Vantor::AudioManager::InstanceExisted() && Vantor::AudioManager::Instance()->AnyPlaying();
+    std::printf("  audio: %lld sources started, %lld stopped, %d free in the source pools, music %s\n",
+                static_cast<long long>(Runtime::AudioSource::StartedCount()),
+                static_cast<long long>(Runtime::AudioSource::StoppedCount()), Vantor::AudioSourcePool::AllFreeCount(),
+                music ? "playing" : "silent");
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   renderWatch.Print();

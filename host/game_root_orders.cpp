@@ -46,6 +46,10 @@
 #include "assets/download/webgl_load_utility.h"
 #include "assets/webgl_memory.h"
 #include "assets/pools/webgl_preload.h"
+#include "audio/audio_component.h"
+#include "audio/audio_controller.h"
+#include "audio/audio_to_lua.h"
+#include "audio/audio_types.h"
 #include "core/device/system_infos.h"
 #include "core/failure_text.h"
 #include "core/game_util.h"
@@ -127,6 +131,7 @@ constexpr ProcessEntry kProcessStart[] = {
     {"RegisterAssetSettingsTypes", [] { RegisterAssetSettingsTypes(); }},
     {"RegisterPipelineSettingsTypes", [] { Qel::Rendering::SRP::RegisterPipelineSettingsTypes(); }},
     {"RegisterFeatureComponents", [] { Qel::Rendering::SRP::RegisterFeatureComponents(); }},
+    {"RegisterAudioTypes", [] { Vantor::RegisterAudioTypes(); }},
     {"SceneManager.AddToBuild",
      [] {
        Runtime::SceneManager::ClearBuild();
@@ -202,6 +207,16 @@ constexpr Entry kCreation[] = {
        };
        WebGLMemory::reservedMemorySource = [] { return Runtime::Profiler::GetTotalReservedMemoryLong(); };
      }},
+    // GameUtil's sound-player questions, and the script state the audio
+    // callbacks are looked up in.
+    {"AudioHooks",
+     [](GameRoot&) {
+       Vantor::InstallAudioPlayerHooks();
+       AudioToLua::SetStateSource([]() -> Runtime::Lua::LuaState* {
+         GameRoot* host = GameRoot::Instance();
+         return host ? host->LuaState() : nullptr;
+       });
+     }},
     {"LuaBindingReRegister.Install", [](GameRoot&) { LuaBindingReRegister::Install(); }},
     // A loading screen lets the message client deliver everything waiting.
     {"BaseNetClient.isUseProcessBudgetLimit",
@@ -232,6 +247,7 @@ constexpr Entry kFirstFrame[] = {
     {"GameObjects.Initialize", [](GameRoot&) { GameObjects::Initialize(); }},
     {"AssetLoadPools.Initialize", [](GameRoot&) { AssetLoadPools::Initialize(); }},
     {"RenderAttachPool.Initialize", [](GameRoot&) { RenderAttachPool::Instance().Initialize(); }},
+    {"AudioComponent.Initialize", [](GameRoot&) { AudioComponent::Instance().Initialize(); }},
     {"WebGLLoadUtility.iWebglLoad",
      [](GameRoot& h) {
        WebGLLoadUtility::SetWebGlLoadInterface(&h);
@@ -308,6 +324,7 @@ constexpr Entry kFrame[] = {
      }},
     {"LoadingBlock", [](GameRoot& h) { h.RunLoadingBlock(); }},
     {"GameObjectAttachManager.Update", [](GameRoot&) { WebGL::GameObjectAttachManager::Instance().Update(); }},
+    {"AudioComponent.Update", [](GameRoot&) { AudioComponent::Instance().Update(); }},
 };
 
 constexpr Entry kLoadingBlock[] = {
@@ -426,6 +443,7 @@ constexpr Entry kStop[] = {
     // So that the next game downloads and applies its default font again.
     {"FontAttachs.OnGameStop", [](GameRoot&) { FontAttachs::OnGameStop(); }},
     {"ReportMgr.OnGameStop", [](GameRoot&) { ReportMgr::OnGameStop(); }},
+    {"AudioComponent.OnGameStop", [](GameRoot&) { AudioComponent::Instance().OnGameStop(); }},
     // The scripts' connections go with the Lua state: none survives into the
     // next game, whose scheduler would never tick it.
     {"NetClient.CloseAll",

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "assets/pools/asset_load_pools.h"
 #include "runtime/assets/animation_assets.h"
@@ -21,6 +23,12 @@ namespace SrpEngine::WebGL {
 namespace {
 
 using namespace Runtime::Lua;
+
+// Types added by the subsystems above, in the order they came.
+std::vector<std::pair<std::string, const Runtime::Type*>>& AddedTypes() {
+  static auto* added = new std::vector<std::pair<std::string, const Runtime::Type*>>();
+  return *added;
+}
 
 // The engine types a script may name as the type of a load, by class name.
 const Runtime::Type* AssetTypeNamed(std::string_view name) {
@@ -41,7 +49,10 @@ const Runtime::Type* AssetTypeNamed(std::string_view name) {
       {"AudioClip", &Runtime::AudioClip::StaticType()},
   };
   auto it = types.find(name);
-  return it == types.end() ? nullptr : it->second;
+  if (it != types.end()) return it->second;
+  for (const auto& [added, type] : AddedTypes())
+    if (added == name) return type;
+  return nullptr;
 }
 
 // A class table (Engine.Sprite) or a class name ("Sprite").
@@ -97,6 +108,11 @@ int AssetLoadPoolsTryGetAssetInId(lua_State* L) {
 }
 
 }  // namespace
+
+void AddLoadableAssetType(std::string_view name, const Runtime::Type& type) {
+  if (AssetTypeNamed(name)) return;
+  AddedTypes().emplace_back(std::string(name), &type);
+}
 
 void RegisterAssetLoadPools(Runtime::Lua::LuaState& L) {
   using namespace Runtime::Lua;

@@ -4,6 +4,11 @@
 // table (Engine.Sprite) or a class name ("Sprite").
 #pragma once
 
+#include <string_view>
+
+namespace Runtime {
+class Type;
+}
 namespace Runtime::Lua {
 class LuaState;
 }
@@ -11,5 +16,10 @@ class LuaState;
 namespace SrpEngine::WebGL {
 
 void RegisterAssetLoadPools(Runtime::Lua::LuaState& L);
+
+// Lets the scripts name one more type for a load: the asset types of the
+// subsystems above this layer (audio's sound definitions), added when they
+// register their types. A name already known keeps its type.
+void AddLoadableAssetType(std::string_view name, const Runtime::Type& type);
 
 }  // namespace SrpEngine::WebGL

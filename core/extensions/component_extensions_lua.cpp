@@ -54,6 +54,9 @@ void RegisterGameObject(Runtime::Lua::LuaState& L) {
   L.BeginClass<Runtime::GameObject, Runtime::Object>("GameObject");
   L.RegFunction("GetOrAddComponent", GetOrAddComponent<Runtime::GameObject>);
   L.RegFunction("SetLayerRecursively", Function<&GameObjectExtensions::SetLayerRecursively>);
+  L.RegFunction("SetActive", Function<&Runtime::GameObject::SetActive>);
+  L.RegVar("activeSelf", Function<&Runtime::GameObject::activeSelf>, nullptr);
+  L.RegVar("transform", Function<&Runtime::GameObject::transform>, nullptr);
   L.EndClass();
 }
 

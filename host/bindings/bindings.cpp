@@ -16,6 +16,7 @@
 #include "assets/pools/asset_load_pools_lua.h"
 #include "assets/pools/game_objects_lua.h"
 #include "assets/pools/string_pool_lua.h"
+#include "audio/audio_lua.h"
 #include "core/digest/md5_lua.h"
 #include "core/extensions/component_extensions_lua.h"
 #include "core/extensions/constraints_lua.h"
@@ -61,6 +62,11 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("WebView", &Platform::Lua::RegisterWebView);
   table.Provide("ChannelAgent", &Platform::Lua::RegisterChannelAgentBridge);
   table.Provide("ChannelUserInfo", &Platform::Lua::RegisterChannelUserInfo);
+  table.Provide("AudioItem", &Vantor::AudioLua::RegisterAudioItem);
+  table.Provide("AudioSourcePool", &Vantor::AudioLua::RegisterAudioSourcePool);
+  table.Provide("AudioDummyController", &Vantor::AudioLua::RegisterAudioDummyController);
+  table.Provide("AudioSingleController", &Vantor::AudioLua::RegisterAudioSingleController);
+  table.Provide("AudioSequenceController", &Vantor::AudioLua::RegisterAudioSequenceController);
   table.Provide("ClipboardTool", &Platform::Lua::RegisterClipboardTool);
   table.Provide("MD5", &RegisterMD5);
   table.Provide("MD52", &RegisterMD52);
@@ -82,6 +88,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("WebGLDevice", &Platform::Lua::RegisterWebGLDevice);
   table.Provide("WebGLAnalyzeAdapter", &Platform::Lua::RegisterWebGLAnalyzeAdapter);
   table.Provide("WebGLBundleCache", &SrpEngine::WebGL::RegisterWebGLBundleCache);
+  table.Provide("AudioToLua", &Vantor::AudioLua::RegisterAudioToLua);
   table.Provide("EmbedWebView", &Platform::Lua::RegisterEmbedWebView);
   table.Provide("RawImageAttach", &SrpEngine::WebGL::RegisterRawImageAttach);
   table.Provide("ImageAttach", &SrpEngine::WebGL::RegisterImageAttach);
@@ -113,7 +120,10 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Engine.Sprite", &SrpEngine::WebGL::RegisterSprite);
   table.Provide("Engine.SpriteAtlas", &SrpEngine::WebGL::RegisterSpriteAtlas);
   table.Provide("Engine.Mesh", &SrpEngine::WebGL::RegisterMesh);
+  table.Provide("Engine.AudioSource", &Vantor::AudioLua::RegisterAudioSource);
+  table.Provide("Engine.AudioClip", &Vantor::AudioLua::RegisterAudioClip);
   table.Provide("Engine.UI.Text", &RegisterText);
+  table.Provide("Engine.Audio.AudioMixer", &Vantor::AudioLua::RegisterAudioMixer);
   table.Provide("Vantor.LookTarget", &Vantor::RegisterLookTarget);
   table.Provide("Vantor.Singleton_RuntimeGUIMgr", &RegisterSingletonRuntimeGUIMgr);
   table.Provide("Game.GameObjectAttach", &Game::RegisterGameObjectAttach);

@@ -19,6 +19,8 @@
 #include "assets/download/webgl_bundle_cache.h"
 #include "assets/webgl_game_engine_event.h"
 #include "assets/download/webgl_load_utility.h"
+#include "audio/audio_manager.h"
+#include "audio/audio_source_pool.h"
 #include "core/digest/md5.h"
 #include "host/game_root.h"
 #include "host/game_root_orders.h"
@@ -28,6 +30,7 @@
 #include "platform/webgl_channel_agent.h"
 #include "render/pipeline/srp_engine.h"
 #include "runtime/assets/asset_bundle.h"
+#include "runtime/audio/audio_source.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/scene/game_object.h"
@@ -275,6 +278,49 @@ TEST_F(GameRootTest, BootsTheSampleAndRunsItsScripts) {
   EXPECT_FALSE(SrpEngine::WebGL::BaseNetClient::isUseProcessBudgetLimit);
   SrpEngine::WebGL::WebGLGameEngineEvent::OnCloseLoadingSceneView();
   EXPECT_TRUE(SrpEngine::WebGL::BaseNetClient::isUseProcessBudgetLimit);
+}
+
+// The audio lines of the orders run at their places, and the sample's
+// scripts sound: the music through the sound manager (switched off and on
+// once), a click through their own pool.
+TEST_F(GameRootTest, TheAudioLinesRunAtTheirPlacesAndTheSampleSounds) {
+  std::vector<std::string> trace;
+  GameRoot::stepTrace = [&](std::string_view step) { trace.emplace_back(step); };
+  const std::int64_t started = Runtime::AudioSource::StartedCount();
+  const std::int64_t stopped = Runtime::AudioSource::StoppedCount();
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true});
+  auto at = [&](const char* name) {
+    return static_cast<int>(std::find(trace.begin(), trace.end(), name) - trace.begin());
+  };
+  EXPECT_EQ(at("AudioHooks"), at("PlatformSources") + 1);
+  EXPECT_EQ(at("AudioComponent.Initialize"), at("RenderAttachPool.Initialize") + 1);
+  EXPECT_LT(at("AudioComponent.Initialize"), at("WebGLLoadUtility.iWebglLoad"));
+  trace.clear();
+  engine->RunFrame();
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace.back(), "AudioComponent.Update");
+  EXPECT_EQ(trace[trace.size() - 2], "GameObjectAttachManager.Update");
+
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("audio: the click ended") > 0; })) << Errors();
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("audio: the music source was switched off and on") > 0; }));
+  engine->RunFrame();
+  EXPECT_EQ(SampleLines("[sample] audio: AudioToLua.PlayAudio answered 0"), 1);
+  ASSERT_TRUE(Vantor::AudioManager::InstanceExisted());
+  EXPECT_TRUE(Vantor::AudioManager::Instance()->AnyPlaying());
+  EXPECT_GE(Runtime::AudioSource::StartedCount() - started, 3);
+  EXPECT_GE(Runtime::AudioSource::StoppedCount() - stopped, 2);
+  EXPECT_GE(Vantor::AudioSourcePool::AllFreeCount(), 1);
+  EXPECT_EQ(GameRoot::Instance()->luaErrorCount(), 0);
+
+  // The facade stops with the game, right after the reports; the music
+  // outlives the restart.
+  trace.clear();
+  GameRoot::Instance()->Restart();
+  EXPECT_EQ(at("AudioComponent.OnGameStop"), at("ReportMgr.OnGameStop") + 1);
+  EXPECT_LT(at("AudioComponent.OnGameStop"), at("NetClient.CloseAll"));
+  EXPECT_LT(at("NetClient.CloseAll"), static_cast<int>(trace.size()));
+  EXPECT_TRUE(Vantor::AudioManager::Instance()->AnyPlaying());
 }
 
 // The game's scripts load a template, sprites and a material over loopback

@@ -91,6 +91,11 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "WebView",
                                        "ChannelAgent",
                                        "ChannelUserInfo",
+                                       "AudioItem",
+                                       "AudioSourcePool",
+                                       "AudioDummyController",
+                                       "AudioSingleController",
+                                       "AudioSequenceController",
                                        "ClipboardTool",
                                        "MD5",
                                        "MD52",
@@ -112,6 +117,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "WebGLDevice",
                                        "WebGLAnalyzeAdapter",
                                        "WebGLBundleCache",
+                                       "AudioToLua",
                                        "EmbedWebView",
                                        "RawImageAttach",
                                        "ImageAttach",
@@ -143,7 +149,10 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Sprite",
                                        "Engine.SpriteAtlas",
                                        "Engine.Mesh",
+                                       "Engine.AudioSource",
+                                       "Engine.AudioClip",
                                        "Engine.UI.Text",
+                                       "Engine.Audio.AudioMixer",
                                        "Vantor.LookTarget",
                                        "Vantor.Singleton_RuntimeGUIMgr",
                                        "Game.GameObjectAttach",
@@ -166,14 +175,14 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 58);
-  EXPECT_EQ(counts.engineRegistrations, 14);
+  EXPECT_EQ(counts.ownRegistrations, 64);
+  EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);
-  // The root, the engine's module and its UI module, Vantor, SrpEngine,
+  // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,
   // SrpEngine.WebGL, its BaseNetClient module, Qel, Qel.Rendering,
   // Qel.Rendering.SRP, WebGLSocketNetClient's callback module and Game.
-  EXPECT_EQ(counts.modules, 12);
+  EXPECT_EQ(counts.modules, 13);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");

@@ -12,6 +12,7 @@
 #include "runtime/assets/scene_asset.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/assets/text_asset.h"
+#include "runtime/audio/audio_mixer.h"
 #include "runtime/render/mesh.h"
 #include "runtime/render/texture.h"
 #include "runtime/scene/transform.h"
@@ -423,6 +424,7 @@ void RegisterBuiltinKinds() {
   AssetTypes::Register<AudioClip>();
   RegisterRenderComponents();
   UI::RegisterUIComponents();
+  RegisterAudioKinds();
 }
 
 bool IsInDetachedHierarchy(const Object* object) {

@@ -14,11 +14,14 @@
 #include "assets/pools/webgl_asset_database.h"
 #include "assets/webgl_base_res_setting.h"
 #include "assets/download/webgl_cg_depends.h"
+#include "audio/audio_item.h"
+#include "audio/webgl_wx_audio_source.h"
 #include "assets/download/webgl_steal_download_setting.h"
 #include "core/device/system_infos.h"
 #include "core/digest/md5_digest.h"
 #include "runtime/assets/shader_variant_collection.h"
 #include "runtime/assets/text_asset.h"
+#include "runtime/audio/audio_mixer.h"
 #include "runtime/scene/game_object.h"
 #include "samples/tests/sample_content.h"
 
@@ -227,6 +230,35 @@ TEST_F(SampleSettings, TextWarmupAndTheEmojiTableRead) {
     ++emojis;
   }
   EXPECT_GT(emojis, 0);
+}
+
+// The sound bundle: a mixer with its two groups, the two clips, the
+// looping music, the click, and the template whose source names the music.
+TEST_F(SampleSettings, TheSoundBundleHoldsTheMusicTheClickAndTheMusicsSource) {
+  auto* mixer = Setting<Runtime::AudioMixer>("audio/sample", "sample.mixer");
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_EQ(mixer->groupNames(), (std::vector<std::string>{"Music", "UI"}));
+  auto* bgm = Setting<Vantor::AudioItem>("audio/sample", "bgm.asset");
+  auto* click = Setting<Vantor::AudioItem>("audio/sample", "click.asset");
+  ASSERT_TRUE(bgm && click);
+  EXPECT_EQ(bgm->PlayMode(), Vantor::AudioItem::AudioPlayMode::SequenceLoop);
+  ASSERT_EQ(bgm->SubItemsArray()->size(), 1u);
+  ASSERT_NE(bgm->SubItemsArray()->front().Clip(), nullptr);
+  EXPECT_EQ(bgm->SubItemsArray()->front().Clip()->name(), "bgm");
+  EXPECT_FLOAT_EQ(bgm->SubItemsArray()->front().Clip()->length(), 30.0f);
+  ASSERT_NE(bgm->outputAudioMixerGroup.Get(), nullptr);
+  EXPECT_EQ(bgm->outputAudioMixerGroup->name(), "Music");
+  EXPECT_EQ(bgm->outputAudioMixerGroup->audioMixer(), mixer);
+  ASSERT_EQ(click->SubItemsArray()->size(), 1u);
+  EXPECT_FLOAT_EQ(click->SubItemsArray()->front().Clip()->length(), 0.03f);
+  EXPECT_EQ(click->outputAudioMixerGroup->name(), "UI");
+  EXPECT_TRUE(bgm->IsValid() && click->IsValid());
+  auto* music = Setting<Runtime::GameObject>("audio/sample", "bgm_source.prefab");
+  ASSERT_NE(music, nullptr);
+  auto* source = music->GetComponent<WebGLWXAudioSource>();
+  ASSERT_NE(source, nullptr);
+  EXPECT_EQ(source->bundleName, "audio/sample");
+  EXPECT_EQ(source->assetName, "bgm.asset");
 }
 
 }  // namespace

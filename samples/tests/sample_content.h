@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "assets/asset_settings_types.h"
+#include "audio/audio_types.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -78,6 +79,7 @@ class SampleFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     SrpEngine::WebGL::RegisterAssetSettingsTypes();
+    Vantor::RegisterAudioTypes();
     engine.Start();
     manifest = ReadList(UpdateDir() / ("AssetBundle.txt_" + AssetVersion() + ".txt"), false);
     luaList = ReadList(UpdateDir() / "LuaAssetBundle" / ("lua_md5_list.txt_" + LuaVersion()), true);

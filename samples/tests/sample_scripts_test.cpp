@@ -91,6 +91,15 @@ AssetLoadPools = {
   LoadAsset = function(serial, bundle, asset, kind) record("AssetLoadPools.LoadAsset", bundle, asset, kind) end,
   ReleaseAsset = function(serial) record("AssetLoadPools.ReleaseAsset", serial) end,
 }
+-- The sound-name API answers 0 once it has found both callbacks.
+AudioToLua = {
+  PlayAudio = function(source, loop, begin, ending)
+    assert(AudioManager and AudioManager.OnPlayAudioBegin and AudioManager.OnPlayAudioEnd,
+      "Lua play audio begin call back is null.")
+    record("AudioToLua.PlayAudio", source, loop, begin, ending)
+    return 0
+  end,
+}
 )lua";
 
 class SampleScripts : public SampleFixture {
@@ -270,6 +279,11 @@ TEST_F(SampleScripts, TheGameRunsFromTheBaseResourcesToTheNoviceTasks) {
   EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset uis/common icon_bag Sprite"), 0);
   EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset uis/common images_atlas.spriteatlas SpriteAtlas"), 0);
   EXPECT_GE(IndexOf("AssetLoadPools.LoadAsset materials/world hero.mat Material"), 0);
+  // The sound: the music's and the pool's templates, and the sound-name API.
+  EXPECT_GE(IndexOf("GameObjects.Create audio/sample bgm_source.prefab"), 0);
+  EXPECT_GE(IndexOf("GameObjects.Create audio/sample sfx_pool.prefab"), 0);
+  EXPECT_GE(IndexOf("AudioToLua.PlayAudio ui/click false true true"), 0);
+  EXPECT_TRUE(HasLine("log [sample] audio: AudioToLua.PlayAudio answered 0"));
   EXPECT_TRUE(HasLine("log [sample] the launch query names no game server: the network part is skipped"));
   EXPECT_EQ(IndexOf("CreateNetClient"), -1);
   EXPECT_EQ(Number("GetMainRoleLevel()"), 1);

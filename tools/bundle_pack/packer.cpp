@@ -123,6 +123,7 @@ const std::map<std::string, std::string>& KindTags() {
       {"avatar", "Avatar"},
       {"font", "Font"},
       {"audioclip", "AudioClip"},
+      {"audiomixer", "AudioMixer"},
   };
   return tags;
 }
@@ -293,6 +294,37 @@ Runtime::BundleFile::Entry DefinedEntry(const fs::path& dir, const json& def, co
   return e;
 }
 
+// A definition's entries: one, or for a mixer the mixer and one group asset
+// per name in "groups", named "<mixer>/<group lower-cased>", each group
+// referring to its mixer.
+std::vector<Runtime::BundleFile::Entry> DefinedEntries(const fs::path& dir, const json& def, const std::string& where,
+                                                       std::set<std::string>& consumed) {
+  std::vector<Runtime::BundleFile::Entry> out;
+  out.push_back(DefinedEntry(dir, def, where, consumed));
+  if (def.value("type", "") != "audiomixer") return out;
+  // A copy: the groups pushed below move the entries.
+  const std::string mixerName = out.front().name;
+  json meta = json::parse(out.front().meta);
+  auto groups = meta.find("groups");
+  if (groups == meta.end() || !groups->is_array() || groups->empty())
+    Fail(where + ": a mixer needs a list of \"groups\"");
+  std::set<std::string> names;
+  for (const json& g : *groups) {
+    if (!g.is_string() || g.get<std::string>().empty() || HasControlBytes(g.get<std::string>()) ||
+        g.get<std::string>().find_first_of("/\\") != std::string::npos)
+      Fail(where + ": every mixer group must be a non-empty name without '/'");
+    const std::string name = mixerName + "/" + Lower(g.get<std::string>());
+    if (!names.insert(name).second) Fail(where + ": two mixer groups are named '" + g.get<std::string>() + "'");
+    CheckAssetName(name, where);
+    Runtime::BundleFile::Entry group;
+    group.name = name;
+    group.tag = "AudioMixerGroup";
+    group.meta = json{{"name", g}, {"audioMixer", {{"asset", mixerName}}}}.dump();
+    out.push_back(std::move(group));
+  }
+  return out;
+}
+
 const std::set<std::string> kBundleKeys = {"lua", "packaged", "dependencies", "assets"};
 
 PackedBundle PackBundle(const SourceBundle& source) {
@@ -332,7 +364,8 @@ PackedBundle PackBundle(const SourceBundle& source) {
   };
   if (auto a = description.find("assets"); a != description.end()) {
     if (!a->is_array()) Fail(where + ": \"assets\" must be a list");
-    for (const json& def : *a) add(DefinedEntry(source.dir, def, where, consumed));
+    for (const json& def : *a)
+      for (Runtime::BundleFile::Entry& e : DefinedEntries(source.dir, def, where, consumed)) add(std::move(e));
   }
   std::vector<std::string> files;
   ListFiles(source.dir, source.dir, files);

@@ -105,6 +105,30 @@ TEST(PackerTest, RawFilesBecomeAssetsByExtension) {
   EXPECT_FALSE(BundlePack::PngSize(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), 20), w, h));
 }
 
+// A mixer definition becomes the mixer and one group asset per name, each
+// group pointing at its mixer.
+TEST(PackerTest, AMixerBringsOneGroupAssetPerName) {
+  fs::path src = TempDir() / "src";
+  Write(src / "audio/bundle.json",
+        R"({"assets": [{"name": "Main.mixer", "type": "audiomixer", "groups": ["Music", "UI"]}]})");
+  std::string error;
+  auto packed = BundlePack::PackSources(src, error);
+  ASSERT_TRUE(packed) << error;
+  ASSERT_EQ(packed->bundles.size(), 1u);
+  auto view = Runtime::BundleFile::Decode(packed->bundles[0].bytes, error);
+  ASSERT_TRUE(view) << error;
+  ASSERT_EQ(view->entries.size(), 3u);
+  EXPECT_EQ(view->entries[0].name, "main.mixer");
+  EXPECT_EQ(view->entries[0].tag, "AudioMixer");
+  EXPECT_EQ(view->entries[0].meta, R"({"groups":["Music","UI"]})");
+  EXPECT_EQ(view->entries[1].name, "main.mixer/music");
+  EXPECT_EQ(view->entries[1].tag, "AudioMixerGroup");
+  EXPECT_EQ(view->entries[1].meta, R"({"audioMixer":{"asset":"main.mixer"},"name":"Music"})");
+  EXPECT_EQ(view->entries[2].name, "main.mixer/ui");
+  // A group reference stays inside the bundle: no dependency.
+  EXPECT_TRUE(packed->bundles[0].dependencies.empty());
+}
+
 struct BadSource {
   const char* label;
   std::map<std::string, std::string> files;
@@ -156,7 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{
             "lua_without_suffixes", {{"lua/x/bundle.json", R"({"lua": true})"}}, "need \"luaSuffixes\""},
         BadSource{"empty_suffix", {{"pack.json", R"({"luaSuffixes": [""]})"}}, "non-empty text"},
-        BadSource{"root_is_a_bundle", {{"bundle.json", "{}"}}, "the source root itself cannot be a bundle"}),
+        BadSource{"root_is_a_bundle", {{"bundle.json", "{}"}}, "the source root itself cannot be a bundle"},
+        BadSource{"mixer_without_groups",
+                  {{"a/bundle.json", R"({"assets": [{"name": "m.mixer", "type": "audiomixer"}]})"}},
+                  "a mixer needs a list of \"groups\""},
+        BadSource{"mixer_group_with_slash",
+                  {{"a/bundle.json", R"({"assets": [{"name": "m.mixer", "type": "audiomixer", "groups": ["a/b"]}]})"}},
+                  "without '/'"},
+        BadSource{"mixer_groups_twice",
+                  {{"a/bundle.json",
+                    R"({"assets": [{"name": "m.mixer", "type": "audiomixer", "groups": ["UI", "ui"]}]})"}},
+                  "two mixer groups are named 'ui'"}),
     [](const ::testing::TestParamInfo<BadSource>& info) { return std::string(info.param.label); });
 
 TEST(PackerTest, CleanRefusesAFolderItDidNotWrite) {

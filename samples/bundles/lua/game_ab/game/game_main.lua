@@ -7,6 +7,7 @@ local Assets = require("game.game_assets")
 local Attach = require("game.game_attach")
 local Loaders = require("game.game_loaders")
 local Net = require("game.game_net")
+local Audio = require("game.game_audio")
 
 local Game = {}
 
@@ -35,11 +36,13 @@ function Game.Start()
   Bag.GiveStarterItems()
   Log.Info("bag holds %d items, worth %d gold", Bag.Count(), Bag.Worth())
   Assets.Start()
+  Audio.Start()
   StartGuide()
 end
 
 function Game.Update()
   Assets.Update()
+  Audio.Update()
   -- The attach components' and the other loaders' turn comes once the hero is in.
   if not attachStarted and Assets.HeroReady() then
     attachStarted = true
@@ -53,6 +56,7 @@ function Game.Update()
 end
 
 function Game.Stop()
+  Audio.Stop()
   Attach.Stop()
   Assets.Stop()
   Log.Info("role %s leaves at level %d", Role.name, Role.level)
