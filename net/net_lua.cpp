@@ -32,12 +32,17 @@ void SendMsg(BaseNetClient* client, std::vector<std::uint8_t> data) { client->Se
 void SetStopProcess(BaseNetClient* client, bool stop) { client->SetStopProcess(stop); }
 
 std::shared_ptr<BaseNetClient> CreateNetClient() { return WebGLSocketNetClient::CreateNetClient(); }
+// The facade's functions take the client as an argument, which may be nil.
+BaseNetClient& ClientOf(BaseNetClient* client) {
+  if (!client) throw Runtime::Lua::InvalidArgumentsError();
+  return *client;
+}
 BaseNetClient::ReceiveDelegate ListenMessage(BaseNetClient* client,
                                              WebGLSocketNetClient::ReceiveMessageDelegate fn) {
-  return *WebGLSocketNetClient::ListenMessage(*client, std::move(fn));
+  return *WebGLSocketNetClient::ListenMessage(ClientOf(client), std::move(fn));
 }
 BaseNetClient::DisconnectDelegate ListenDisconnect(BaseNetClient* client, BaseNetClient::DisconnectDelegate fn) {
-  return *WebGLSocketNetClient::ListenDisconnect(*client, std::move(fn));
+  return *WebGLSocketNetClient::ListenDisconnect(ClientOf(client), std::move(fn));
 }
 
 }  // namespace

@@ -97,8 +97,7 @@ void Logout(std::string json) {
 // ---- ChannelUserInfo: numbers as fields, texts that may be nil ----
 template <std::optional<std::string> ChannelUserInfo::*M>
 int TextGet(lua_State* L) {
-  if (lua_gettop(L) != 1) return InvalidArguments(L);
-  if (!Stack<ChannelUserInfo*>::Is(L, 1)) return BadArgument(L, 1, "ChannelUserInfo");
+  if (lua_gettop(L) != 1 || !Runtime::Lua::IsInstance<ChannelUserInfo>(L, 1)) return InvalidArguments(L);
   return Guarded(L, [L] {
     const auto& text = Stack<ChannelUserInfo*>::Get(L, 1)->*M;
     if (text)
@@ -111,8 +110,7 @@ int TextGet(lua_State* L) {
 
 template <std::optional<std::string> ChannelUserInfo::*M>
 int TextSet(lua_State* L) {
-  if (lua_gettop(L) != 2) return InvalidArguments(L);
-  if (!Stack<ChannelUserInfo*>::Is(L, 1)) return BadArgument(L, 1, "ChannelUserInfo");
+  if (lua_gettop(L) != 2 || !Runtime::Lua::IsInstance<ChannelUserInfo>(L, 1)) return InvalidArguments(L);
   if (!lua_isnil(L, 2) && lua_type(L, 2) != LUA_TSTRING) return BadArgument(L, 2, "string");
   return Guarded(L, [L] {
     ChannelUserInfo* info = Stack<ChannelUserInfo*>::Get(L, 1);

@@ -183,6 +183,9 @@ class LuaState {
 
   enum class Scope { Module, Class, Enum, StaticLib };
   void PushScopeName(const char* member);
+  // Pushes the upvalues of a member's function: "Scope.member", and in a
+  // class scope the class key (see binding.h). Returns how many.
+  int PushMemberUpvalues(const char* member);
   void RequireScope(std::initializer_list<Scope> allowed, const char* what);
 
   lua_State* L_ = nullptr;
@@ -190,7 +193,12 @@ class LuaState {
   int liveRefs_ = 0;
   std::vector<int> pendingRelease_;
   std::unordered_map<ClassKey, ClassInfo> classes_;
-  std::vector<std::pair<Scope, std::string>> scopes_;  // kind and script name
+  struct OpenScope {
+    Scope kind;
+    std::string name;        // script name
+    ClassKey type = nullptr;  // the class, in a class scope
+  };
+  std::vector<OpenScope> scopes_;
   ClassKey currentEnum_ = nullptr;
   std::unordered_map<std::string, Hook> lazyTypes_;  // "module.Type" -> opener
   RegistrationCounts counts_;
