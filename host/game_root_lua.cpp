@@ -39,6 +39,17 @@ int PreDownloadBundles(lua_State* L) {
   });
 }
 
+// The render-step participant. The scripts have no pipeline context to
+// pass (the class is not bound): nil stands for an empty one.
+void Execute(GameRoot* host, SrpEngine::ProcessStep step, SrpEngine::SrpEnginePipelineContext* context) {
+  if (context) {
+    host->Execute(step, *context);
+    return;
+  }
+  SrpEngine::SrpEnginePipelineContext none(nullptr);
+  host->Execute(step, none);
+}
+
 }  // namespace
 
 void RegisterGameRoot(Runtime::Lua::LuaState& L) {
@@ -50,6 +61,7 @@ void RegisterGameRoot(Runtime::Lua::LuaState& L) {
   L.RegFunction("SetCrashReportUserID", Function<&GameRoot::SetCrashReportUserID>);
   L.RegFunction("UpdateLogEnable", Function<&GameRoot::UpdateLogEnable>);
   L.RegFunction("GetAliasResPath", Function<&GameRoot::GetAliasResPath>);
+  L.RegFunction("Execute", Function<&Execute>);
   L.RegFunction("DestoryLoaderView", Function<&GameRoot::DestoryLoaderView>);
   L.RegFunction("PreDownloadXinshouLuaBundles", Function<&GameRoot::PreDownloadXinshouLuaBundles>);
   L.RegFunction("PreDownloadSceneBundles", Function<&GameRoot::PreDownloadSceneBundles>);

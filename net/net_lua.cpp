@@ -58,13 +58,14 @@ void RegisterBaseNetClient(LuaState& L) {
   L.EndClass();
 }
 
+// A class, for the text form its registration carries; every member is static.
 void RegisterWebGLSocketNetClient(LuaState& L) {
-  L.BeginStaticLibs("WebGLSocketNetClient");
+  L.BeginClass<WebGLSocketNetClient>("WebGLSocketNetClient");
   L.RegFunction("IsUseWebSocket", Function<&WebGLSocketNetClient::IsUseWebSocket>);
   L.RegFunction("CreateNetClient", Function<&CreateNetClient>);
   L.RegFunction("ListenMessage", Function<&ListenMessage>);
   L.RegFunction("ListenDisconnect", Function<&ListenDisconnect>);
-  L.EndStaticLibs();
+  L.EndClass();
 }
 
 void RegisterReceiveDelegate(LuaState& L) {

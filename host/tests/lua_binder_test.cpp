@@ -108,6 +108,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "WebGLLoadUtility",
                                        "LoadPriority",
                                        "LoadResult",
+                                       "WebGLPlatSetting",
                                        "WebGLDevice",
                                        "WebGLAnalyzeAdapter",
                                        "WebGLBundleCache",
@@ -151,6 +152,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "SrpEngine.WebGL.BaseNetClient.ReceiveDelegate",
                                        "SrpEngine.WebGL.BaseNetClient.DisconnectDelegate",
                                        "SrpEngine.WebGL.BaseNetClient.ConnectDelegate",
+                                       "ViRAZ.ViRAZManagerHandler",
                                        "Qel.Rendering.SRP.SRPManager",
                                        "WebGLSocketNetClient.ReceiveMessageDelegate",
                                        "Engine.MeshRenderer",
@@ -164,14 +166,14 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 56);
+  EXPECT_EQ(counts.ownRegistrations, 58);
   EXPECT_EQ(counts.engineRegistrations, 14);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI module, Vantor, SrpEngine,
-  // SrpEngine.WebGL, its BaseNetClient module, Qel, Qel.Rendering,
+  // SrpEngine.WebGL, its BaseNetClient module, ViRAZ, Qel, Qel.Rendering,
   // Qel.Rendering.SRP, WebGLSocketNetClient's callback module and Game.
-  EXPECT_EQ(counts.modules, 12);
+  EXPECT_EQ(counts.modules, 13);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");

@@ -153,8 +153,10 @@ class LuaState {
   void RegVar(const char* name, lua_CFunction getter, lua_CFunction setter);
   // An event: scripts write obj.name = obj.name + fn (or - fn), or call
   // obj.name:Add(fn [, self]) / :Remove(fn [, self]). `add` and `remove` are
-  // called with (object, fn [, self]) or, static, (fn [, self]).
-  void RegEvent(const char* name, lua_CFunction add, lua_CFunction remove);
+  // called with (object, fn [, self]) or, static, (fn [, self]). With
+  // `assign`, obj.name = value calls it with (object, value) or (value);
+  // without, only + and - change the event.
+  void RegEvent(const char* name, lua_CFunction add, lua_CFunction remove, lua_CFunction assign = nullptr);
   // Registers `typeName` in the module at dotted path `module` the first
   // time the scripts read module.typeName: `open` then runs with that module
   // as the current scope (at most once). The module must be a plain module

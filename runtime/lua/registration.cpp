@@ -155,11 +155,18 @@ bool IsEventProxy(lua_State* L, int index) {
   return is;
 }
 
-// Setter: only the proxy an event operator returned is accepted (a no-op).
+// Setter: the proxy an event operator returned is accepted (a no-op); any
+// other value goes to the event's assign function (upvalue 2) when it has
+// one, with the setter's arguments.
 int EventSet(lua_State* L) {
   const int top = lua_gettop(L);
   if (top > 0 && IsEventProxy(L, top)) return 0;
-  return luaL_error(L, "event %s can only be changed with + and -", MemberName(L));
+  if (!lua_isfunction(L, lua_upvalueindex(2)))
+    return luaL_error(L, "event %s can only be changed with + and -", MemberName(L));
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_insert(L, 1);
+  lua_call(L, top, 0);
+  return 0;
 }
 
 // Calls proxy[which](self?, args from `first` on).
@@ -466,7 +473,7 @@ void LuaState::RegVar(const char* name, lua_CFunction getter, lua_CFunction sett
   }
 }
 
-void LuaState::RegEvent(const char* name, lua_CFunction add, lua_CFunction remove) {
+void LuaState::RegEvent(const char* name, lua_CFunction add, lua_CFunction remove, lua_CFunction assign) {
   RequireScope({Scope::Class, Scope::StaticLib}, "RegEvent");
   if (!add || !remove) throw std::logic_error("RegEvent needs add and remove");
   ++counts_.events;
@@ -498,7 +505,12 @@ void LuaState::RegEvent(const char* name, lua_CFunction add, lua_CFunction remov
   lua_getfield(L_, -1, ".set");
   lua_pushstring(L_, name);
   PushScopeName(name);
-  lua_pushcclosure(L_, detail::EventSet, 1);
+  if (assign) {
+    lua_pushcclosure(L_, assign, PushMemberUpvalues(name));
+  } else {
+    lua_pushnil(L_);
+  }
+  lua_pushcclosure(L_, detail::EventSet, 2);
   lua_rawset(L_, -3);
   lua_pop(L_, 1);
 }
