@@ -29,6 +29,7 @@
 #include "audio/audio_source_pool.h"
 #include "core/digest/md5_digest.h"
 #include "host/game_root.h"
+#include "host/lua_binder.h"
 #include "host/show_fps.h"
 #include "host/webgl_loader_view.h"
 #include "platform/engine_facts.h"
@@ -447,6 +448,8 @@ int main(int argc, char** argv) {
                 music ? "playing" : "silent");
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
+  std::printf("  script bindings: %zu of the registry's %zu slots filled\n", LuaBinder::DefaultTable().Size(),
+              LuaBinder::AllSlots().size());
   renderWatch.Print();
   std::printf("  loading view: %s\n", LoadingViewText().c_str());
   if (args.overlay) {

@@ -14,8 +14,7 @@ using namespace Runtime::Lua;
 // FPSEvent: (sampler, fn [, self]).
 int AddFPSEvent(lua_State* L) {
   const int top = lua_gettop(L);
-  if (top < 2 || top > 3 || !Stack<FPSSampler*>::Is(L, 1) || lua_isnil(L, 1) || !lua_isfunction(L, 2))
-    return InvalidArguments(L);
+  if (top < 2 || top > 3 || !IsInstance<FPSSampler>(L, 1) || !lua_isfunction(L, 2)) return InvalidArguments(L);
   FPSSampler* sampler = Stack<FPSSampler*>::Get(L, 1);
   std::shared_ptr<LuaDelegate> delegate = LuaDelegate::Create(L, 2, top == 3 ? 3 : 0);
   return Guarded(L, [&] {
@@ -25,7 +24,7 @@ int AddFPSEvent(lua_State* L) {
 }
 int RemoveFPSEvent(lua_State* L) {
   const int top = lua_gettop(L);
-  if (top < 2 || top > 3 || !Stack<FPSSampler*>::Is(L, 1) || lua_isnil(L, 1)) return InvalidArguments(L);
+  if (top < 2 || top > 3 || !IsInstance<FPSSampler>(L, 1)) return InvalidArguments(L);
   FPSSampler* sampler = Stack<FPSSampler*>::Get(L, 1);
   return Guarded(L, [&] {
     sampler->RemoveFPSListeners([L, top](const void* key) {

@@ -118,6 +118,9 @@ void GameRoot::BuildStartupScene() {
     font.Get()->SetName("Arial");
   }
   host->SetDefaultFont(font.Get());
+  static Runtime::Ref<Runtime::Shader> uiShader;
+  if (!uiShader.Get()) uiShader.Reset(Runtime::New<Runtime::Shader>("UI/Default"));
+  host->SetDefaultUIShader(uiShader.Get());
   root->SetActive(true);
 }
 
@@ -127,6 +130,8 @@ GameRoot::~GameRoot() {
 
 void GameRoot::SetLoadingPrefab(Runtime::GameObject* prefab) { loadingPrefab_.Reset(prefab); }
 void GameRoot::SetDefaultFont(Runtime::Font* font) { defaultFont_.Reset(font); }
+void GameRoot::SetDefaultUIShader(Runtime::Shader* shader) { defaultUIShader_.Reset(shader); }
+Runtime::Shader* GameRoot::defaultUIShader() const { return defaultUIShader_.Get(); }
 Runtime::GameObject* GameRoot::loadingGo() const { return loadingGo_.Get(); }
 Runtime::Font* GameRoot::defaultFont() const { return defaultFont_.Get(); }
 

@@ -36,6 +36,7 @@ namespace Runtime {
 class Font;
 class GameObject;
 class Material;
+class Shader;
 class ShaderVariantCollection;
 namespace Lua {
 class LuaState;
@@ -159,8 +160,10 @@ class GameRoot final : public Runtime::MonoBehaviour,
   std::string TryLoadBytesInWxCache(std::string_view path) override;
 
   // ---- set in the scene ----
-  // The loading view's template and the default font of UI text.
+  // The loading view's template, the shader of the UI's default material
+  // and the default font of UI text.
   void SetLoadingPrefab(Runtime::GameObject* prefab);
+  void SetDefaultUIShader(Runtime::Shader* shader);
   void SetDefaultFont(Runtime::Font* font);
 
   // ---- state, readable for the client and tests ----
@@ -189,6 +192,7 @@ class GameRoot final : public Runtime::MonoBehaviour,
     SrpEngine::WebGL::WebGLLoader::ResultCallback complete;
   };
   Runtime::Font* defaultFont() const;
+  Runtime::Shader* defaultUIShader() const;
   void SetActorPoolRoot(Runtime::GameObject* root);
   SrpEngine::WebGL::WebGLLoader& CreateBootLoader();
   // Takes the Lua source loader, creates the Lua state and gives it to the loader.
@@ -254,6 +258,7 @@ class GameRoot final : public Runtime::MonoBehaviour,
   static GameRoot* instance_;
 
   Runtime::Ref<Runtime::GameObject> loadingPrefab_;
+  Runtime::Ref<Runtime::Shader> defaultUIShader_;
   Runtime::Ref<Runtime::Font> defaultFont_;
   Runtime::Ref<Runtime::GameObject> loadingGo_;
   Runtime::Ref<Runtime::GameObject> actorPoolRoot_;

@@ -16,7 +16,7 @@ using namespace Runtime::Lua;
 // array part, each a string.
 int PreDownloadBundles(lua_State* L) {
   if (lua_gettop(L) != 4 || !lua_istable(L, 2) || !lua_isnumber(L, 3) ||
-      !(lua_isfunction(L, 4) || lua_isnil(L, 4)) || !Stack<GameRoot*>::Is(L, 1)) {
+      !(lua_isfunction(L, 4) || lua_isnil(L, 4)) || !IsInstance<GameRoot>(L, 1)) {
     return InvalidArguments(L);
   }
   std::vector<std::string> names;
@@ -34,9 +34,20 @@ int PreDownloadBundles(lua_State* L) {
   const float cacheTime = static_cast<float>(lua_tonumber(L, 3));
   std::function<void(bool)> complete = Stack<std::function<void(bool)>>::Get(L, 4);
   return Guarded(L, [&] {
-    if (host) host->PreDownloadBundles(std::move(names), cacheTime, std::move(complete));
+    host->PreDownloadBundles(std::move(names), cacheTime, std::move(complete));
     return 0;
   });
+}
+
+// The render-step participant. The scripts have no pipeline context to
+// pass (the class is not bound): nil stands for an empty one.
+void Execute(GameRoot* host, SrpEngine::ProcessStep step, SrpEngine::SrpEnginePipelineContext* context) {
+  if (context) {
+    host->Execute(step, *context);
+    return;
+  }
+  SrpEngine::SrpEnginePipelineContext none(nullptr);
+  host->Execute(step, none);
 }
 
 }  // namespace
@@ -50,6 +61,7 @@ void RegisterGameRoot(Runtime::Lua::LuaState& L) {
   L.RegFunction("SetCrashReportUserID", Function<&GameRoot::SetCrashReportUserID>);
   L.RegFunction("UpdateLogEnable", Function<&GameRoot::UpdateLogEnable>);
   L.RegFunction("GetAliasResPath", Function<&GameRoot::GetAliasResPath>);
+  L.RegFunction("Execute", Function<&Execute>);
   L.RegFunction("DestoryLoaderView", Function<&GameRoot::DestoryLoaderView>);
   L.RegFunction("PreDownloadXinshouLuaBundles", Function<&GameRoot::PreDownloadXinshouLuaBundles>);
   L.RegFunction("PreDownloadSceneBundles", Function<&GameRoot::PreDownloadSceneBundles>);

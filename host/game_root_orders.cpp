@@ -90,6 +90,7 @@
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/scene.h"
 #include "runtime/screen.h"
+#include "runtime/ui/graphic.h"
 #include "runtime/ui/text_generator.h"
 
 using namespace SrpEngine::WebGL;
@@ -169,12 +170,18 @@ constexpr ProcessEntry kProcessExit[] = {
 
 // ---- on creation, before any frame ----
 constexpr Entry kCreation[] = {
+    // On the phone the JVM is there before the engine; the crash report's
+    // channel id comes from the Java side.
+    {"Jvm.Start",
+     [](GameRoot&) {
+       if (GameRoot::settings().startJvm) Runtime::Jni::Jvm::Start();
+     }},
     {"FontData.defaultFont", [](GameRoot& h) { Runtime::FontData::SetDefaultFont(h.defaultFont()); }},
     {"UpdateLogEnable", [](GameRoot& h) { h.UpdateLogEnable(false); }},
     {"CrashReport",
      [](GameRoot&) {
-       Runtime::CrashReport::Configure(WebGLChannelAgent::GetChannelID(), Platform::EngineFacts::Current().version,
-                                       "", 0);
+       Runtime::CrashReport::Configure(Vantor::ChannelAgent::GetChannelID(),
+                                       Platform::EngineFacts::Current().version, "", 0);
        Runtime::CrashReport::Init(GameRoot::settings().crashReportAppId);
        Runtime::CrashReport::EnableExceptionHandler(true);
      }},
@@ -191,10 +198,6 @@ constexpr Entry kCreation[] = {
     // Queued work of the game framework (the restart's second half among it)
     // runs only once the schedulers' objects exist.
     {"Vantor.CreateFrameworkSchedulers", [](GameRoot&) { Vantor::CreateFrameworkSchedulers(); }},
-    {"Jvm.Start",
-     [](GameRoot&) {
-       if (GameRoot::settings().startJvm) Runtime::Jni::Jvm::Start();
-     }},
     {"PlatformSources",
      [](GameRoot&) {
        WebGLChannelAgent::SetSettingSource([] { return GameRoot::settings().platSetting; });
@@ -230,6 +233,8 @@ constexpr Entry kCreation[] = {
 // ---- on the first frame, before the first frame step ----
 constexpr Entry kFirstFrame[] = {
     {"SystemInfos.s_isAssetBundle", [](GameRoot&) { SrpEngine::SystemInfos::SetIsAssetBundle(true); }},
+    {"Graphic.defaultGraphicMaterial.shader",
+     [](GameRoot& h) { Runtime::UI::Graphic::defaultGraphicMaterial()->SetShader(h.defaultUIShader()); }},
     {"WebGLChannelAgent.Initialize", [](GameRoot&) { WebGLChannelAgent::Initialize(); }},
     {"WebGLDevice.Initialize", [](GameRoot&) { WebGLDevice::Initialize(); }},
     {"Executers.AddExecuter", [](GameRoot& h) { SrpEngine::Executers::Instance().AddExecuter(&h, true); }},
@@ -440,7 +445,8 @@ constexpr Entry kStop[] = {
     {"WebGLBundleCache.OnGameStop", [](GameRoot&) { WebGLBundleCache::OnGameStop(); }},
     {"WebGLMemory.OnGameStop", [](GameRoot&) { WebGLMemory::OnGameStop(); }},
     {"RendererVisibles.OnGameStop", [](GameRoot&) { RendererVisibles::OnGameStop(); }},
-    // So that the next game downloads and applies its default font again.
+    // A mend of the restart sequence, which does not call it: the next game
+    // downloads and applies its default font again.
     {"FontAttachs.OnGameStop", [](GameRoot&) { FontAttachs::OnGameStop(); }},
     {"ReportMgr.OnGameStop", [](GameRoot&) { ReportMgr::OnGameStop(); }},
     {"AudioComponent.OnGameStop", [](GameRoot&) { AudioComponent::Instance().OnGameStop(); }},
@@ -451,7 +457,8 @@ constexpr Entry kStop[] = {
        SrpEngine::Modules::NetClient::CloseAll();
        SrpEngine::WebGL::WebSocketNetClient::CloseAll();
      }},
-    // Cached script values live in the Lua state that the restart disposes.
+    // A mend: nothing else clears the cache but overwriting a key, and the
+    // cached script values live in the Lua state that the restart disposes.
     {"GameUtil.ClearCacheData", [](GameRoot&) { GameUtil::ClearCacheData(); }},
 };
 

@@ -13,3 +13,8 @@ void LuaBindingCall::SetGoName(Runtime::GameObject* gameObject, int nameId) {
   if (!gameObject) return;
   SrpEngine::ObjectNames::Instance().SetObjectName(gameObject, std::string(IdToLuaString(nameId)));
 }
+
+void LuaBindingCall::SetTextStr(Runtime::UI::Text* text, int strId) {
+  if (!text) return;
+  text->SetText(IdToLuaString(strId));
+}

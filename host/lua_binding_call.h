@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "runtime/scene/game_object.h"
+#include "runtime/ui/text.h"
 
 class LuaBindingCall {
  public:
@@ -17,6 +18,9 @@ class LuaBindingCall {
   // Names the scene object after ring slot `nameId` ("" outside the ring),
   // through the object-name cache. A null object is left alone.
   static void SetGoName(Runtime::GameObject* gameObject, int nameId);
+  // Sets the label's text to ring slot `strId` ("" outside the ring). A
+  // null label is left alone.
+  static void SetTextStr(Runtime::UI::Text* text, int strId);
   // The ring's text for an id.
   static std::string_view IdToLuaString(int id);
 

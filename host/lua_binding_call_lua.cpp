@@ -9,5 +9,6 @@ void RegisterLuaBindingCall(Runtime::Lua::LuaState& L) {
   LuaBindingCall::SetStringRing(&SrpEngine::WebGL::StringPool::IdToLuaString);
   L.BeginClass<LuaBindingCall>("LuaBindingCall");
   L.RegFunction("SetGoName", Runtime::Lua::Function<&LuaBindingCall::SetGoName>);
+  L.RegFunction("SetTextStr", Runtime::Lua::Function<&LuaBindingCall::SetTextStr>);
   L.EndClass();
 }

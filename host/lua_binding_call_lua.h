@@ -1,5 +1,5 @@
 // The scripts' view of the ring-text setters: the class "LuaBindingCall"
-// (SetGoName). Its registrar also points LuaBindingCall at the string
+// (SetGoName, SetTextStr). Its registrar also points LuaBindingCall at the string
 // pool's ring, the ring the scripts fill.
 #pragma once
 

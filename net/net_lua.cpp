@@ -32,12 +32,17 @@ void SendMsg(BaseNetClient* client, std::vector<std::uint8_t> data) { client->Se
 void SetStopProcess(BaseNetClient* client, bool stop) { client->SetStopProcess(stop); }
 
 std::shared_ptr<BaseNetClient> CreateNetClient() { return WebGLSocketNetClient::CreateNetClient(); }
+// The facade's functions take the client as an argument, which may be nil.
+BaseNetClient& ClientOf(BaseNetClient* client) {
+  if (!client) throw Runtime::Lua::InvalidArgumentsError();
+  return *client;
+}
 BaseNetClient::ReceiveDelegate ListenMessage(BaseNetClient* client,
                                              WebGLSocketNetClient::ReceiveMessageDelegate fn) {
-  return *WebGLSocketNetClient::ListenMessage(*client, std::move(fn));
+  return *WebGLSocketNetClient::ListenMessage(ClientOf(client), std::move(fn));
 }
 BaseNetClient::DisconnectDelegate ListenDisconnect(BaseNetClient* client, BaseNetClient::DisconnectDelegate fn) {
-  return *WebGLSocketNetClient::ListenDisconnect(*client, std::move(fn));
+  return *WebGLSocketNetClient::ListenDisconnect(ClientOf(client), std::move(fn));
 }
 
 }  // namespace
@@ -53,13 +58,14 @@ void RegisterBaseNetClient(LuaState& L) {
   L.EndClass();
 }
 
+// A class, for the text form its registration carries; every member is static.
 void RegisterWebGLSocketNetClient(LuaState& L) {
-  L.BeginStaticLibs("WebGLSocketNetClient");
+  L.BeginClass<WebGLSocketNetClient>("WebGLSocketNetClient");
   L.RegFunction("IsUseWebSocket", Function<&WebGLSocketNetClient::IsUseWebSocket>);
   L.RegFunction("CreateNetClient", Function<&CreateNetClient>);
   L.RegFunction("ListenMessage", Function<&ListenMessage>);
   L.RegFunction("ListenDisconnect", Function<&ListenDisconnect>);
-  L.EndStaticLibs();
+  L.EndClass();
 }
 
 void RegisterReceiveDelegate(LuaState& L) {

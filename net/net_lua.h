@@ -2,8 +2,8 @@
 // each registering in the current module.
 //
 // Root: BaseNetClient (Connect with 4 or 5 arguments, Disconnect, Clear,
-// StartReceive, SendMsg with a byte string, SetStopProcess) and the static
-// library WebGLSocketNetClient (IsUseWebSocket, CreateNetClient,
+// StartReceive, SendMsg with a byte string, SetStopProcess) and the class
+// WebGLSocketNetClient (static IsUseWebSocket, CreateNetClient,
 // ListenMessage, ListenDisconnect). Callback factories:
 // SrpEngine.WebGL.BaseNetClient.{Receive,Disconnect,Connect}Delegate and
 // WebGLSocketNetClient.ReceiveMessageDelegate.

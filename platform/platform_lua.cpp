@@ -9,6 +9,8 @@
 #include "platform/empty_hooks.h"
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
+#include "platform/viraz_manager_handler.h"
+#include "platform/webgl_plat_setting.h"
 #include "platform/webgl_player_prefs.h"
 #include "runtime/lua/lua_runtime.h"
 
@@ -97,8 +99,7 @@ void Logout(std::string json) {
 // ---- ChannelUserInfo: numbers as fields, texts that may be nil ----
 template <std::optional<std::string> ChannelUserInfo::*M>
 int TextGet(lua_State* L) {
-  if (lua_gettop(L) != 1) return InvalidArguments(L);
-  if (!Stack<ChannelUserInfo*>::Is(L, 1)) return BadArgument(L, 1, "ChannelUserInfo");
+  if (lua_gettop(L) != 1 || !Runtime::Lua::IsInstance<ChannelUserInfo>(L, 1)) return InvalidArguments(L);
   return Guarded(L, [L] {
     const auto& text = Stack<ChannelUserInfo*>::Get(L, 1)->*M;
     if (text)
@@ -111,8 +112,7 @@ int TextGet(lua_State* L) {
 
 template <std::optional<std::string> ChannelUserInfo::*M>
 int TextSet(lua_State* L) {
-  if (lua_gettop(L) != 2) return InvalidArguments(L);
-  if (!Stack<ChannelUserInfo*>::Is(L, 1)) return BadArgument(L, 1, "ChannelUserInfo");
+  if (lua_gettop(L) != 2 || !Runtime::Lua::IsInstance<ChannelUserInfo>(L, 1)) return InvalidArguments(L);
   if (!lua_isnil(L, 2) && lua_type(L, 2) != LUA_TSTRING) return BadArgument(L, 2, "string");
   return Guarded(L, [L] {
     ChannelUserInfo* info = Stack<ChannelUserInfo*>::Get(L, 1);
@@ -136,6 +136,82 @@ void Pay(ChannelUserInfo* info, std::string order, std::string product, double a
 void Reserve(std::string content) {
   Vantor::ChannelAgent::Reserve(content);
 }
+
+// ---- ChannelAgent's events: scripts read, write, add and remove functions ----
+// One script function subscribed to an event, kept with its handle so that
+// removing it takes out exactly that subscription.
+struct ScriptSubscription {
+  Vantor::ChannelAgent::Handle handle;
+  std::shared_ptr<Runtime::Lua::LuaDelegate> delegate;
+};
+
+template <class... A>
+auto Wrap(std::shared_ptr<Runtime::Lua::LuaDelegate> delegate) {
+  return [delegate = std::move(delegate)](A... args) { delegate->template Invoke<void>(args...); };
+}
+
+template <auto Event, class... A>
+struct ChannelEvent {
+  static std::vector<ScriptSubscription>& List() {
+    static std::vector<ScriptSubscription> list;
+    return list;
+  }
+  // A restart closes the state its functions live in: their subscriptions go.
+  static void DropClosed() {
+    std::erase_if(List(), [](const ScriptSubscription& s) {
+      if (s.delegate->IsValid()) return false;
+      Event->Remove(s.handle);
+      return true;
+    });
+  }
+  // (fn [, self])
+  static int AddFn(lua_State* L) {
+    const int top = lua_gettop(L);
+    if (top < 1 || top > 2 || !lua_isfunction(L, 1)) return InvalidArguments(L);
+    DropClosed();
+    auto delegate = Runtime::Lua::LuaDelegate::Create(L, 1, top == 2 ? 2 : 0);
+    return Guarded(L, [&] {
+      List().push_back({Event->Add(Wrap<A...>(delegate)), delegate});
+      return 0;
+    });
+  }
+  static int RemoveFn(lua_State* L) {
+    const int top = lua_gettop(L);
+    if (top < 1 || top > 2) return InvalidArguments(L);
+    DropClosed();
+    return Guarded(L, [L, top] {
+      std::erase_if(List(), [L, top](const ScriptSubscription& s) {
+        if (!s.delegate->Targets(L, 1, top == 2 ? 2 : 0)) return false;
+        Event->Remove(s.handle);
+        return true;
+      });
+      return 0;
+    });
+  }
+  // (fn or nil): the function alone becomes the event, as assigning the
+  // callback field does; nil clears it.
+  static int AssignFn(lua_State* L) {
+    if (lua_gettop(L) != 1 || !(lua_isfunction(L, 1) || lua_isnil(L, 1))) return InvalidArguments(L);
+    return Guarded(L, [L] {
+      List().clear();
+      Event->Clear();
+      if (lua_isfunction(L, 1)) {
+        auto delegate = Runtime::Lua::LuaDelegate::Create(L, 1);
+        List().push_back({Event->Add(Wrap<A...>(delegate)), delegate});
+      }
+      return 0;
+    });
+  }
+  static void Register(LuaState& L, const char* name) { L.RegEvent(name, AddFn, RemoveFn, AssignFn); }
+};
+
+using Events = Vantor::ChannelAgentEvent;
+using InitializedEvent = ChannelEvent<&Events::InitializedEvent, bool>;
+using LoginEvent = ChannelEvent<&Events::LoginEvent, const std::string&>;
+using ReserveEvent = ChannelEvent<&Events::ReserveEvent, const std::string&>;
+using LogoutEvent = ChannelEvent<&Events::LogoutEvent>;
+using ExitEvent = ChannelEvent<&Events::ExitEvent>;
+using PayEvent = ChannelEvent<&Events::PayEvent, bool, const std::string&>;
 
 // ---- Vantor.DeviceTool and the small bridges ----
 void CopyTextToClipboard(std::string text) {
@@ -257,6 +333,25 @@ void RegisterWebGLAnalyzeAdapter(LuaState& L) {
   L.EndStaticLibs();
 }
 
+void RegisterWebGLPlatSetting(LuaState& L) {
+  using SrpEngine::WebGL::WebGLPlatSetting;
+  L.BeginClass<WebGLPlatSetting>("WebGLPlatSetting");
+  L.RegFunction("GetInfo", Function<&WebGLPlatSetting::GetInfo>);
+  L.RegVar("channelId", FieldGet<&WebGLPlatSetting::channelId>, FieldSet<&WebGLPlatSetting::channelId>);
+  L.EndClass();
+}
+
+void RegisterViRAZManagerHandler(LuaState& L) {
+  using ViRAZ::ViRAZManagerHandler;
+  L.BeginClass<ViRAZManagerHandler, Runtime::MonoBehaviour>("ViRAZManagerHandler");
+  L.RegVar("Instance", Function<&ViRAZManagerHandler::Instance>, nullptr);
+  L.RegFunction("SetQueryData", Function<&ViRAZManagerHandler::SetQueryData>);
+  L.RegFunction("PostFunMessage", Function<&ViRAZManagerHandler::PostFunMessage>);
+  L.RegFunction("OpenWebView", Function<&ViRAZManagerHandler::OpenWebView>);
+  L.RegFunction("GetSdkLoginImgUrl", Function<&ViRAZManagerHandler::GetSdkLoginImgUrl>);
+  L.EndClass();
+}
+
 void RegisterEmbedWebView(LuaState& L) {
   L.BeginStaticLibs("EmbedWebView");
   L.RegFunction("Open", Function<&EmbedOpen>);
@@ -304,6 +399,12 @@ void RegisterChannelAgentBridge(LuaState& L) {
   L.RegFunction("ReportLogoutRole", Function<&WithInfo<&ChannelAgent::ReportLogoutRole>>);
   L.RegFunction("ReportLevelUp", Function<&WithInfo<&ChannelAgent::ReportLevelUp>>);
   L.RegFunction("OpenGameCommunity", Function<&WithInfo<&ChannelAgent::OpenGameCommunity>>);
+  InitializedEvent::Register(L, "InitializedEvent");
+  LoginEvent::Register(L, "LoginEvent");
+  ReserveEvent::Register(L, "ReserveEvent");
+  LogoutEvent::Register(L, "LogoutEvent");
+  ExitEvent::Register(L, "ExitEvent");
+  PayEvent::Register(L, "PayEvent");
   L.EndStaticLibs();
 }
 
@@ -353,6 +454,7 @@ void RegisterVantorBridges(LuaState& L) {
 void RegisterPlatformBindings(LuaState& L) {
   L.BeginModule(nullptr);
   Platform::Lua::RegisterWebGLChannelAgent(L);
+  Platform::Lua::RegisterWebGLPlatSetting(L);
   Platform::Lua::RegisterWebGLDevice(L);
   Platform::Lua::RegisterWebGLAnalyzeAdapter(L);
   Platform::Lua::RegisterEmbedWebView(L);
@@ -360,6 +462,9 @@ void RegisterPlatformBindings(LuaState& L) {
   Platform::Lua::RegisterWebGLJSUtility(L);
   L.BeginModule("Vantor");
   Platform::Lua::RegisterVantorBridges(L);
+  L.EndModule();
+  L.BeginModule("ViRAZ");
+  Platform::Lua::RegisterViRAZManagerHandler(L);
   L.EndModule();
   L.EndModule();
 }

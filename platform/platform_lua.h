@@ -3,9 +3,10 @@
 // binding registry calls them in its order), and RegisterPlatformBindings,
 // which makes all of them in their modules at once.
 //
-// Root: WebGLChannelAgent, WebGLDevice, WebGLPlayerPrefs, WebGLJSUtility,
-// WebGLAnalyzeAdapter, EmbedWebView. Module "Vantor": ChannelAgent,
-// ChannelUserInfo, DeviceTool, ClipboardTool, NetWorkState, WebView.
+// Root: WebGLChannelAgent, WebGLPlatSetting, WebGLDevice, WebGLPlayerPrefs,
+// WebGLJSUtility, WebGLAnalyzeAdapter, EmbedWebView. Module "Vantor":
+// ChannelAgent, ChannelUserInfo, DeviceTool, ClipboardTool, NetWorkState,
+// WebView. Module "ViRAZ": ViRAZManagerHandler.
 #pragma once
 
 namespace Runtime::Lua {
@@ -20,6 +21,8 @@ void RegisterWebGLPlayerPrefs(Runtime::Lua::LuaState& L);
 void RegisterWebGLJSUtility(Runtime::Lua::LuaState& L);
 void RegisterWebGLAnalyzeAdapter(Runtime::Lua::LuaState& L);
 void RegisterEmbedWebView(Runtime::Lua::LuaState& L);
+void RegisterWebGLPlatSetting(Runtime::Lua::LuaState& L);
+void RegisterViRAZManagerHandler(Runtime::Lua::LuaState& L);
 // The Android bridges, one registrar each, in the current module.
 void RegisterChannelUserInfo(Runtime::Lua::LuaState& L);
 void RegisterChannelAgentBridge(Runtime::Lua::LuaState& L);

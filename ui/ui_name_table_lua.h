@@ -1,5 +1,6 @@
 // The scripts' view of the runtime's widget name table: the component
-// "UINameTable" (Find, Add), addable by class.
+// "UINameTable" (Find, Add, Lookup, GetLookupInfo, ClearCachedLookupInfo),
+// addable by class.
 #pragma once
 
 namespace Runtime::Lua {

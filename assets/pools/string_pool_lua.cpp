@@ -40,7 +40,8 @@ int StringPoolStringsGet(lua_State* L) {
   return 1;
 }
 int StringPoolStringsSet(lua_State* L) {
-  const int value = lua_gettop(L);  // the new list, after the owner
+  constexpr int value = 1;  // the new list
+  if (lua_gettop(L) != 1) return InvalidArguments(L);
   if (!lua_istable(L, value)) return BadArgument(L, value, "table");
   std::vector<std::string> strings;
   for (int i = 1;; ++i) {

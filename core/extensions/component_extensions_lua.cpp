@@ -15,8 +15,7 @@ using namespace Runtime::Lua;
 // bindings made addable.
 template <class Owner>
 int GetOrAddComponent(lua_State* L) {
-  if (lua_gettop(L) != 2) return InvalidArguments(L);
-  if (!Is<Owner*>(L, 1)) return BadArgument(L, 1, Stack<Owner*>::Name());
+  if (lua_gettop(L) != 2 || !IsInstance<Owner>(L, 1)) return InvalidArguments(L);
   const ComponentType* type = ComponentTypeOf(L, 2);
   if (!type) return BadArgument(L, 2, "component class");
   return Guarded(L, [L, type] {

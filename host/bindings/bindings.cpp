@@ -1,7 +1,8 @@
 // The registry's slot table: which function binds each slot, in the
 // registry's order (host/lua_binder.cpp). Every subsystem binds its own
 // classes beside them (<folder>/<concept>_lua.cpp); a subsystem that lands
-// adds its lines here and nothing else.
+// adds its lines here, and the members each slot gives the scripts to
+// members.cpp beside this table.
 #include "host/bindings/bindings.h"
 
 #include "assets/actor_anim_controller_setting_lua.h"
@@ -85,6 +86,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("WebGLLoadUtility", &SrpEngine::WebGL::RegisterWebGLLoadUtility);
   table.Provide("LoadPriority", &SrpEngine::WebGL::RegisterLoadPriority);
   table.Provide("LoadResult", &SrpEngine::WebGL::RegisterLoadResult);
+  table.Provide("WebGLPlatSetting", &Platform::Lua::RegisterWebGLPlatSetting);
   table.Provide("WebGLDevice", &Platform::Lua::RegisterWebGLDevice);
   table.Provide("WebGLAnalyzeAdapter", &Platform::Lua::RegisterWebGLAnalyzeAdapter);
   table.Provide("WebGLBundleCache", &SrpEngine::WebGL::RegisterWebGLBundleCache);
@@ -133,6 +135,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("SrpEngine.WebGL.BaseNetClient.ReceiveDelegate", &SrpEngine::Net::Lua::RegisterReceiveDelegate);
   table.Provide("SrpEngine.WebGL.BaseNetClient.DisconnectDelegate", &SrpEngine::Net::Lua::RegisterDisconnectDelegate);
   table.Provide("SrpEngine.WebGL.BaseNetClient.ConnectDelegate", &SrpEngine::Net::Lua::RegisterConnectDelegate);
+  table.Provide("ViRAZ.ViRAZManagerHandler", &Platform::Lua::RegisterViRAZManagerHandler);
   table.Provide("Qel.Rendering.SRP.SRPManager", &Qel::Rendering::SRP::RegisterSRPManager);
   table.Provide("WebGLSocketNetClient.ReceiveMessageDelegate", &SrpEngine::Net::Lua::RegisterReceiveMessageDelegate);
   table.Provide("Engine.MeshRenderer", &SrpEngine::WebGL::RegisterMeshRenderer);

@@ -114,6 +114,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "WebGLLoadUtility",
                                        "LoadPriority",
                                        "LoadResult",
+                                       "WebGLPlatSetting",
                                        "WebGLDevice",
                                        "WebGLAnalyzeAdapter",
                                        "WebGLBundleCache",
@@ -162,6 +163,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "SrpEngine.WebGL.BaseNetClient.ReceiveDelegate",
                                        "SrpEngine.WebGL.BaseNetClient.DisconnectDelegate",
                                        "SrpEngine.WebGL.BaseNetClient.ConnectDelegate",
+                                       "ViRAZ.ViRAZManagerHandler",
                                        "Qel.Rendering.SRP.SRPManager",
                                        "WebGLSocketNetClient.ReceiveMessageDelegate",
                                        "Engine.MeshRenderer",
@@ -175,12 +177,12 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 64);
+  EXPECT_EQ(counts.ownRegistrations, 66);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,
-  // SrpEngine.WebGL, its BaseNetClient module, Qel, Qel.Rendering,
+  // SrpEngine.WebGL, its BaseNetClient module, ViRAZ, Qel, Qel.Rendering,
   // Qel.Rendering.SRP, WebGLSocketNetClient's callback module and Game.
   EXPECT_EQ(counts.modules, 13);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);

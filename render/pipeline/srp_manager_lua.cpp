@@ -21,7 +21,7 @@ int SRPManagerInstance(lua_State* L) {
 // the values themselves are checked by the manager.
 int SRPManagerGetTemporaryRT(lua_State* L) {
   const int count = lua_gettop(L) - 1;  // after the instance
-  if (count < 1 || count > 3) return InvalidArguments(L);
+  if (count < 1 || count > 3 || !IsInstance<SRPManager>(L, 1)) return InvalidArguments(L);
   for (int i = 2; i <= count + 1; ++i)
     if (!Is<int>(L, i)) return InvalidArguments(L);
   const int depth = count >= 2 ? Get<int>(L, 3) : 0;

@@ -12,12 +12,22 @@
 // block. A member function takes its object as argument 1.
 //
 // Errors: a wrong count, or no fitting overload, raises
-// "invalid arguments to method: Class.Member"; a wrong type with one
-// signature raises "bad argument #N to 'Class.Member' (T expected, got U)".
+// "invalid arguments to method: Class.Member"; so does, with one signature,
+// a self that is not a live instance of the class or a callback parameter
+// given anything but a function (nil aside), and any value a binding's own
+// code refuses (InvalidArgumentsError, thrown by the checked Get among
+// others). Another wrong type with one signature raises
+// "bad argument #N to 'Class.Member' (T expected, got U)".
 // The "Class.Member" name is upvalue 1, which the registration API sets.
+//
+// The self: argument 1 of a member function, and of a free function
+// registered on a class when its first parameter is an object of that class
+// or of a base of it (the class key is upvalue 2, set for members of a
+// class). Nil, a destroyed object and anything but an instance are refused.
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <lua.hpp>
 #include <memory>
 #include <tuple>
@@ -30,26 +40,36 @@ namespace Runtime::Lua {
 
 // Runs `fn` (returning the number of results it pushed); a std::exception
 // becomes a Lua error with its what() text. Lua errors pass through.
-template <class Fn>
-int Guarded(lua_State* L, Fn&& fn) {
-  int results = 0;
-  bool failed = false;
-  try {
-    results = fn();
-  } catch (const std::exception& e) {
-    failed = true;
-    lua_pushstring(L, e.what());
-  }
-  if (failed) return lua_error(L);  // outside the catch block
-  return results;
-}
-
 // "Class.Member" of the running bound function ("?" when unnamed).
 const char* MemberName(lua_State* L);
 // Raises "invalid arguments to method: Class.Member".
 int InvalidArguments(lua_State* L);
 // Raises "bad argument #index to 'Class.Member' (expected expected, got ...)".
 int BadArgument(lua_State* L, int index, const char* expected);
+
+template <class Fn>
+int Guarded(lua_State* L, Fn&& fn) {
+  int results = 0;
+  enum { kOk, kRefused, kFailed } outcome = kOk;
+  try {
+    results = fn();
+  } catch (const InvalidArgumentsError&) {
+    outcome = kRefused;
+  } catch (const std::exception& e) {
+    outcome = kFailed;
+    lua_pushstring(L, e.what());
+  }
+  // Raised outside the catch blocks.
+  if (outcome == kRefused) return InvalidArguments(L);
+  if (outcome == kFailed) return lua_error(L);
+  return results;
+}
+
+namespace detail {
+// True when the running bound function was registered on a class that is
+// `target` or derives from it (upvalue 2; see the self above).
+bool RegisteredOnClassOf(lua_State* L, ClassKey target);
+}  // namespace detail
 
 namespace detail {
 
@@ -98,10 +118,71 @@ struct SelfStack {
   }
 };
 
+}  // namespace detail
+
+// A live instance of T, as a member's self must be: not nil, not a destroyed
+// object, nothing that only wears T's metatable. For hand-written members.
+template <class T>
+bool IsInstance(lua_State* L, int index) {
+  return detail::SelfStack<T>::Is(L, index);
+}
+
+namespace detail {
+
 template <class S>
 constexpr int kSelfCount = std::is_void_v<typename S::Self> ? 0 : 1;
 template <class S>
 constexpr int kArity = kSelfCount<S> + static_cast<int>(std::tuple_size_v<typename S::Args>);
+
+// A parameter that holds an object of a class: the self of a free function
+// registered on that class when it comes first.
+template <class P>
+struct ObjectParam {
+  static constexpr bool value = false;
+};
+template <class T>
+struct ObjectParam<T*> {
+  static constexpr bool value = std::is_class_v<T>;
+  using Class = std::remove_cv_t<T>;
+};
+template <class T>
+struct ObjectParam<Runtime::Ref<T>> {
+  static constexpr bool value = true;
+  using Class = std::remove_cv_t<T>;
+};
+template <class T>
+struct ObjectParam<std::shared_ptr<T>> {
+  static constexpr bool value = std::is_class_v<T>;
+  using Class = std::remove_cv_t<T>;
+};
+
+template <class S>
+constexpr bool FirstParamIsObject() {
+  if constexpr (std::tuple_size_v<typename S::Args> == 0) {
+    return false;
+  } else {
+    return ObjectParam<std::tuple_element_t<0, typename S::Args>>::value;
+  }
+}
+
+// Whether argument 1 is the self (see the top of this file).
+template <class S>
+bool IsSelfArgument(lua_State* L) {
+  if constexpr (kSelfCount<S> == 1) {
+    return true;
+  } else if constexpr (FirstParamIsObject<S>()) {
+    using C = typename ObjectParam<std::tuple_element_t<0, typename S::Args>>::Class;
+    return RegisteredOnClassOf(L, KeyOf<C>());
+  } else {
+    return false;
+  }
+}
+
+// A free function's object parameter accepts nil and destroyed objects; as
+// the self it takes only a live instance.
+inline bool IsNoObject(lua_State* L, int i) {
+  return lua_type(L, i) == LUA_TNIL || (IsObjectBox(L, i) && ToObject(L, i) == nullptr);
+}
 
 // Index of the first argument that does not convert, 0 when all do.
 template <class S, std::size_t... I>
@@ -110,12 +191,28 @@ int FirstMismatch(lua_State* L, std::index_sequence<I...>) {
   int bad = 0;
   if constexpr (kSelfCount<S> == 1) {
     if (!SelfStack<typename S::Self>::Is(L, 1)) return 1;
+  } else if constexpr (FirstParamIsObject<S>()) {
+    if (IsNoObject(L, 1) && IsSelfArgument<S>(L)) return 1;
   }
   ((bad == 0 && !Stack<std::tuple_element_t<I, typename S::Args>>::Is(L, first + static_cast<int>(I))
         ? (bad = first + static_cast<int>(I))
         : 0),
    ...);
   return bad;
+}
+
+template <class P>
+struct IsCallbackParam : std::false_type {};
+template <class Sig>
+struct IsCallbackParam<std::function<Sig>> : std::true_type {};
+
+// Whether argument `index` is a callback parameter.
+template <class S, std::size_t... I>
+bool IsCallbackArgument(int index, std::index_sequence<I...>) {
+  constexpr int first = kSelfCount<S> + 1;
+  return ((index == first + static_cast<int>(I) &&
+           IsCallbackParam<std::tuple_element_t<I, typename S::Args>>::value) ||
+          ...);
 }
 
 template <class S, std::size_t... I>
@@ -205,8 +302,11 @@ int Function(lua_State* L) {
   using S = detail::Signature<decltype(F)>;
   using Seq = std::make_index_sequence<std::tuple_size_v<typename S::Args>>;
   if (lua_gettop(L) != detail::kArity<S>) return InvalidArguments(L);
-  if (int bad = detail::FirstMismatch<S>(L, Seq{}))
+  if (int bad = detail::FirstMismatch<S>(L, Seq{})) {
+    if ((bad == 1 && detail::IsSelfArgument<S>(L)) || detail::IsCallbackArgument<S>(bad, Seq{}))
+      return InvalidArguments(L);
     return BadArgument(L, bad, detail::ExpectedName<S>(bad, Seq{}));
+  }
   return detail::InvokeChecked<F>(L);
 }
 
@@ -241,8 +341,7 @@ template <auto M>
 int FieldGet(lua_State* L) {
   if constexpr (std::is_member_object_pointer_v<decltype(M)>) {
     using C = typename detail::FieldOf<decltype(M)>::Class;
-    if (lua_gettop(L) != 1) return InvalidArguments(L);
-    if (!detail::SelfStack<C>::Is(L, 1)) return BadArgument(L, 1, detail::SelfStack<C>::Name());
+    if (lua_gettop(L) != 1 || !detail::SelfStack<C>::Is(L, 1)) return InvalidArguments(L);
     return Guarded(L, [L] { return detail::PushResult(L, detail::SelfStack<C>::Get(L, 1)->*M); });
   } else {
     if (lua_gettop(L) != 0) return InvalidArguments(L);
@@ -255,9 +354,11 @@ int FieldSet(lua_State* L) {
   if constexpr (std::is_member_object_pointer_v<decltype(M)>) {
     using C = typename detail::FieldOf<decltype(M)>::Class;
     using T = Plain<typename detail::FieldOf<decltype(M)>::Type>;
-    if (lua_gettop(L) != 2) return InvalidArguments(L);
-    if (!detail::SelfStack<C>::Is(L, 1)) return BadArgument(L, 1, detail::SelfStack<C>::Name());
-    if (!Stack<T>::Is(L, 2)) return BadArgument(L, 2, Stack<T>::Name());
+    if (lua_gettop(L) != 2 || !detail::SelfStack<C>::Is(L, 1)) return InvalidArguments(L);
+    if (!Stack<T>::Is(L, 2)) {
+      if (detail::IsCallbackParam<T>::value) return InvalidArguments(L);
+      return BadArgument(L, 2, Stack<T>::Name());
+    }
     return Guarded(L, [L] {
       detail::SelfStack<C>::Get(L, 1)->*M = Stack<T>::Get(L, 2);
       return 0;
@@ -265,7 +366,10 @@ int FieldSet(lua_State* L) {
   } else {
     using T = Plain<std::remove_pointer_t<decltype(M)>>;
     if (lua_gettop(L) != 1) return InvalidArguments(L);
-    if (!Stack<T>::Is(L, 1)) return BadArgument(L, 1, Stack<T>::Name());
+    if (!Stack<T>::Is(L, 1)) {
+      if (detail::IsCallbackParam<T>::value) return InvalidArguments(L);
+      return BadArgument(L, 1, Stack<T>::Name());
+    }
     return Guarded(L, [L] {
       *M = Stack<T>::Get(L, 1);
       return 0;

@@ -106,8 +106,8 @@ struct Stack<std::function<R(A...)>> {
   }
   static Fn Get(lua_State* L, int i) {
     int t = lua_type(L, i);
-    if (t == LUA_TNIL) return {};
     if (t == LUA_TFUNCTION) return MakeDelegate<R(A...)>(LuaDelegate::Create(L, i));
+    if (!Is(L, i) || t == LUA_TNIL) return {};
     return *static_cast<Fn*>(detail::ToBox(L, i)->ptr);
   }
   static const char* Name() { return "function"; }

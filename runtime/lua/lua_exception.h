@@ -25,6 +25,15 @@ class LuaException : public std::runtime_error {
 void NoteLoggedLuaError();
 std::int64_t LoggedLuaErrors();
 
+// Thrown inside a bound function to refuse its arguments: the binding
+// raises the standard "invalid arguments to method: Class.Member" error
+// (see Guarded in binding.h). Checked Get throws it for a value that does
+// not convert.
+class InvalidArgumentsError : public std::invalid_argument {
+ public:
+  InvalidArgumentsError() : std::invalid_argument("invalid arguments") {}
+};
+
 // Outcome of a call that reports failure as a value (beats, TryCall).
 struct CallResult {
   bool ok = true;

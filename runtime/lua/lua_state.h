@@ -153,8 +153,10 @@ class LuaState {
   void RegVar(const char* name, lua_CFunction getter, lua_CFunction setter);
   // An event: scripts write obj.name = obj.name + fn (or - fn), or call
   // obj.name:Add(fn [, self]) / :Remove(fn [, self]). `add` and `remove` are
-  // called with (object, fn [, self]) or, static, (fn [, self]).
-  void RegEvent(const char* name, lua_CFunction add, lua_CFunction remove);
+  // called with (object, fn [, self]) or, static, (fn [, self]). With
+  // `assign`, obj.name = value calls it with (object, value) or (value);
+  // without, only + and - change the event.
+  void RegEvent(const char* name, lua_CFunction add, lua_CFunction remove, lua_CFunction assign = nullptr);
   // Registers `typeName` in the module at dotted path `module` the first
   // time the scripts read module.typeName: `open` then runs with that module
   // as the current scope (at most once). The module must be a plain module
@@ -183,6 +185,9 @@ class LuaState {
 
   enum class Scope { Module, Class, Enum, StaticLib };
   void PushScopeName(const char* member);
+  // Pushes the upvalues of a member's function: "Scope.member", and in a
+  // class scope the class key (see binding.h). Returns how many.
+  int PushMemberUpvalues(const char* member);
   void RequireScope(std::initializer_list<Scope> allowed, const char* what);
 
   lua_State* L_ = nullptr;
@@ -190,7 +195,12 @@ class LuaState {
   int liveRefs_ = 0;
   std::vector<int> pendingRelease_;
   std::unordered_map<ClassKey, ClassInfo> classes_;
-  std::vector<std::pair<Scope, std::string>> scopes_;  // kind and script name
+  struct OpenScope {
+    Scope kind;
+    std::string name;        // script name
+    ClassKey type = nullptr;  // the class, in a class scope
+  };
+  std::vector<OpenScope> scopes_;
   ClassKey currentEnum_ = nullptr;
   std::unordered_map<std::string, Hook> lazyTypes_;  // "module.Type" -> opener
   RegistrationCounts counts_;

@@ -144,8 +144,8 @@ const char* KeyText(lua_State* L) {
 }
 
 int DestroyedError(lua_State* L) {
-  lua_getmetatable(L, 1);
-  const char* name = TableName(L, lua_gettop(L));
+  // A script may have taken the metatable away (debug.setmetatable).
+  const char* name = lua_getmetatable(L, 1) ? TableName(L, lua_gettop(L)) : "Object";
   const char* key = KeyText(L);
   return luaL_error(L, "attempt to use a destroyed %s (member '%s')", name, key);
 }
@@ -158,11 +158,13 @@ int InstanceIndex(lua_State* L) {
   return LookUpMember(L, 3, 1);
 }
 
-// (object, key, value)
+// (object, key, value). Scripts reach the metamethods of a class table and
+// may call them with anything: a value without a metatable has no members.
 int InstanceNewIndex(lua_State* L) {
   lua_settop(L, 3);
   if (IsDestroyedBox(ToBox(L, 1))) return DestroyedError(L);
-  lua_getmetatable(L, 1);  // 4
+  if (!lua_getmetatable(L, 1)) return luaL_error(L, "field or property %s does not exist", KeyText(L));
+  // 4: the metatable
   const char* name = TableName(L, 4);
   lua_pushvalue(L, 4);  // 5: walked along the chain
   bool readOnly = false;
@@ -177,9 +179,10 @@ int InstanceNewIndex(lua_State* L) {
   return luaL_error(L, "field or property %s does not exist in %s", key, name);
 }
 
-// (class table, key)
+// (class table, key); nothing for a value that is no table.
 int StaticIndex(lua_State* L) {
   lua_settop(L, 2);
+  if (!lua_istable(L, 1)) return 0;
   lua_pushvalue(L, 1);
   return LookUpMember(L, 3, 0);
 }
@@ -187,6 +190,7 @@ int StaticIndex(lua_State* L) {
 // (class table, key, value): setters first; other keys are stored in the table.
 int StaticNewIndex(lua_State* L) {
   lua_settop(L, 3);
+  if (!lua_istable(L, 1)) return luaL_error(L, "field or property %s does not exist", KeyText(L));
   lua_pushvalue(L, 1);  // 4
   bool readOnly = false;
   if (FindSetter(L, 4, readOnly)) {
@@ -229,8 +233,8 @@ int BoxToString(lua_State* L) {
   if (!box) {
     lua_pushstring(L, luaL_typename(L, 1));
   } else if (box->kind == BoxKind::Shared) {
-    lua_getmetatable(L, 1);
-    lua_pushfstring(L, "%s: %p", TableName(L, lua_gettop(L)), box->ptr);
+    const char* name = lua_getmetatable(L, 1) ? TableName(L, lua_gettop(L)) : "object";
+    lua_pushfstring(L, "%s: %p", name, box->ptr);
   } else {
     Runtime::Object* object = box->kind == BoxKind::Object ? box->object.GetObject() : nullptr;
     if (object) {

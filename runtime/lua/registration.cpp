@@ -27,6 +27,19 @@ int BadArgument(lua_State* L, int index, const char* expected) {
 
 namespace detail {
 
+bool RegisteredOnClassOf(lua_State* L, ClassKey target) {
+  if (lua_type(L, lua_upvalueindex(2)) != LUA_TLIGHTUSERDATA) return false;
+  ClassKey key = lua_touserdata(L, lua_upvalueindex(2));
+  LuaState* state = LuaState::From(L);
+  for (int depth = 0; key && state && depth < 64; ++depth) {
+    if (key == target) return true;
+    const LuaState::ClassInfo* info = state->FindClass(key);
+    if (!info) return false;
+    key = info->base;
+  }
+  return false;
+}
+
 struct EnumBox {
   const void* tag;
   ClassKey key;
@@ -142,10 +155,18 @@ bool IsEventProxy(lua_State* L, int index) {
   return is;
 }
 
-// Setter: only the proxy an event operator returned is accepted (a no-op).
+// Setter: the proxy an event operator returned is accepted (a no-op); any
+// other value goes to the event's assign function (upvalue 2) when it has
+// one, with the setter's arguments.
 int EventSet(lua_State* L) {
-  if (IsEventProxy(L, lua_gettop(L))) return 0;
-  return luaL_error(L, "event %s can only be changed with + and -", MemberName(L));
+  const int top = lua_gettop(L);
+  if (top > 0 && IsEventProxy(L, top)) return 0;
+  if (!lua_isfunction(L, lua_upvalueindex(2)))
+    return luaL_error(L, "event %s can only be changed with + and -", MemberName(L));
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_insert(L, 1);
+  lua_call(L, top, 0);
+  return 0;
 }
 
 // Calls proxy[which](self?, args from `first` on).
@@ -230,18 +251,25 @@ void LuaState::RequireScope(std::initializer_list<Scope> allowed, const char* wh
   if (!L_) throw std::logic_error(std::string(what) + ": the Lua state is closed");
   if (scopes_.empty()) throw std::logic_error(std::string(what) + " outside any module");
   for (Scope s : allowed) {
-    if (scopes_.back().first == s) return;
+    if (scopes_.back().kind == s) return;
   }
-  throw std::logic_error(std::string(what) + " is not allowed in scope " + scopes_.back().second);
+  throw std::logic_error(std::string(what) + " is not allowed in scope " + scopes_.back().name);
 }
 
 void LuaState::PushScopeName(const char* member) {
-  const std::string& scope = scopes_.back().second;
+  const std::string& scope = scopes_.back().name;
   if (scope.empty()) {
     lua_pushstring(L_, member);
   } else {
     lua_pushfstring(L_, "%s.%s", scope.c_str(), member);
   }
+}
+
+int LuaState::PushMemberUpvalues(const char* member) {
+  PushScopeName(member);
+  if (scopes_.back().kind != Scope::Class) return 1;
+  lua_pushlightuserdata(L_, const_cast<void*>(scopes_.back().type));
+  return 2;
 }
 
 void LuaState::BeginModule(const char* name) {
@@ -250,7 +278,7 @@ void LuaState::BeginModule(const char* name) {
   if (!name || !*name) {
     if (!scopes_.empty()) throw std::logic_error("the root module opens only at the top");
     lua_pushvalue(L_, LUA_GLOBALSINDEX);
-    scopes_.emplace_back(Scope::Module, "");
+    scopes_.push_back({Scope::Module, ""});
     return;
   }
   RequireScope({Scope::Module, Scope::Class}, "BeginModule");
@@ -269,7 +297,7 @@ void LuaState::BeginModule(const char* name) {
     lua_pushvalue(L_, -2);
     lua_rawset(L_, -4);
   }
-  scopes_.emplace_back(Scope::Module, name);
+  scopes_.push_back({Scope::Module, name});
 }
 
 void LuaState::EndModule() {
@@ -294,7 +322,7 @@ void LuaState::BeginClass(ClassKey type, ClassKey base, const char* name, Upcast
   lua_pushstring(L_, name);
   lua_pushvalue(L_, -2);
   lua_rawset(L_, -4);
-  scopes_.emplace_back(Scope::Class, name);
+  scopes_.push_back({Scope::Class, name, type});
 }
 
 void LuaState::EndClass() {
@@ -319,7 +347,7 @@ void LuaState::BeginStaticLibs(const char* name) {
   lua_pushstring(L_, name);
   lua_pushvalue(L_, -2);
   lua_rawset(L_, -4);
-  scopes_.emplace_back(Scope::StaticLib, name);
+  scopes_.push_back({Scope::StaticLib, name});
 }
 
 void LuaState::EndStaticLibs() {
@@ -376,7 +404,7 @@ void LuaState::BeginEnum(ClassKey type, const char* name) {
   lua_pushvalue(L_, -2);
   lua_rawset(L_, meta - 1);
   lua_remove(L_, meta);
-  scopes_.emplace_back(Scope::Enum, name);
+  scopes_.push_back({Scope::Enum, name});
   currentEnum_ = type;
 }
 
@@ -415,14 +443,13 @@ void LuaState::EndEnum() {
 void LuaState::RegFunction(const char* name, lua_CFunction fn) {
   RequireScope({Scope::Module, Scope::Class, Scope::StaticLib, Scope::Enum}, "RegFunction");
   ++counts_.functions;
-  if (scopes_.back().first == Scope::Enum) {
+  if (scopes_.back().kind == Scope::Enum) {
     lua_getmetatable(L_, -1);  // enum functions live beside IntToEnum
   } else {
     lua_pushvalue(L_, -1);
   }
   lua_pushstring(L_, name);
-  PushScopeName(name);
-  lua_pushcclosure(L_, fn, 1);
+  lua_pushcclosure(L_, fn, PushMemberUpvalues(name));
   lua_rawset(L_, -3);
   lua_pop(L_, 1);
 }
@@ -433,22 +460,20 @@ void LuaState::RegVar(const char* name, lua_CFunction getter, lua_CFunction sett
   if (getter) {
     lua_getfield(L_, -1, ".get");
     lua_pushstring(L_, name);
-    PushScopeName(name);
-    lua_pushcclosure(L_, getter, 1);
+    lua_pushcclosure(L_, getter, PushMemberUpvalues(name));
     lua_rawset(L_, -3);
     lua_pop(L_, 1);
   }
   if (setter) {
     lua_getfield(L_, -1, ".set");
     lua_pushstring(L_, name);
-    PushScopeName(name);
-    lua_pushcclosure(L_, setter, 1);
+    lua_pushcclosure(L_, setter, PushMemberUpvalues(name));
     lua_rawset(L_, -3);
     lua_pop(L_, 1);
   }
 }
 
-void LuaState::RegEvent(const char* name, lua_CFunction add, lua_CFunction remove) {
+void LuaState::RegEvent(const char* name, lua_CFunction add, lua_CFunction remove, lua_CFunction assign) {
   RequireScope({Scope::Class, Scope::StaticLib}, "RegEvent");
   if (!add || !remove) throw std::logic_error("RegEvent needs add and remove");
   ++counts_.events;
@@ -472,17 +497,20 @@ void LuaState::RegEvent(const char* name, lua_CFunction add, lua_CFunction remov
   lua_getfield(L_, -1, ".get");
   lua_pushstring(L_, name);
   PushScopeName(name);
-  PushScopeName(name);
-  lua_pushcclosure(L_, add, 1);
-  PushScopeName(name);
-  lua_pushcclosure(L_, remove, 1);
+  lua_pushcclosure(L_, add, PushMemberUpvalues(name));
+  lua_pushcclosure(L_, remove, PushMemberUpvalues(name));
   lua_pushcclosure(L_, detail::EventGet, 3);
   lua_rawset(L_, -3);
   lua_pop(L_, 1);
   lua_getfield(L_, -1, ".set");
   lua_pushstring(L_, name);
   PushScopeName(name);
-  lua_pushcclosure(L_, detail::EventSet, 1);
+  if (assign) {
+    lua_pushcclosure(L_, assign, PushMemberUpvalues(name));
+  } else {
+    lua_pushnil(L_);
+  }
+  lua_pushcclosure(L_, detail::EventSet, 2);
   lua_rawset(L_, -3);
   lua_pop(L_, 1);
 }
@@ -542,7 +570,7 @@ bool LuaState::OpenLazyType(const std::string& fullName) {
       fullName.substr(0, fullName.rfind('.') == std::string::npos ? 0 : fullName.rfind('.'));
   auto saved = std::move(scopes_);
   scopes_.clear();
-  scopes_.emplace_back(Scope::Module, scopeName.substr(scopeName.rfind('.') + 1));
+  scopes_.push_back({Scope::Module, scopeName.substr(scopeName.rfind('.') + 1)});
   int top = lua_gettop(L_);  // the module, consumed here
   try {
     open(*this);
@@ -560,7 +588,7 @@ bool LuaState::OpenLazyType(const std::string& fullName) {
 int LuaState::LazyIndex(lua_State* L) {
   lua_settop(L, 2);
   LuaState* state = From(L);
-  if (!state || lua_type(L, 2) != LUA_TSTRING) return 0;
+  if (!state || !lua_istable(L, 1) || lua_type(L, 2) != LUA_TSTRING) return 0;
   lua_getfield(L, 1, ".name");
   // Registration works on the main thread; the module goes there as the scope.
   lua_pushvalue(L, 1);

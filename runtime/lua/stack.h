@@ -1,7 +1,8 @@
 // Typed values on the Lua stack. Stack<T> has:
 //   Push(L, value)  pushes the Lua counterpart;
 //   Is(L, index)    true when the value converts to T (no allocation, never raises);
-//   Get(L, index)   the converted value (call only after Is);
+//   Get(L, index)   the converted value (call only after Is; the free
+//                   Get<T> below checks and throws);
 //   Name()          the expected type, for error texts.
 // Bindings check every argument with Is before converting any (binding.h).
 //
@@ -57,8 +58,11 @@ template <class T>
 bool Is(lua_State* L, int index) {
   return Stack<Plain<T>>::Is(L, index);
 }
+// Checked: a value that does not convert throws InvalidArgumentsError,
+// which a bound function's Guarded turns into its standard error.
 template <class T>
 Plain<T> Get(lua_State* L, int index) {
+  if (!Stack<Plain<T>>::Is(L, index)) throw InvalidArgumentsError();
   return Stack<Plain<T>>::Get(L, index);
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/ui/graphic.h"
 
 #include "runtime/assets/asset_types.h"
+#include "runtime/render/material.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/ui/image.h"
 #include "runtime/ui/raw_image.h"
@@ -9,6 +10,15 @@
 namespace Runtime::UI {
 
 Canvas* Graphic::canvas() const { return gameObject()->GetComponentInParent<Canvas>(true); }
+
+Material* Graphic::defaultGraphicMaterial() {
+  static Ref<Material> material;
+  if (!material.Get()) {
+    material.Reset(New<Material>());
+    material.Get()->SetName("Default UI Material");
+  }
+  return material.Get();
+}
 
 bool Graphic::IsDrawn() const {
   if (!isActiveAndEnabled() || forceRenderingOff_) return false;

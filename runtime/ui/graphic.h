@@ -8,6 +8,10 @@
 #include "runtime/field_visitor.h"
 #include "runtime/math.h"
 
+namespace Runtime {
+class Material;
+}
+
 namespace Runtime::UI {
 
 class Canvas;
@@ -25,6 +29,11 @@ class Graphic : public Behaviour {
 
   // The nearest canvas at or above this object, or null.
   Canvas* canvas() const;
+
+  // The UI's default material ("Default UI Material"), which graphics
+  // without a material of their own draw with. Made on first use, and made
+  // again after an engine has destroyed every object.
+  static Material* defaultGraphicMaterial();
 
   // While set, the graphic is not drawn.
   void SetIsForceRenderingOff(bool off) { forceRenderingOff_ = off; }

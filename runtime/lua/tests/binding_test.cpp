@@ -113,6 +113,18 @@ int RemoveClick(lua_State* L) {
   });
 }
 
+// (button, fn or nil): the function alone, or none.
+int AssignClick(lua_State* L) {
+  if (lua_gettop(L) != 2 || !IsInstance<Button>(L, 1) || !(lua_isfunction(L, 2) || lua_isnil(L, 2)))
+    return InvalidArguments(L);
+  return Guarded(L, [L] {
+    auto& clicks = Get<Button*>(L, 1)->clicks;
+    clicks.clear();
+    if (lua_isfunction(L, 2)) clicks.push_back(LuaDelegate::Create(L, 2));
+    return 0;
+  });
+}
+
 class BindingTest : public LuaFixture {
  protected:
   void SetUp() override {
@@ -163,6 +175,7 @@ class BindingTest : public LuaFixture {
 
     s.BeginClass<Button>("Button");
     s.RegEvent("onClick", AddClick, RemoveClick);
+    s.RegEvent("onPress", AddClick, RemoveClick, AssignClick);  // the same list, assignable
     s.EndClass();
     s.EndModule();
     EXPECT_EQ(lua_gettop(L()), top);
@@ -247,8 +260,10 @@ TEST_F(BindingTest, ClassesWithBasesConstructorsAndFields) {
       {"Bank.RateOf(Account.New('x'))",
        "error: eval:1: bad argument #1 to 'Bank.RateOf' (object expected, got Account)"},
       {"Bank.MakeSavings() ~= nil", "true"},
-      {"Account.Deposit(1, 2)",
-       "error: eval:1: bad argument #1 to 'Account.Deposit' (object expected, got number)"},
+      {"Account.Deposit(1, 2)", "error: eval:1: invalid arguments to method: Account.Deposit"},
+      {"Account.Deposit(nil, 2)", "error: eval:1: invalid arguments to method: Account.Deposit"},
+      // A derived object is an instance.
+      {"(function() local s = Savings.New() Account.Deposit(s, 2) return s.balance end)()", "2"},
       {"Account.New('x'):Deposit()", "error: eval:1: invalid arguments to method: Account.Deposit"},
       {"(function() Account.New('x').nope = 1 end)()",
        "error: eval:1: field or property nope does not exist in Account"},
@@ -311,9 +326,8 @@ TEST_F(BindingTest, ProxiesWearingAClassMetatableAreRefused) {
   } cases[] = {
       {"Bank.BalanceOf(account)",
        "error: eval:1: bad argument #1 to 'Bank.BalanceOf' (object expected, got userdata)"},
-      {"account:Deposit(1)",
-       "error: eval:1: bad argument #1 to 'Account.Deposit' (object expected, got userdata)"},
-      {"account.rate", "error: bad argument #1 to 'Savings.rate' (object expected, got userdata)"},
+      {"account:Deposit(1)", "error: eval:1: invalid arguments to method: Account.Deposit"},
+      {"account.rate", "error: invalid arguments to method: Savings.rate"},
       {"Game.Loader.Use(priority)",
        "error: eval:1: bad argument #1 to 'Loader.Use' (enum expected, got userdata)"},
       {"priority:ToInt()", "error: eval:1: bad argument #1 to 'ToInt' (enum expected, got userdata)"},
@@ -372,6 +386,13 @@ TEST_F(BindingTest, EventsAddAndRemove) {
   theButton->Click(3);
   EXPECT_EQ(Eval("table.concat(hits, ',')"), "fn1,owner1,owner2");
   EXPECT_EQ(Run("button.onClick = onHit"), "event Button.onClick can only be changed with + and -");
+  // An event with an assign function takes a plain assignment.
+  state->DoString("button.onPress = button.onPress + owner.onHit\nbutton.onPress = onHit");
+  theButton->Click(4);
+  state->DoString("button.onPress = nil");
+  theButton->Click(5);
+  EXPECT_EQ(Eval("table.concat(hits, ',')"), "fn1,owner1,owner2,fn4");
+  EXPECT_EQ(Run("button.onPress = 1"), "invalid arguments to method: Button.onPress");
 }
 
 TEST_F(BindingTest, SixtyFourBitIds) {
@@ -406,7 +427,7 @@ TEST_F(BindingTest, RegistrationCountsAndMisuse) {
   EXPECT_EQ(c.classes, 3);
   EXPECT_EQ(c.enums, 1);
   EXPECT_EQ(c.staticLibs, 3);
-  EXPECT_EQ(c.events, 1);
+  EXPECT_EQ(c.events, 2);
   EXPECT_THROW(state->EndModule(), std::logic_error);
   EXPECT_THROW(state->RegFunction("x", Function<&Add>), std::logic_error);
 }

@@ -14,6 +14,13 @@ void KeepMapper(std::function<int(int)> fn) {
 void CallNow(std::function<void(int)> fn, int value) {
   if (fn) fn(value);
 }
+// A binding's own code: the checked Get refuses what is not a callback.
+int KeepByHand(lua_State* L) {
+  return Guarded(L, [L] {
+    Keep(Get<std::function<void(int)>>(L, 1));
+    return 0;
+  });
+}
 
 class DelegateTest : public LuaFixture {
  protected:
@@ -27,6 +34,7 @@ class DelegateTest : public LuaFixture {
     state->RegFunction("Keep", Function<&Keep>);
     state->RegFunction("KeepMapper", Function<&KeepMapper>);
     state->RegFunction("CallNow", Function<&CallNow>);
+    state->RegFunction("KeepByHand", KeepByHand);
     state->EndStaticLibs();
     state->EndModule();
   }
@@ -52,6 +60,16 @@ TEST_F(DelegateTest, FactoryWithSelfPassesTheTableFirst) {
             "error: eval:1: bad argument #2 to 'Events.IntAction' (table expected, got number)");
   EXPECT_EQ(Eval("Host.CallNow(Events.IntAction(print))"),
             "error: eval:1: invalid arguments to method: Host.CallNow");
+  // Anything but a function, nil or a callback of the parameter's own type.
+  for (const char* call : {"Host.Keep({})", "Host.Keep('f')", "Host.Keep(1)", "Host.KeepMapper(Events.IntAction(print))",
+                           "Host.CallNow(newproxy(), 1)", "Host.KeepByHand({})", "Host.KeepByHand(t)",
+                           "Host.KeepByHand(true)"}) {
+    std::string name = std::string(call).substr(0, std::string(call).find('('));
+    EXPECT_EQ(Eval(call), "error: eval:1: invalid arguments to method: " + name) << call;
+  }
+  EXPECT_EQ(Run("Host.KeepByHand(Events.IntAction(function(v) byHand = v end))"), "");
+  kept(3);
+  EXPECT_EQ(Eval("byHand"), "3");
   // The delegate userdata own their references until the collector frees them.
   EXPECT_GT(state->LiveRefCount(), baseRefs);
   state->DoString("collectgarbage()");

@@ -50,10 +50,14 @@ class ObjectTest : public LuaFixture {
     state->RegFunction("GetValue", Function<&Probe::GetValue>);
     state->RegFunction("SetValue", Function<&Probe::SetValue>);
     state->RegVar("value", FieldGet<&Probe::value>, FieldSet<&Probe::value>);
+    state->RegFunction("New", Construct<Probe, std::string>);
+    state->RegFunction("Self", Function<&DescribeProbe>);  // a free function taking the instance
+    state->EndClass();
+    // Functions taking a Probe that is not their self.
+    state->BeginStaticLibs("Probes");
     state->RegFunction("Take", Function<&Take>);
     state->RegFunction("Describe", Overloads<&DescribeProbe, &DescribeNumber>);
-    state->RegFunction("New", Construct<Probe, std::string>);
-    state->EndClass();
+    state->EndStaticLibs();
     state->EndModule();
   }
   void SetGlobal(const char* name, Runtime::Object* object) {
@@ -82,10 +86,14 @@ TEST_F(ObjectTest, OneUserdataPerObjectWithItsClass) {
       {"sub:GetValue()", "0"},  // nearest registered class in the type chain
       {"IsNil(p)", "false"},
       {"Probe.New('made').value", "0"},
+      {"sub:Self()", "sub"},
+      {"Probe.Self(nil)", "error: eval:1: invalid arguments to method: Probe.Self"},
+      {"Probe.GetValue(nil)", "error: eval:1: invalid arguments to method: Probe.GetValue"},
+      {"Probes.Describe(nil)", "none"},  // not a self: nil is no object
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
   EXPECT_EQ(p->value, 6);
-  EXPECT_EQ(Run("Probe.Take(sub)"), "");
+  EXPECT_EQ(Run("Probes.Take(sub)"), "");
   EXPECT_EQ(seen, sub);
 }
 
@@ -106,23 +114,23 @@ TEST_F(ObjectTest, DestroyedObjectReadsAsNull) {
       {"p == q", "true"},  // every destroyed object equals every other
       {"p:GetValue()", "error: eval:1: attempt to use a destroyed Probe (member 'GetValue')"},
       {"p.value", "error: eval:1: attempt to use a destroyed Probe (member 'value')"},
-      {"Probe.GetValue(p)",
-       "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got destroyed object)"},
+      {"Probe.GetValue(p)", "error: eval:1: invalid arguments to method: Probe.GetValue"},
+      {"Probe.Self(p)", "error: eval:1: invalid arguments to method: Probe.Self"},
   };
   for (const Case& c : cases) EXPECT_EQ(Eval(c.code), c.result) << c.code;
   EXPECT_EQ(Run("(function() p.value = 1 end)()"),
             "chunk:1: attempt to use a destroyed Probe (member 'value')");
   seen = reinterpret_cast<Probe*>(1);
-  EXPECT_EQ(Run("Probe.Take(p)"), "");
+  EXPECT_EQ(Run("Probes.Take(p)"), "");
   EXPECT_TRUE(sawNull);
 }
 
 TEST_F(ObjectTest, WrongObjectTypesAreRefused) {
   SetGlobal("o", Runtime::New<Other>());
-  EXPECT_EQ(Eval("Probe.Take(o)"),
-            "error: eval:1: bad argument #1 to 'Probe.Take' (Probe expected, got Other)");
-  EXPECT_EQ(Eval("Probe.GetValue(o)"),
-            "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got Other)");
+  EXPECT_EQ(Eval("Probes.Take(o)"),
+            "error: eval:1: bad argument #1 to 'Probes.Take' (Probe expected, got Other)");
+  EXPECT_EQ(Eval("Probe.GetValue(o)"), "error: eval:1: invalid arguments to method: Probe.GetValue");
+  EXPECT_EQ(Eval("Probe.Self(o)"), "error: eval:1: invalid arguments to method: Probe.Self");
   EXPECT_EQ(Eval("tostring(o)"), "other (Other)");  // registered base class
   EXPECT_EQ(Eval("o.GetValue"), "nil");
 }
@@ -149,21 +157,21 @@ TEST_F(ObjectTest, ForgedAndForeignUserdataAreRefused) {
   for (const Case& c : cases) {
     std::string v = c.value;
     std::string bad = std::string("(Probe expected, got ") + c.got + ")";
-    EXPECT_EQ(Eval("Probe.Describe(" + v + ")"), "error: eval:1: invalid arguments to method: Probe.Describe")
+    EXPECT_EQ(Eval("Probes.Describe(" + v + ")"), "error: eval:1: invalid arguments to method: Probes.Describe")
         << v;
-    EXPECT_EQ(Eval("Probe.GetValue(" + v + ")"), "error: eval:1: bad argument #1 to 'Probe.GetValue' " + bad)
+    EXPECT_EQ(Eval("Probe.GetValue(" + v + ")"), "error: eval:1: invalid arguments to method: Probe.GetValue")
         << v;
-    EXPECT_EQ(Eval("Probe.Take(" + v + ")"), "error: eval:1: bad argument #1 to 'Probe.Take' " + bad) << v;
+    EXPECT_EQ(Eval("Probe.Self(" + v + ")"), "error: eval:1: invalid arguments to method: Probe.Self") << v;
+    EXPECT_EQ(Eval("Probes.Take(" + v + ")"), "error: eval:1: bad argument #1 to 'Probes.Take' " + bad) << v;
     EXPECT_EQ(Eval("IsNil(" + v + ")"), "false") << v;
     EXPECT_EQ(Eval(v + " == p"), "false") << v;
   }
   // Through the metatable they wear: the members refuse them as self.
-  EXPECT_EQ(Eval("forged:GetValue()"),
-            "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got userdata)");
-  EXPECT_EQ(Eval("forged.value"), "error: bad argument #1 to 'Probe.value' (Probe expected, got userdata)");
+  EXPECT_EQ(Eval("forged:GetValue()"), "error: eval:1: invalid arguments to method: Probe.GetValue");
+  EXPECT_EQ(Eval("forged.value"), "error: invalid arguments to method: Probe.value");
+  EXPECT_EQ(Eval("forged:Self()"), "error: eval:1: invalid arguments to method: Probe.Self");
   EXPECT_EQ(Eval("tostring(forged)"), "userdata");
-  EXPECT_EQ(Eval("o:GetValue()"),
-            "error: eval:1: bad argument #1 to 'Probe.GetValue' (Probe expected, got Other)");
+  EXPECT_EQ(Eval("o:GetValue()"), "error: eval:1: invalid arguments to method: Probe.GetValue");
   EXPECT_EQ(Eval("tostring(big)"), "userdata");
   // The other way round: a real object dressed as an int64 (its own
   // metatable goes back, or its finalizer would never run).
