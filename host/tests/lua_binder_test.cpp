@@ -184,7 +184,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,
   // SrpEngine.WebGL, its BaseNetClient module, ViRAZ, Qel, Qel.Rendering,
   // Qel.Rendering.SRP, WebGLSocketNetClient's callback module and Game.
-  EXPECT_EQ(counts.modules, 13);
+  EXPECT_EQ(counts.modules, 14);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");
