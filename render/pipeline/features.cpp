@@ -55,6 +55,8 @@ void Features::Dispose() {
   held_.clear();
   runs_.clear();
   runsLastFrame_.clear();
+  runNames_.clear();
+  runNamesLastFrame_.clear();
   retired_.clear();
   hotDirty_ = true;
 }
@@ -290,8 +292,7 @@ void Features::Dispatch(const HotItem& h, Runs&& runs, Call&& call) {
   if (sampled) EndSample(linkList_[h.record]);
 }
 
-bool Features::FirstOfItsType(const HotItem& h, PipelineContext& context) {
-  if (!(h.feature->GetAttributeFlag(context) & AttributeFlag::SingleInPassEvent)) return true;
+bool Features::FirstRunOfType(const HotItem& h) {
   const std::type_index type = linkList_[h.record].featureType;
   if (std::find(ranTypes_.begin(), ranTypes_.end(), type) != ranTypes_.end()) return false;
   ranTypes_.push_back(type);
@@ -305,12 +306,19 @@ void Features::Execute(PassEvent passEvent, PipelineContext& context) {
   // Changes made by running features go to the wait lists, so the lists stay put.
   const auto event = static_cast<std::size_t>(passEvent);
   if (event < kPassEventCount) {
-    for (const HotItem& h : hotByEvent_[event])
-      Dispatch(h, [&] { return RunsInPass(h, context) && FirstOfItsType(h, context); },
+    const auto first = static_cast<std::uint32_t>(runNames_.size());
+    for (const HotItem& h : hotByEvent_[event]) {
+      // Most features skip most cameras, and this check runs no feature code.
+      if (!Visits(h, context)) continue;
+      Dispatch(h, [&] { return QualityOpen(h, context) && Triggered(h, context) && FirstOfItsType(h, context); },
                [&] {
-                 runs_.push_back({context.camera, h.nameId});
+                 runNames_.push_back(h.nameId);
                  h.feature->Execute(passEvent, context);
                });
+    }
+    // One record per dispatch: the camera handle is taken once, not per feature.
+    const auto end = static_cast<std::uint32_t>(runNames_.size());
+    if (end != first) runs_.push_back({context.camera, first, end});
   }
   ranTypes_.clear();
   executing_ = false;
@@ -323,7 +331,9 @@ void Features::Execute(ProcessStep step, PipelineContext& context) {
       step == ProcessStep::CameraRenderBegin || step == ProcessStep::CamerRender || step == ProcessStep::CamerRenderEnd;
   for (const HotItem& h : hot_) {
     // The quality check comes first here: it logs for an unknown name even
-    // when the camera does not match.
+    // when the camera does not match. An unnamed feature passes it, so its
+    // camera is checked first, outside the guard.
+    if (perCamera && !(h.flags & kNamed) && !Visits(h, context)) continue;
     Dispatch(
         h,
         [&] {
@@ -333,12 +343,17 @@ void Features::Execute(ProcessStep step, PipelineContext& context) {
         [&] { h.feature->Execute(step, context); });
   }
   executing_ = false;
-  if (step == ProcessStep::MonitorRenderBegin) runs_.clear();
+  if (step == ProcessStep::MonitorRenderBegin) {
+    runs_.clear();
+    runNames_.clear();
+  }
   if (step == ProcessStep::MonitorRenderEnd) {
     for (const HotItem& h : hot_)
       if (h.flags & kTriggered) linkList_[h.record].triggerAsked = false;
     runsLastFrame_.swap(runs_);
+    runNamesLastFrame_.swap(runNames_);
     runs_.clear();
+    runNames_.clear();
     ApplyPending();
     if (!retired_.empty()) DropRetired();
   }
@@ -349,7 +364,9 @@ std::vector<std::string> Features::FeaturesRanLastFrame(std::string_view cameraN
   for (const Run& run : runsLastFrame_) {
     const Runtime::Camera* camera = run.camera.Get();
     const Runtime::GameObject* go = camera ? camera->gameObject() : nullptr;
-    if (go && go->name() == cameraName) names.push_back(classNames_[static_cast<std::size_t>(run.nameId)]);
+    if (!go || go->name() != cameraName) continue;
+    for (std::uint32_t i = run.begin; i < run.end; ++i)
+      names.push_back(classNames_[static_cast<std::size_t>(runNamesLastFrame_[i])]);
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());

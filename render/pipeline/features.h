@@ -230,7 +230,11 @@ class Features final : public IExecute {
   void Failed(const HotItem& h) const;
   // False for a SingleInPassEvent feature whose type already ran in this
   // dispatch; otherwise true, and a single-run type is marked as run.
-  bool FirstOfItsType(const HotItem& h, PipelineContext& context);
+  bool FirstOfItsType(const HotItem& h, PipelineContext& context) {
+    return !(h.feature->GetAttributeFlag(context) & AttributeFlag::SingleInPassEvent) || FirstRunOfType(h);
+  }
+  // The single-run part of FirstOfItsType.
+  bool FirstRunOfType(const HotItem& h);
   bool Visits(const HotItem& h, const PipelineContext& context) const {
     const int bit = 1 << (static_cast<int>(context.cameraTag) & 31);
     if (h.cameraTagFlag & bit) return true;
@@ -254,11 +258,13 @@ class Features final : public IExecute {
     bool isExecuteInEditMode;
     IFeatureTrigger* featureTrigger;
   };
-  // A feature that ran at a pass event: for which camera, and its class
-  // name as an index of the interned names.
+  // The features that ran at one pass-event dispatch: for which camera, and
+  // the range of their class names (indexes of the interned names) in the
+  // frame's name list.
   struct Run {
     Runtime::Ref<Runtime::Camera> camera;
-    std::int32_t nameId;
+    std::uint32_t begin;
+    std::uint32_t end;
   };
 
   bool Refers(const IFeature* feature) const;
@@ -271,6 +277,8 @@ class Features final : public IExecute {
   std::vector<HeldRequest> heldScratch_;
   std::vector<Run> runs_;          // this frame's, so far
   std::vector<Run> runsLastFrame_;  // the last frame that reached its end
+  std::vector<std::int32_t> runNames_;  // the ranges of runs_
+  std::vector<std::int32_t> runNamesLastFrame_;
   std::vector<std::string> classNames_;  // interned at registration
   ISkybox* overrideSkybox_ = nullptr;
   std::vector<FeatureItem> linkList_;
