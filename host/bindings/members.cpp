@@ -151,6 +151,23 @@ const std::vector<SlotMembers>& Members() {
       {"Qel.Rendering.SRP.SRPManager", {"Instance", "GetTemporaryRT", "ReleaseTemporaryRT", "OnGameStop", "__tostring"}},
       {"Engine.MeshRenderer", {"__tostring"}},
       {"Engine.RenderTexture", {"__tostring"}},
+      {"AudioItem", {"Delay", "IsValid", "Play", "Reset", "__tostring"}},
+      {"AudioSourcePool", {"New", "__tostring"}},
+      {"AudioDummyController",
+       {"FinshAudio", "GetAudioMixer", "IsPlaying", "LeftTime", "Play", "SetPosition", "SetTransform", "Stop", "Update",
+        "__tostring"}},
+      {"AudioSingleController",
+       {"FinshAudio", "GetAudioMixer", "IsPlaying", "LeftTime", "Play", "SetPosition", "SetTransform", "Source", "Stop",
+        "Update", "__tostring"}},
+      {"AudioSequenceController",
+       {"FinshAudio", "GetAudioMixer", "IsPlaying", "LeftTime", "Play", "SetPosition", "SetTransform", "Source", "Stop",
+        "Update", "__tostring"}},
+      {"ShadowProjector", {"SetTarget", "__tostring"}},
+      {"AudioToLua", {"AddAudioConfig", "AddAudioGroup", "InitializeConfig", "PlayAudio", "SetGroupVolume", "StopAudio"}},
+      {"DepthMapHelper", {"OpenDepthMap", "__tostring"}},
+      {"Engine.AudioSource", {"clip", "isPlaying", "loop", "time", "volume"}},
+      {"Engine.AudioClip", {"channels", "frequency", "length", "samples"}},
+      {"Engine.Audio.AudioMixer", {}},
   };
   return members;
 }

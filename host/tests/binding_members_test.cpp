@@ -1,4 +1,4 @@
-// Every filled slot of the registry gives the scripts what its Part lists
+// Every filled slot of the registry gives the scripts what its line lists
 // (host/bindings/members.cpp): exactly that for this system's own classes,
 // libraries and enums, at least that for engine types, whose own members
 // may come on top. A slot filled without a line there fails too.
@@ -76,7 +76,7 @@ std::string Joined(const std::vector<std::string>& words) {
 
 using BindingMembersTest = HostLuaTest;
 
-TEST_F(BindingMembersTest, EveryFilledSlotHasTheMembersItsPartLists) {
+TEST_F(BindingMembersTest, EveryFilledSlotHasTheMembersItsLineLists) {
   engine->Start();
   Bind();
   ASSERT_EQ(Run(kMembersOf), "");
@@ -95,7 +95,8 @@ TEST_F(BindingMembersTest, EveryFilledSlotHasTheMembersItsPartLists) {
     if (!table.Has(slot.path) || slot.kind == Kind::OwnFactory || slot.kind == Kind::EngineFactory) continue;
     auto it = listed.find(slot.path);
     if (it == listed.end()) {
-      ADD_FAILURE() << slot.path << " is filled but has no line in host/bindings/members.cpp";
+      ADD_FAILURE() << slot.path << " is filled but has no line in host/bindings/members.cpp; it has: "
+                    << Eval("binding_members('" + slot.path + "')");
       continue;
     }
     const std::vector<std::string> has = Words(Eval("binding_members('" + slot.path + "')"));
@@ -105,7 +106,7 @@ TEST_F(BindingMembersTest, EveryFilledSlotHasTheMembersItsPartLists) {
     std::set_difference(has.begin(), has.end(), expected.begin(), expected.end(), std::back_inserter(extra));
     EXPECT_EQ(Joined(missing), "") << slot.path << " lacks these members";
     if (slot.kind == Kind::Own) {
-      EXPECT_EQ(Joined(extra), "") << slot.path << " has members its Part does not list";
+      EXPECT_EQ(Joined(extra), "") << slot.path << " has members its line does not list";
     }
     ++checked;
   }
