@@ -362,6 +362,19 @@ void NetClient::Flush() {
   std::shared_ptr<TcpSocket> socket = link_->Socket();
   writing_ = true;
   Weak weak = weak_from_this();
+  // Nothing is in flight here, so what the system takes at once leaves
+  // without a hop to the socket thread. The group still comes back through
+  // a posted task, so the queue behaves as if the socket thread had sent it.
+  while (group->Payload() > 0) {
+    WriteMessage* m = group->GetWriteMessage();
+    m->ByteSended += socket->TrySendNow(m->Buffer() + m->ByteSended, m->BufferLength() - m->ByteSended);
+    if (m->ByteSended < m->BufferLength()) break;
+    group->Pop();
+  }
+  if (group->Payload() == 0) {
+    PostToClient(weak, [group](NetClient& c) { c.OnGroupSent(group, true); });
+    return;
+  }
   std::shared_ptr<Link> link = link_;
   // Started from the socket thread's queue, so that a Disconnect queued
   // after this finds the chain running and waits for it.
