@@ -45,9 +45,10 @@ struct SplitResult {
 // The TCP client's received byte stream and the whole frames cut from it, in
 // one array. The socket receives straight into it, the split only counts
 // the frames, and delivery hands each payload out where it lies, so a
-// received byte is written once. The one exception: a frame that cannot be
-// finished before the array's end is moved once, as soon as its length is
-// known, to the free start of the array or into a larger array.
+// received byte is written once. Bytes move only when a partial frame
+// cannot be finished where it lies (once, as soon as its length is known,
+// to the free start of the array or into a larger one) and when the array
+// grows (the waiting frames go with it).
 //
 // The unread bytes are one run [head, tail), or after a wrap two runs:
 // [head, wrapEnd) of whole frames, then [0, tail). The frames waiting for
@@ -96,14 +97,14 @@ class ReadMessage {
   template <class F>
   void ForEachMessage(F&& f) const {
     std::size_t at = head_;
-    bool first = wrapped_;
+    bool inFirstRun = wrapped_;
     for (std::size_t i = 0; i < count_; ++i) {
       const std::size_t n = ReadFrameLength(buffer_.get() + at);
       f(std::span<const std::uint8_t>(buffer_.get() + at + 4, n));
       at += 4 + n;
-      if (first && at == wrapEnd_) {
+      if (inFirstRun && at == wrapEnd_) {
         at = 0;
-        first = false;
+        inFirstRun = false;
       }
     }
   }

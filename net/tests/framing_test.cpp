@@ -116,6 +116,10 @@ TEST(FramingTest, PrepareKeepsMovesOrGrowsAndNeverTouchesWaitingFrames) {
   EXPECT_EQ(Bytes(s.Buffer(), s.Buffer() + 6), head);
   write(s, 6, rest);
   EXPECT_EQ(s.MessageCount(), 2u);
+  // The walk of the waiting frames (the queue dump's) crosses the wrap.
+  std::vector<Bytes> walked;
+  s.ForEachMessage([&walked](std::span<const std::uint8_t> m) { walked.emplace_back(m.begin(), m.end()); });
+  EXPECT_EQ(walked, (std::vector<Bytes>{Payload(4, 2), Payload(26, 3)}));
   EXPECT_EQ(PopOne(s), Payload(4, 2));
   EXPECT_FALSE(s.Wrapped());
   EXPECT_EQ(PopOne(s), Payload(26, 3));
