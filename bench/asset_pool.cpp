@@ -63,6 +63,10 @@ struct World {
   World() {
     Runtime::Debug::SetStderrEnabled(false);
     WebGLBundleCache::Initialize();
+    // Past the start, as in a running game: a record loaded at time 0 never
+    // counts as idle, and then the bundles of the held records would never
+    // come due in a process that times one size.
+    NextFrame();
   }
   void NextFrame() {
     clock.AdvanceRealTime(kFrame);

@@ -8,8 +8,9 @@
 //     most one 64 KiB receive per tick and delivers at most 200 messages per
 //     tick (both bounds show in ticks), against the bare client reading as
 //     fast as it can;
-//   - frame splitting through the TCP stream and store against memcpy of the
-//     same bytes and a naive std::deque splitter;
+//   - frame splitting through the TCP stream (receive into it, split, hand
+//     every payload out in place) against memcpy of the same bytes and a
+//     naive std::deque splitter;
 //   - Lua delivery (copy into a script string, protected call) at 200
 //     messages a frame against bare lua_pushlstring and lua_pcall.
 // `--check` fails when steady splitting allocates.
@@ -22,6 +23,7 @@
 #include <lua.hpp>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,7 +75,7 @@ std::string Payload(std::size_t n) { return std::string(n, 'p'); }
 
 std::shared_ptr<NetClient> Connect(FrameLoop& loop, int* got) {
   auto client = NetClient::Create();
-  client->AddReceiveHandler([got](const Bytes&, int) { ++*got; });
+  client->AddReceiveHandler([got](std::span<const std::uint8_t>, int) { ++*got; });
   std::optional<bool> ok;
   client->Connect("127.0.0.1", Server().Port(), false, [&ok](bool r) { ok = r; });
   while (!ok) loop.engine.RunFrame();
@@ -207,35 +209,43 @@ Bytes FrameStream(std::size_t size, std::size_t total) {
   return stream;
 }
 
-// Feeds `stream` in 64 KiB receives through the TCP stream and store, taking
-// every message out; returns the messages.
-std::size_t SplitAll(const Bytes& stream, SrpEngine::Modules::NetBuffer& buffer,
-                     SrpEngine::Modules::ReadMessage& store, Bytes& out) {
+// Hands every waiting message out in place, as the client's delivery does.
+std::size_t Deliver(SrpEngine::Modules::ReadMessage& store) {
   std::size_t messages = 0;
-  for (std::size_t at = 0; at < stream.size(); at += 65536) {
-    const std::size_t n = std::min<std::size_t>(65536, stream.size() - at);
-    const std::size_t where = buffer.Prepare(n);
-    std::memcpy(buffer.Buffer() + where, stream.data() + at, n);
-    buffer.Submit(n);
-    SrpEngine::Modules::SplitFrames(buffer, store, SrpEngine::Modules::kDefaultMaxFrameLength);
-    while (store.MessageCount() > 0) {
-      if (out.size() < store.PeekBufferLength()) out.resize(store.PeekBufferLength());
-      store.PopBuffer(out.data());
-      ++messages;
-    }
+  while (store.MessageCount() > 0) {
+    const std::span<const std::uint8_t> message = store.Front();
+    benchmark::DoNotOptimize(message.data());
+    benchmark::DoNotOptimize(message.size());
+    store.Pop();
+    ++messages;
   }
   return messages;
 }
 
+// Feeds `stream` in 64 KiB receives through the TCP stream in the client's
+// order: the next receive is prepared (and the memcpy stands for it) while
+// the frames split from the last one wait; they are handed out meanwhile.
+// Returns the messages.
+std::size_t SplitAll(const Bytes& stream, SrpEngine::Modules::ReadMessage& store) {
+  std::size_t messages = 0;
+  for (std::size_t at = 0; at < stream.size(); at += 65536) {
+    const std::size_t n = std::min<std::size_t>(65536, stream.size() - at);
+    const std::size_t where = store.Prepare(65536);
+    messages += Deliver(store);
+    std::memcpy(store.Buffer() + where, stream.data() + at, n);
+    store.Submit(n);
+    store.Split(SrpEngine::Modules::kDefaultMaxFrameLength);
+  }
+  return messages + Deliver(store);
+}
+
 void BM_Split(benchmark::State& state) {
   const Bytes stream = FrameStream(static_cast<std::size_t>(state.range(0)), 4u << 20);
-  SrpEngine::Modules::NetBuffer buffer(2 * 65536);
   SrpEngine::Modules::ReadMessage store;
-  Bytes out(16384);
-  SplitAll(stream, buffer, store, out);
+  SplitAll(stream, store);
   const long before = Bench::Allocations();
   std::size_t messages = 0;
-  for (auto _ : state) messages += SplitAll(stream, buffer, store, out);
+  for (auto _ : state) messages += SplitAll(stream, store);
   state.counters["allocs_per_frame"] = static_cast<double>(Bench::Allocations() - before) / static_cast<double>(messages);
   state.SetBytesProcessed(static_cast<std::int64_t>(stream.size() * state.iterations()));
 }
@@ -320,16 +330,14 @@ void BM_BareLuaCall(benchmark::State& state) {
 BENCHMARK(BM_BareLuaCall)->Arg(64)->Arg(1024);
 
 int CheckSteadySplittingAllocatesNothing() {
-  SrpEngine::Modules::NetBuffer buffer(2 * 65536);
   SrpEngine::Modules::ReadMessage store;
-  Bytes out(16384);
   int failures = 0;
   for (std::size_t size : {16u, 256u, 4096u, 200u * 1024u}) {
     const Bytes stream = FrameStream(size, 1u << 20);
-    SplitAll(stream, buffer, store, out);  // settle the capacities
+    SplitAll(stream, store);  // settle the capacity
     const long before = Bench::Allocations();
     std::size_t messages = 0;
-    for (int i = 0; i < 5; ++i) messages += SplitAll(stream, buffer, store, out);
+    for (int i = 0; i < 5; ++i) messages += SplitAll(stream, store);
     const long used = Bench::Allocations() - before;
     std::printf("frames of %zu bytes: %zu split, %ld allocations\n", size, messages, used);
     if (used != 0 || messages == 0) ++failures;

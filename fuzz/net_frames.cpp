@@ -1,5 +1,6 @@
 // Arbitrary bytes in arbitrary chunkings into both frame splitters (the TCP
-// stream with its payload store, and the WebSocket receive stream), checked
+// stream that hands payloads out in place, and the WebSocket receive
+// stream), checked
 // against a plain reference splitter, with a small frame cap so that
 // oversized lengths are met often.
 //
@@ -56,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool refOversized = false;
   const std::vector<Bytes> expected = Reference(stream, cap, &refOversized);
 
-  NetBuffer tcp(64);
-  ReadMessage store;
+  ReadMessage tcp(64);
   ReceiveBuffer ws;
   std::vector<Bytes> viaTcp, viaWs;
   bool tcpOversized = false, wsOversized = false;
@@ -65,16 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t cut : NetTest::RandomCuts(stream.size(), rng)) {
     const std::size_t n = cut - at;
     if (!tcpOversized) {
+      // As the client does: prepared while the last frames still wait,
+      // which are taken out while the receive is in flight.
       const std::size_t where = tcp.Prepare(n);
+      while (tcp.MessageCount() > 0) {
+        const std::span<const std::uint8_t> m = tcp.Front();
+        viaTcp.emplace_back(m.begin(), m.end());
+        tcp.Pop();
+      }
       std::copy(stream.begin() + static_cast<std::ptrdiff_t>(at), stream.begin() + static_cast<std::ptrdiff_t>(cut),
                 tcp.Buffer() + where);
       Check(tcp.Submit(n));
-      tcpOversized = SplitFrames(tcp, store, cap).oversized;
-      while (store.MessageCount() > 0) {
-        Bytes m(store.PeekBufferLength());
-        store.PopBuffer(m.data());
-        viaTcp.push_back(std::move(m));
-      }
+      tcpOversized = tcp.Split(cap).oversized;
     }
     if (!wsOversized) {
       wsOversized = ws.WriteBuffer(stream.data() + at, n, cap).oversized;
@@ -85,6 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     at = cut;
+  }
+  while (tcp.MessageCount() > 0) {
+    const std::span<const std::uint8_t> m = tcp.Front();
+    viaTcp.emplace_back(m.begin(), m.end());
+    tcp.Pop();
   }
   Check(viaTcp == expected);
   Check(viaWs == expected);

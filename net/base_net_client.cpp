@@ -74,7 +74,7 @@ void BaseNetClient::ExecuteDisconnectEvent() {
   }
 }
 
-void BaseNetClient::ExecuteReceiveEvent(const std::vector<std::uint8_t>& message, int length) {
+void BaseNetClient::ExecuteReceiveEvent(std::span<const std::uint8_t> message, int length) {
   std::shared_ptr<const ReceiveList> list = receiveEvent_;
   if (!list) return;
   for (const ReceiveHandle& handler : *list) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ namespace SrpEngine::WebGL {
 
 class BaseNetClient {
  public:
-  // `message` is the client's reused delivery array: only its first
-  // `length` bytes belong to the message, and only during the call.
-  using ReceiveDelegate = std::function<void(const std::vector<std::uint8_t>& message, int length)>;
+  // `message` views the message's `length` bytes where the client holds
+  // them; the view is valid only during the call.
+  using ReceiveDelegate = std::function<void(std::span<const std::uint8_t> message, int length)>;
   using DisconnectDelegate = std::function<void()>;
   using ConnectDelegate = std::function<void(bool isCompleted)>;
   // Subscription handles; unsubscribing takes the handle back.
@@ -56,7 +57,7 @@ class BaseNetClient {
   void ExecuteDisconnectEvent();
   // A failing handler is logged ("[NetClient]ProcessReadBuffer, Exception,
   // {0}") and the next one still runs.
-  void ExecuteReceiveEvent(const std::vector<std::uint8_t>& message, int length);
+  void ExecuteReceiveEvent(std::span<const std::uint8_t> message, int length);
 
   void SetStopProcess(bool isStop) { stopProcess = isStop; }
   bool IsStopProcess() const { return stopProcess; }

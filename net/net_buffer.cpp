@@ -14,79 +14,103 @@ std::size_t WriteFrame(std::unique_ptr<std::vector<std::uint8_t>>& stream, std::
   return frame;
 }
 
-std::size_t NetBuffer::Prepare(std::size_t length) {
-  if (buffer_.size() - writePos_ >= length) return writePos_;
-  Reserve(length + writePos_ - readPos_);
-  return writePos_;
-}
+ReadMessage::ReadMessage(std::size_t capacity)
+    : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity)), capacity_(capacity) {}
 
-void NetBuffer::Reserve(std::size_t capacity) {
-  const std::size_t unread = writePos_ - readPos_;
-  // Grows only when the whole array is too small; a stream that keeps a
-  // partial frame at its end would otherwise double on every wrap.
-  if (buffer_.size() < capacity) {
-    std::vector<std::uint8_t> grown(std::max(buffer_.size() * 2, capacity));
-    if (unread) std::memcpy(grown.data(), buffer_.data() + readPos_, unread);
-    buffer_.swap(grown);
-  } else if (readPos_ != 0 && unread) {
-    std::memmove(buffer_.data(), buffer_.data() + readPos_, unread);
+std::size_t ReadMessage::Prepare(std::size_t length) {
+  if (Empty()) {
+    head_ = split_ = tail_ = 0;
+    wrapped_ = false;
+    pendingFrame_ = 0;
   }
-  readPos_ = 0;
-  writePos_ = unread;
+  const std::size_t partial = tail_ - split_;
+  // The run from the split position must hold the receive, and the whole
+  // partial frame when its length is known, so that the frame never has to
+  // move again once more of it has arrived.
+  const std::size_t want = std::max(partial + length, pendingFrame_);
+  const std::size_t limit = wrapped_ ? head_ : capacity_;
+  if (want <= limit - split_) return tail_;
+  if (count_ == 0 && want <= capacity_) {
+    // Nothing waits: the partial frame alone moves to the start.
+    if (partial) std::memmove(buffer_.get(), buffer_.get() + split_, partial);
+    head_ = split_ = 0;
+    tail_ = partial;
+    return tail_;
+  }
+  if (!wrapped_ && want <= head_) {
+    // The delivered start of the array is free: the partial frame goes
+    // there and the waiting frames stay where they are.
+    if (partial) std::memcpy(buffer_.get(), buffer_.get() + split_, partial);
+    wrapEnd_ = split_;
+    wrapped_ = true;
+    split_ = 0;
+    tail_ = partial;
+    return tail_;
+  }
+  Grow(Waiting() + want);
+  return tail_;
 }
 
-bool NetBuffer::Submit(std::size_t length) {
-  if (length > buffer_.size() - writePos_) {
-    writePos_ = buffer_.size();
+void ReadMessage::Grow(std::size_t needed) {
+  const std::size_t waiting = Waiting();
+  const std::size_t partial = tail_ - split_;
+  const std::size_t capacity = std::max(capacity_ * 2, needed);
+  auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  std::uint8_t* out = grown.get();
+  if (wrapped_) {
+    std::memcpy(out, buffer_.get() + head_, wrapEnd_ - head_);
+    out += wrapEnd_ - head_;
+    std::memcpy(out, buffer_.get(), tail_);
+  } else if (tail_ > head_) {
+    std::memcpy(out, buffer_.get() + head_, tail_ - head_);
+  }
+  buffer_ = std::move(grown);
+  capacity_ = capacity;
+  head_ = 0;
+  split_ = waiting;
+  tail_ = waiting + partial;
+  wrapped_ = false;
+}
+
+bool ReadMessage::Submit(std::size_t length) {
+  const std::size_t limit = wrapped_ ? head_ : capacity_;
+  if (length > limit - tail_) {
+    tail_ = limit;
     return false;
   }
-  writePos_ += length;
+  tail_ += length;
   return true;
 }
 
-void NetBuffer::Consume(std::size_t length) {
-  readPos_ = length >= writePos_ - readPos_ ? writePos_ : readPos_ + length;
-  if (readPos_ >= writePos_) readPos_ = writePos_ = 0;
-}
-
-void ReadMessage::PushBuffer(const std::uint8_t* source, std::size_t length) {
-  const std::size_t at = buffer_.Prepare(length);
-  if (length) std::memcpy(buffer_.Buffer() + at, source, length);
-  buffer_.Submit(length);
-  readQueue_.push_back(length);
-}
-
-void ReadMessage::PopBuffer(std::uint8_t* out) {
-  if (readQueue_.empty()) return;
-  const std::size_t length = readQueue_.pop_front();
-  if (length) std::memcpy(out, buffer_.Buffer() + buffer_.DataStart(), length);
-  buffer_.Consume(length);
-  if (readQueue_.empty()) buffer_.Consume(buffer_.Payload());
-}
-
-const std::uint8_t* ReadMessage::PeekAt(std::size_t index, std::size_t* length) const {
-  std::size_t offset = buffer_.DataStart();
-  for (std::size_t i = 0; i < index; ++i) offset += readQueue_[i];
-  *length = readQueue_[index];
-  return buffer_.Buffer() + offset;
-}
-
-SplitResult SplitFrames(NetBuffer& stream, ReadMessage& store, std::uint64_t maxFrameLength) {
+SplitResult ReadMessage::Split(std::uint64_t maxFrameLength) {
   SplitResult result;
-  while (stream.Payload() >= 4) {
-    const std::uint8_t* at = stream.Buffer() + stream.DataStart();
-    const std::uint64_t n = ReadFrameLength(at);
+  pendingFrame_ = 0;
+  while (tail_ - split_ >= 4) {
+    const std::uint64_t n = ReadFrameLength(buffer_.get() + split_);
     if (n > maxFrameLength) {
       result.oversized = true;
       result.announced = n;
       return result;
     }
-    if (static_cast<std::uint64_t>(stream.Payload()) < n + 4) break;
-    store.PushBuffer(at + 4, static_cast<std::size_t>(n));
-    stream.Consume(static_cast<std::size_t>(n) + 4);
+    if (tail_ - split_ - 4 < n) {
+      pendingFrame_ = static_cast<std::size_t>(n) + 4;
+      break;
+    }
+    split_ += static_cast<std::size_t>(n) + 4;
+    ++count_;
     ++result.frames;
   }
   return result;
+}
+
+void ReadMessage::Pop() {
+  head_ += 4 + ReadFrameLength(buffer_.get() + head_);
+  --count_;
+  // The first run holds whole frames only, so it ends on a frame boundary.
+  if (wrapped_ && head_ == wrapEnd_) {
+    head_ = 0;
+    wrapped_ = false;
+  }
 }
 
 }  // namespace SrpEngine::Modules

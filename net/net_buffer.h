@@ -1,13 +1,9 @@
-// The byte buffers of the message client: the raw received stream, the store
-// of whole received payloads, and the splitter that cuts a stream into frames.
+// The byte buffers of the message client: the frame format's helpers and the
+// received stream from which whole frames are delivered in place.
 //
 // A frame is a 4-byte little-endian payload length N, then N payload bytes.
 // Lengths come from the peer, so they are read and compared in 64 bits and
 // held against a maximum frame length before anything grows.
-//
-// Main thread only, except that a receive in flight may write the bytes
-// after the write position (the client arms one receive at a time and
-// touches the buffer only between receives).
 #pragma once
 
 #include <cstddef>
@@ -15,8 +11,6 @@
 #include <memory>
 #include <span>
 #include <vector>
-
-#include "core/ring_queue.h"
 
 namespace SrpEngine::Modules {
 
@@ -39,62 +33,6 @@ inline void WriteFrameLength(std::uint8_t* p, std::uint32_t n) {
 // it or growing it when needed, never shrinking it; returns the frame length.
 std::size_t WriteFrame(std::unique_ptr<std::vector<std::uint8_t>>& stream, std::span<const std::uint8_t> payload);
 
-// A byte array with a read and a write position; the unread bytes lie
-// between them. The array grows and never shrinks.
-class NetBuffer {
- public:
-  explicit NetBuffer(std::size_t capacity) : buffer_(capacity) {}
-
-  std::uint8_t* Buffer() { return buffer_.data(); }
-  const std::uint8_t* Buffer() const { return buffer_.data(); }
-  std::size_t Capacity() const { return buffer_.size(); }
-  std::size_t DataStart() const { return readPos_; }
-  std::size_t WritePos() const { return writePos_; }
-  std::size_t Payload() const { return writePos_ - readPos_; }
-
-  // Room for `length` more bytes after the unread data; returns where to put them.
-  std::size_t Prepare(std::size_t length);
-  // Moves the unread bytes to the start of the array, or into a larger one
-  // (twice the old size, or `capacity` when that is larger) when the array
-  // holds fewer than `capacity` bytes.
-  void Reserve(std::size_t capacity);
-  // Advances the write position; false, with it clamped to the end, when
-  // that passes the end of the array.
-  bool Submit(std::size_t length);
-  // Advances the read position; a drained buffer starts again at 0.
-  void Consume(std::size_t length);
-
- private:
-  std::vector<std::uint8_t> buffer_;
-  std::size_t readPos_ = 0;
-  std::size_t writePos_ = 0;
-};
-
-// Whole received payloads waiting for delivery, back to back in one buffer,
-// their lengths in arrival order.
-class ReadMessage {
- public:
-  static constexpr std::size_t ReadLength = 0x10000;
-
-  ReadMessage() : buffer_(ReadLength) {}
-
-  void PushBuffer(const std::uint8_t* source, std::size_t length);
-  std::size_t MessageCount() const { return readQueue_.size(); }
-  // Length of the oldest payload; 0 when none waits.
-  std::size_t PeekBufferLength() const { return readQueue_.empty() ? 0 : readQueue_.front(); }
-  // Removes the oldest payload into the start of `out`, which holds at
-  // least PeekBufferLength() bytes.
-  void PopBuffer(std::uint8_t* out);
-  // The payload `index` places after the oldest, without removing anything
-  // (diagnostics): its bytes and length.
-  const std::uint8_t* PeekAt(std::size_t index, std::size_t* length) const;
-  const NetBuffer& buffer() const { return buffer_; }
-
- private:
-  NetBuffer buffer_;
-  Core::RingQueue<std::size_t> readQueue_;
-};
-
 // What one split found.
 struct SplitResult {
   std::size_t frames = 0;
@@ -104,8 +42,88 @@ struct SplitResult {
   std::uint64_t announced = 0;
 };
 
-// Cuts every whole frame out of the unread bytes of `stream` into `store`,
-// consuming them; a partial frame stays unread.
-SplitResult SplitFrames(NetBuffer& stream, ReadMessage& store, std::uint64_t maxFrameLength);
+// The TCP client's received byte stream and the whole frames cut from it, in
+// one array. The socket receives straight into it, the split only counts
+// the frames, and delivery hands each payload out where it lies, so a
+// received byte is written once. Bytes move only when a partial frame
+// cannot be finished where it lies (once, as soon as its length is known,
+// to the free start of the array or into a larger one) and when the array
+// grows (the waiting frames go with it).
+//
+// The unread bytes are one run [head, tail), or after a wrap two runs:
+// [head, wrapEnd) of whole frames, then [0, tail). The frames waiting for
+// delivery come first; the bytes from the split position to the tail are
+// not yet split (a partial frame once Split has run).
+//
+// Main thread only, except that the one receive in flight writes the bytes
+// after the tail that Prepare made room for: popping frames meanwhile is
+// safe, Prepare, Submit and Split are not.
+class ReadMessage {
+ public:
+  static constexpr std::size_t ReadLength = 0x10000;
+
+  explicit ReadMessage(std::size_t capacity = 2 * ReadLength);
+
+  std::uint8_t* Buffer() { return buffer_.get(); }
+  const std::uint8_t* Buffer() const { return buffer_.get(); }
+  std::size_t Capacity() const { return capacity_; }
+  std::size_t DataStart() const { return head_; }
+  std::size_t WritePos() const { return tail_; }
+  bool Wrapped() const { return wrapped_; }
+  // Nothing waits and no partial frame is held.
+  bool Empty() const { return count_ == 0 && split_ == tail_; }
+
+  // Room for `length` more bytes after the unread ones; returns where to put
+  // them. A drained stream starts again at 0.
+  std::size_t Prepare(std::size_t length);
+  // Advances the tail; false, with it clamped to the end of its run, when
+  // that passes the room there.
+  bool Submit(std::size_t length);
+  // Counts every whole frame among the bytes not yet split; a partial frame
+  // stays. An announced length over the maximum stops it (see SplitResult).
+  SplitResult Split(std::uint64_t maxFrameLength);
+
+  std::size_t MessageCount() const { return count_; }
+  // Length of the oldest payload; 0 when none waits.
+  std::size_t PeekBufferLength() const { return count_ ? ReadFrameLength(buffer_.get() + head_) : 0; }
+  // The oldest payload in place (one must wait), valid until it is popped or
+  // the stream is prepared for a receive.
+  std::span<const std::uint8_t> Front() const {
+    return {buffer_.get() + head_ + 4, ReadFrameLength(buffer_.get() + head_)};
+  }
+  // Drops the oldest payload (one must wait).
+  void Pop();
+  // Calls f(payload) for each waiting payload, oldest first (diagnostics).
+  template <class F>
+  void ForEachMessage(F&& f) const {
+    std::size_t at = head_;
+    bool inFirstRun = wrapped_;
+    for (std::size_t i = 0; i < count_; ++i) {
+      const std::size_t n = ReadFrameLength(buffer_.get() + at);
+      f(std::span<const std::uint8_t>(buffer_.get() + at + 4, n));
+      at += 4 + n;
+      if (inFirstRun && at == wrapEnd_) {
+        at = 0;
+        inFirstRun = false;
+      }
+    }
+  }
+
+ private:
+  std::size_t Waiting() const { return wrapped_ ? wrapEnd_ - head_ + split_ : split_ - head_; }
+  void Grow(std::size_t needed);
+
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t head_ = 0;
+  std::size_t split_ = 0;
+  std::size_t tail_ = 0;
+  std::size_t wrapEnd_ = 0;
+  bool wrapped_ = false;
+  std::size_t count_ = 0;
+  // The whole length (prefix included) of the partial frame at the split
+  // position once its prefix is in and checked; 0 otherwise.
+  std::size_t pendingFrame_ = 0;
+};
 
 }  // namespace SrpEngine::Modules

@@ -20,11 +20,11 @@ using Runtime::Net::TcpSocket;
 
 // What the socket thread shares with the client. The socket is created on
 // the socket thread and read on the main thread, so it is published under
-// a lock. The receive stream is written by the one receive in flight and
-// read by the main thread between receives. The send-chain state is the
-// socket thread's alone.
+// a lock. The receive stream is written by the one receive in flight (past
+// its tail) and otherwise used by the main thread only. The send-chain
+// state is the socket thread's alone.
 struct NetClient::Link {
-  explicit Link(std::size_t streamSize) : readBuffer(streamSize) {}
+  explicit Link(std::size_t streamSize) : readMessage(streamSize) {}
 
   std::shared_ptr<TcpSocket> Socket() const {
     std::lock_guard<std::mutex> lock(mutex);
@@ -57,7 +57,8 @@ struct NetClient::Link {
   mutable std::mutex mutex;
   std::shared_ptr<TcpSocket> socket;  // guarded
   bool closed = false;                // guarded
-  NetBuffer readBuffer;
+  // The received stream and its split messages.
+  ReadMessage readMessage;
   // Socket thread only: a batch is being written, and what runs when it ends.
   bool chainActive = false;
   std::function<void()> afterChain;
@@ -95,7 +96,7 @@ std::shared_ptr<NetClient> NetClient::Create() {
   return client;
 }
 
-NetClient::NetClient() : link_(std::make_shared<Link>(2 * 0x10000)), messageBuffer_(0x4000) {
+NetClient::NetClient() : link_(std::make_shared<Link>(2 * 0x10000)) {
   std::lock_guard<std::mutex> lock(LiveLock());
   Live().insert(this);
 }
@@ -128,6 +129,9 @@ int NetClient::LiveCount() {
 }
 
 bool NetClient::HasSocket() const { return link_->Socket() != nullptr; }
+
+int NetClient::ReadMessageCount() const { return static_cast<int>(link_->readMessage.MessageCount()); }
+std::size_t NetClient::ReceiveStreamCapacity() const { return link_->readMessage.Capacity(); }
 
 // Connected once the connect's outcome has reached the main thread, so that
 // what a script sees does not depend on how fast the socket thread was.
@@ -189,11 +193,15 @@ void NetClient::StartReceive() {
     RaiseDisconnectOnce();
     return;
   }
-  const std::size_t at = link_->readBuffer.Prepare(static_cast<std::size_t>(readLength_));
+  if (delivering_) {
+    receiveAfterDelivery_ = true;
+    return;
+  }
+  const std::size_t at = link_->readMessage.Prepare(static_cast<std::size_t>(readLength_));
   receiving_ = true;
   Weak weak = weak_from_this();
   std::shared_ptr<Link> link = link_;
-  socket->ReceiveAsync(link_->readBuffer.Buffer() + at, static_cast<std::size_t>(readLength_),
+  socket->ReceiveAsync(link_->readMessage.Buffer() + at, static_cast<std::size_t>(readLength_),
                        [weak, link](const IoResult& r) {
                          if (r.status == IoStatus::Closed) return;
                          if (r.status == IoStatus::Failed) {
@@ -217,10 +225,10 @@ void NetClient::StartReceive() {
 }
 
 void NetClient::ProcessReadBuffer(std::size_t length) {
-  NetBuffer& stream = link_->readBuffer;
+  ReadMessage& stream = link_->readMessage;
   if (!stream.Submit(length))
     Debug::LogError("[NetClient]ProcessReadBuffer, NetClient receive buffer submit out of range.");
-  const SplitResult split = SplitFrames(stream, readMessage_, maxFrameLength_);
+  const SplitResult split = stream.Split(maxFrameLength_);
   if (split.oversized) {
     Debug::LogError(Format("[NetClient]ProcessReadBuffer, frame length {0} over the maximum {1}, connection closed.",
                            split.announced, maxFrameLength_));
@@ -229,21 +237,27 @@ void NetClient::ProcessReadBuffer(std::size_t length) {
 }
 
 void NetClient::Update() {
-  if (stopProcess) return;
-  const int n = static_cast<int>(readMessage_.MessageCount());
+  if (stopProcess || delivering_) return;
+  ReadMessage& stream = link_->readMessage;
+  const int n = static_cast<int>(stream.MessageCount());
   if (n <= 0) return;
   // A handler may drop the scripts' last reference to this client.
   std::shared_ptr<NetClient> keep = shared_from_this();
   const int k = DeliveryCount(n, minReadMsgCountPerFrame, maxReadMsgCountPerFrame);
-  for (int i = 0; i < k && readMessage_.MessageCount() > 0; ++i) {
-    const std::size_t length = readMessage_.PeekBufferLength();
-    if (messageBuffer_.size() < length) messageBuffer_ = std::vector<std::uint8_t>(length);
-    readMessage_.PopBuffer(messageBuffer_.data());
-    ExecuteReceiveEvent(messageBuffer_, static_cast<int>(length));
+  delivering_ = true;
+  for (int i = 0; i < k && stream.MessageCount() > 0; ++i) {
+    const std::span<const std::uint8_t> message = stream.Front();
+    ExecuteReceiveEvent(message, static_cast<int>(message.size()));
+    stream.Pop();
+  }
+  delivering_ = false;
+  if (receiveAfterDelivery_) {
+    receiveAfterDelivery_ = false;
+    StartReceive();
   }
   if (n > 10 * maxReadMsgCountPerFrame && OnReadCountWarningEvent) {
     try {
-      OnReadCountWarningEvent(static_cast<int>(readMessage_.MessageCount()));
+      OnReadCountWarningEvent(static_cast<int>(stream.MessageCount()));
     } catch (const std::exception& e) {
       Debug::LogError(e.what());
     }
@@ -348,6 +362,19 @@ void NetClient::Flush() {
   std::shared_ptr<TcpSocket> socket = link_->Socket();
   writing_ = true;
   Weak weak = weak_from_this();
+  // Nothing is in flight here, so what the system takes at once leaves
+  // without a hop to the socket thread. The group still comes back through
+  // a posted task, so the queue behaves as if the socket thread had sent it.
+  while (group->Payload() > 0) {
+    WriteMessage* m = group->GetWriteMessage();
+    m->ByteSended += socket->TrySendNow(m->Buffer() + m->ByteSended, m->BufferLength() - m->ByteSended);
+    if (m->ByteSended < m->BufferLength()) break;
+    group->Pop();
+  }
+  if (group->Payload() == 0) {
+    PostToClient(weak, [group](NetClient& c) { c.OnGroupSent(group, true); });
+    return;
+  }
   std::shared_ptr<Link> link = link_;
   // Started from the socket thread's queue, so that a Disconnect queued
   // after this finds the chain running and waits for it.
@@ -428,7 +455,9 @@ void NetClient::Clear() {
 void NetClient::SetReadLength(int length) {
   if (length <= 0 || receiving_) return;
   readLength_ = length;
-  link_->readBuffer = NetBuffer(2 * static_cast<std::size_t>(length));
+  // Waiting messages and a partial frame are kept; the stream grows for the
+  // longer receives when it must.
+  if (link_->readMessage.Empty()) link_->readMessage = ReadMessage(2 * static_cast<std::size_t>(length));
 }
 
 int NetClient::ReceiveTimeout() const {
@@ -488,13 +517,12 @@ void NetClient::PrintWriteQueueDebugLog() const {
 }
 
 void NetClient::PrintReadQueueDebugLog() const {
+  const ReadMessage& stream = link_->readMessage;
   std::map<std::uint16_t, int> counts;
-  for (std::size_t i = 0; i < readMessage_.MessageCount(); ++i) {
-    std::size_t length = 0;
-    const std::uint8_t* payload = readMessage_.PeekAt(i, &length);
-    ++counts[TypeOf(payload, length)];
-  }
-  Debug::LogError(Format("total read buffer:{0}", readMessage_.MessageCount()) + "\t" + CountByType(counts));
+  stream.ForEachMessage([&counts](std::span<const std::uint8_t> payload) {
+    ++counts[TypeOf(payload.data(), payload.size())];
+  });
+  Debug::LogError(Format("total read buffer:{0}", stream.MessageCount()) + "\t" + CountByType(counts));
 }
 
 }  // namespace SrpEngine::Modules

@@ -9,6 +9,11 @@
 // frame-listener phase. One receive of at most ReadLength bytes is
 // outstanding at a time, so at most that much enters per tick.
 //
+// Received bytes. The socket receives into the stream that also holds the
+// split messages, and each message reaches the receive handlers as a view
+// of its bytes there: nothing is copied between the socket and the
+// handlers (ReadMessage says when a partial frame moves).
+//
 // Ownership. Create it through Create(); the scripts hold it through a
 // shared reference. Completions and posted tasks own only the connection's
 // shared part (socket, receive stream, batch in flight) and a weak reference
@@ -66,7 +71,7 @@ class NetClient final : public SrpEngine::WebGL::BaseNetClient, public std::enab
   void SetSendTimeout(int ms);
   void SetKeepAlive(std::uint32_t onOff, std::uint32_t keepAliveTime, std::uint32_t keepAliveInterval);
 
-  int ReadMessageCount() const { return static_cast<int>(readMessage_.MessageCount()); }
+  int ReadMessageCount() const;
   int WriteMessageCount() const;
   void PrintWriteQueueDebugLog() const;
   void PrintReadQueueDebugLog() const;
@@ -81,7 +86,7 @@ class NetClient final : public SrpEngine::WebGL::BaseNetClient, public std::enab
   std::function<void(int)> OnReadCountWarningEvent;
 
   // For inspection and tests.
-  std::size_t MessageBufferLength() const { return messageBuffer_.size(); }
+  std::size_t ReceiveStreamCapacity() const;
   bool HasSocket() const;
   bool IsConnected() const;
   bool DisconnectRaised() const { return disconnectRaised_; }
@@ -108,14 +113,16 @@ class NetClient final : public SrpEngine::WebGL::BaseNetClient, public std::enab
   std::shared_ptr<Link> link_;
   int readLength_ = 0x10000;
   std::uint64_t maxFrameLength_ = kDefaultMaxFrameLength;
-  std::vector<std::uint8_t> messageBuffer_;
   std::deque<std::shared_ptr<WriteMessageGroup>> writeQueue_;
   bool writing_ = false;
-  ReadMessage readMessage_;
   SRPScheduler::ListenerHandle handle_;
   bool listening_ = false;
   ConnectState connectState_ = ConnectState::None;
   bool receiving_ = false;
+  // Handlers are running on a view into the stream, which must not move
+  // meanwhile: a StartReceive from a handler is carried out after them.
+  bool delivering_ = false;
+  bool receiveAfterDelivery_ = false;
   bool closedByUs_ = false;
   bool disconnectRaised_ = false;
   bool cleared_ = false;

@@ -69,7 +69,7 @@ void RegisterWebGLSocketNetClient(LuaState& L) {
 }
 
 void RegisterReceiveDelegate(LuaState& L) {
-  L.RegFunction("ReceiveDelegate", DelegateFactory<void(const std::vector<std::uint8_t>&, int)>);
+  L.RegFunction("ReceiveDelegate", DelegateFactory<void(std::span<const std::uint8_t>, int)>);
 }
 void RegisterDisconnectDelegate(LuaState& L) { L.RegFunction("DisconnectDelegate", DelegateFactory<void()>); }
 void RegisterConnectDelegate(LuaState& L) { L.RegFunction("ConnectDelegate", DelegateFactory<void(bool)>); }

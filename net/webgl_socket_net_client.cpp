@@ -11,8 +11,8 @@ std::shared_ptr<WebGLSocketNetClient::BaseNetClient> WebGLSocketNetClient::Creat
 WebGLSocketNetClient::BaseNetClient::ReceiveHandle WebGLSocketNetClient::ListenMessage(
     BaseNetClient& client, ReceiveMessageDelegate receiveDelegate) {
   return client.AddReceiveHandler(
-      [fn = std::move(receiveDelegate)](const std::vector<std::uint8_t>& message, int length) {
-        if (fn) fn(std::span<const std::uint8_t>(message.data(), static_cast<std::size_t>(length)), length);
+      [fn = std::move(receiveDelegate)](std::span<const std::uint8_t> message, int length) {
+        if (fn) fn(message, length);
       });
 }
 

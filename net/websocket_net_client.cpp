@@ -156,7 +156,7 @@ void WebSocketNetClient::Update() {
         Debug::LogError(Format("[WebSocketNetClient] ProcessReadBuffer, 单条协议数据超过100K, 需要处理！ msgId={0}, size={1}kb",
                                msgId, length / 1024));
       }
-      ExecuteReceiveEvent(messageBuffer_, static_cast<int>(length));
+      ExecuteReceiveEvent(std::span<const std::uint8_t>(messageBuffer_.data(), length), static_cast<int>(length));
     }
   }
   if (lost_ && receiveBuffer_ && receiveBuffer_->MessageCount() == 0) {

@@ -11,13 +11,17 @@
 
 namespace SrpEngine::WebGL {
 
+// What an unload ask through an EntryRef reads comes first, in one cache line.
 struct WebGLBundleCache::AssetBundleItem {
-  std::string bundleName;
+  // Counts the times this storage went back to the pool: an EntryRef taken
+  // before then no longer names it.
+  std::uint64_t incarnation = 0;
   Runtime::Ref<Runtime::AssetBundle> assetBundle;
   AssetBundleState bundleState = AssetBundleState::None;
-  std::int32_t size = 0;
   std::int32_t refCount = 0;
   AssetBundleUnloadType unloadType = AssetBundleUnloadType::None;
+  std::int32_t size = 0;
+  std::string bundleName;
   // Links of the unload queue; queued is true while linked.
   bool queued = false;
   AssetBundleItem* prev = nullptr;
@@ -33,6 +37,8 @@ int WebGLBundleCache::Count() {
   return static_cast<int>(Dic().size());
 }
 
+// Entries are never freed, only moved between the map and this pool, so an
+// EntryRef always points at live storage.
 std::vector<std::unique_ptr<WebGLBundleCache::AssetBundleItem>>& WebGLBundleCache::ItemPool() {
   static auto* const pool = new std::vector<std::unique_ptr<AssetBundleItem>>();
   return *pool;
@@ -139,17 +145,30 @@ void WebGLBundleCache::ReleaseAssetBundle(std::string_view bundleName) {
 }
 
 bool WebGLBundleCache::TryAssetBundleUnloadFalse(std::string_view bundleName) {
+  EntryRef ref;
+  return TryAssetBundleUnloadFalse(bundleName, ref);
+}
+
+bool WebGLBundleCache::TryAssetBundleUnloadFalse(std::string_view bundleName, EntryRef& ref) {
   if (!isInitialized_) return false;
+  // A live entry keeps its name, and a name has one entry: no lookup needed.
+  if (ref.item && ref.item->incarnation == ref.incarnation) return TryUnloadFalse(*ref.item);
   AssetBundleItem* item = Find(bundleName);
   if (!item) {
+    ref = {};
     Runtime::Debug::LogFormat(Runtime::LogType::Error,
                               "[WebGLBundleCache] BigBug!!! ReleaseAssetBundle 释放一个不存在的AB, {0}",
                               bundleName);
     return false;
   }
-  if (item->bundleState == AssetBundleState::LoadedAndDontDestroy || !item->assetBundle) return false;
-  if (item->refCount != 1 || item->unloadType == AssetBundleUnloadType::UnloadFalse) return false;
-  Queue(*item, AssetBundleUnloadType::UnloadFalse);
+  ref = {item, item->incarnation};
+  return TryUnloadFalse(*item);
+}
+
+bool WebGLBundleCache::TryUnloadFalse(AssetBundleItem& item) {
+  if (item.bundleState == AssetBundleState::LoadedAndDontDestroy || !item.assetBundle) return false;
+  if (item.refCount != 1 || item.unloadType == AssetBundleUnloadType::UnloadFalse) return false;
+  Queue(item, AssetBundleUnloadType::UnloadFalse);
   return true;
 }
 
@@ -196,8 +215,14 @@ void WebGLBundleCache::Unload(AssetBundleItem& item) {
   const auto it = Dic().find(item.bundleName);
   std::unique_ptr<AssetBundleItem> owned = std::move(it->second);
   Dic().erase(it);
-  *owned = AssetBundleItem{};
-  ItemPool().push_back(std::move(owned));
+  Recycle(std::move(owned));
+}
+
+void WebGLBundleCache::Recycle(std::unique_ptr<AssetBundleItem> item) {
+  const std::uint64_t incarnation = item->incarnation + 1;
+  *item = AssetBundleItem{};
+  item->incarnation = incarnation;
+  ItemPool().push_back(std::move(item));
 }
 
 void WebGLBundleCache::Update() {
@@ -243,10 +268,7 @@ void WebGLBundleCache::OnGameStop() {
   open.reserve(Dic().size());
   for (auto& [name, item] : Dic()) {
     if (item->assetBundle) open.push_back(item->assetBundle);
-    item->prev = item->next = nullptr;
-    item->queued = false;
-    *item = AssetBundleItem{};
-    ItemPool().push_back(std::move(item));
+    Recycle(std::move(item));
   }
   Dic().clear();
   queueHead_ = queueTail_ = cursor_ = nullptr;

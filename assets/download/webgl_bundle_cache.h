@@ -30,6 +30,8 @@ class WebGLAssetDatabase;
 class WebGLBaseRes;
 
 class WebGLBundleCache {
+  struct AssetBundleItem;
+
  public:
   enum class AssetBundleState : std::int32_t { None = 0, Loaded = 1, LoadedAndDontDestroy = 2 };
   enum class AssetBundleUnloadType : std::int32_t { None = 0, UnloadTrue = 1, UnloadFalse = 2 };
@@ -59,6 +61,19 @@ class WebGLBundleCache {
   // loaded objects, and takes that reference over (the caller must not
   // release it). False otherwise.
   static bool TryAssetBundleUnloadFalse(std::string_view bundleName);
+  // The entry a name was last found at, so that a caller asking about the
+  // same bundle again and again (the pool's sweep) skips the name lookup. It
+  // goes stale once that entry is unloaded or the game stops; a stale one is
+  // looked up again by name.
+  struct EntryRef {
+    AssetBundleItem* item = nullptr;
+    std::uint64_t incarnation = 0;
+  };
+  // The same as the call above; `ref` is refreshed whenever it had gone stale.
+  static bool TryAssetBundleUnloadFalse(std::string_view bundleName, EntryRef& ref);
+  static void Prefetch(const EntryRef& ref) {
+    if (ref.item) __builtin_prefetch(ref.item);
+  }
   // Hands one reference over, released in the first Update at or after now + cacheTime.
   static void DelayReleaseAssetBundle(std::string_view bundleName, float cacheTime);
   // Due delayed releases, then one unload step.
@@ -81,7 +96,6 @@ class WebGLBundleCache {
   static std::int64_t totalABSizeInMemPolicy() { return totalABSizeInMemPolicy_; }
 
  private:
-  struct AssetBundleItem;
   struct DelayReleaseItem {
     std::string bundleName;
     float unloadTime = 0.0f;
@@ -95,6 +109,8 @@ class WebGLBundleCache {
   static void Queue(AssetBundleItem& item, AssetBundleUnloadType type);
   static void Unlink(AssetBundleItem& item);
   static void Unload(AssetBundleItem& item);
+  static bool TryUnloadFalse(AssetBundleItem& item);
+  static void Recycle(std::unique_ptr<AssetBundleItem> item);
 
   static inline bool isInitialized_ = false;
   static inline AssetBundleItem* queueHead_ = nullptr;

@@ -206,6 +206,7 @@ void WebGLAssetPools::AssetBundleItem::Clear() {
   waitDownloadIter = downloadFailIter = allIter = nullptr;
   waitUnloadLink = {};
   assetRecordCount = 0;
+  cacheEntry = {};
   inAbDic = false;
   pendingDownloads = 0;
 }
@@ -1110,7 +1111,7 @@ void WebGLAssetPools::CountLoadedInBundle(const AssetItem& item, AssetBundleItem
   }
   if (bundle.loadedAssetCount >= bundle.abAssetCount && bundle.depAbItems.empty() &&
       bundle.loadState == LoadState::LoadSucc &&
-      WebGLBundleCache::TryAssetBundleUnloadFalse(bundle.bundleName)) {
+      WebGLBundleCache::TryAssetBundleUnloadFalse(bundle.bundleName, bundle.cacheEntry)) {
     bundle.loadState = LoadState::LoadSuccButUnloadFlase;
     bundle.assetBundle.Reset();
   }
@@ -1206,6 +1207,8 @@ void WebGLAssetPools::UnloadAssetPass() {
     l.cursor = l.Next(&item);
     Prefetch(l.cursor);
     if (warm && waitUnloadABList.removals() == removals) {
+      // Its bundle-cache entry too: the bundle pass may ask about it.
+      WebGLBundleCache::Prefetch(warm->cacheEntry);
       warm = waitUnloadABList.Next(warm);
       Prefetch(warm);
     }
@@ -1310,7 +1313,7 @@ void WebGLAssetPools::UnloadBundlePass() {
   const float now = WebGLFrameTime();
   const bool low = WebGLMemory::memoryCapacity == WebGLMemory::MemoryCapacity::Low;
   const auto dropBundle = [&](AssetBundleItem& bundle) {
-    if (!WebGLBundleCache::TryAssetBundleUnloadFalse(bundle.bundleName)) return false;
+    if (!WebGLBundleCache::TryAssetBundleUnloadFalse(bundle.bundleName, bundle.cacheEntry)) return false;
     l.Remove(&bundle);
     bundle.assetBundle.Reset();
     bundle.loadState = LoadState::LoadSuccButUnloadFlase;
@@ -1324,6 +1327,9 @@ void WebGLAssetPools::UnloadBundlePass() {
     if (bundle.loadState == LoadState::WaitLoad || bundle.loadState == LoadState::Loading) break;
     l.cursor = l.Next(&bundle);
     Prefetch(l.cursor);
+    // The next record's bundle-cache entry is asked about as often as the
+    // record is looked at (a refused bundle is asked again at every visit).
+    if (l.cursor) WebGLBundleCache::Prefetch(l.cursor->cacheEntry);
     const bool succ = bundle.loadState == LoadState::LoadSucc;
     if (bundle.loadState == LoadState::None || bundle.loadState == LoadState::LoadFail ||
         bundle.loadState == LoadState::LoadBeCancel) {
@@ -1346,8 +1352,10 @@ void WebGLAssetPools::UnloadBundlePass() {
       if (low && bundle.lastLoadAssetEndTime > 0.0f) {
         const float idleFor = now - bundle.lastLoadAssetEndTime;
         const auto autoIdle = static_cast<float>(setting_.autoUnloadFalseInOverTime);
+        // The name is read only when the idle time alone does not decide.
         if (idleFor >= std::min(kIconIdleSeconds, autoIdle) && bundle.depAbItems.empty() &&
-            idleFor >= (IsIconBundle(bundle.bundleName) ? kIconIdleSeconds : autoIdle)) {
+            (idleFor >= std::max(kIconIdleSeconds, autoIdle) ||
+             idleFor >= (IsIconBundle(bundle.bundleName) ? kIconIdleSeconds : autoIdle))) {
           if (dropBundle(bundle)) bundle.lastLoadAssetEndTime = 0.0f;
           settledHere = true;  // dropped, or passed over when the cache refused
         }

@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assets/download/webgl_bundle_cache.h"
 #include "assets/pools/intrusive_record_list.h"
 #include "assets/load_types.h"
 #include "assets/pools/record_name_index.h"
@@ -143,6 +144,9 @@ class WebGLAssetPools {
     float lastLoadAssetEndTime = 0.0f;
     RecordLink<AssetBundleItem> waitUnloadLink;  // membership of the bundle sweep
     std::int32_t assetRecordCount = 0;           // assets.size(), beside the sweep's other fields
+    // Where the bundle cache keeps this bundle, so that the sweep's repeated
+    // unload asks cost no name lookup.
+    WebGLBundleCache::EntryRef cacheEntry;
     StringMap<AssetItem*> assets;
     std::vector<DepAbItem*> depAbItems;  // manifest order
     std::string bundleName;

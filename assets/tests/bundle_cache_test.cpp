@@ -166,6 +166,42 @@ TEST_F(BundleCacheTest, TakingAnUnloadFalseBundleInheritsTheGivenUpReference) {
   EXPECT_EQ(WebGLBundleCache::Count(), 0);
 }
 
+// The pool's sweep asks about the same bundle again and again through an
+// EntryRef: it must answer about the bundle it names, live, and never about
+// another bundle that reuses the entry's storage later.
+TEST_F(BundleCacheTest, UnloadAskThroughAnEntryRefFollowsItsBundle) {
+  Cache("held");
+  WebGLBundleCache::GetAssetBundle("held");
+  WebGLBundleCache::GetAssetBundle("held");
+  WebGLBundleCache::EntryRef ref;
+  EXPECT_FALSE(WebGLBundleCache::TryAssetBundleUnloadFalse("held", ref));  // two holders
+  WebGLBundleCache::ReleaseAssetBundle("held");
+  EXPECT_TRUE(WebGLBundleCache::TryAssetBundleUnloadFalse("held", ref));  // the count as it is now
+  EXPECT_EQ(WebGLBundleCache::UnloadType("held"), UnloadType::UnloadFalse);
+  WebGLBundleCache::Update();
+  ASSERT_EQ(WebGLBundleCache::Count(), 0);
+
+  // The next bundle takes the unloaded entry's storage; the old ref is stale.
+  Cache("other");
+  WebGLBundleCache::GetAssetBundle("other");
+  EXPECT_FALSE(WebGLBundleCache::TryAssetBundleUnloadFalse("held", ref));
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "释放一个不存在的AB, held"), 1);
+  EXPECT_EQ(WebGLBundleCache::UnloadType("other"), UnloadType::None);
+  EXPECT_EQ(WebGLBundleCache::RefCount("other"), 1);
+
+  // Asked again once queued, it refuses; after a stop the same name, cached
+  // again, is found by name again.
+  WebGLBundleCache::EntryRef otherRef;
+  EXPECT_TRUE(WebGLBundleCache::TryAssetBundleUnloadFalse("other", otherRef));
+  EXPECT_FALSE(WebGLBundleCache::TryAssetBundleUnloadFalse("other", otherRef));
+  WebGLBundleCache::OnGameStop();
+  WebGLBundleCache::Initialize();
+  Cache("other");
+  WebGLBundleCache::GetAssetBundle("other");
+  EXPECT_TRUE(WebGLBundleCache::TryAssetBundleUnloadFalse("other", otherRef));
+  EXPECT_EQ(WebGLBundleCache::UnloadType("other"), UnloadType::UnloadFalse);
+}
+
 TEST_F(BundleCacheTest, DelayedReleaseHappensOnTime) {
   Runtime::Ref<Runtime::AssetBundle> bundle = Cache("d");
   WebGLBundleCache::GetAssetBundle("d");

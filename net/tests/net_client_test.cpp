@@ -22,7 +22,7 @@ class NetClientTest : public NetFixture {
   // A client with one receive handler recording every message, connected.
   std::shared_ptr<NetClient> Open(bool startReceive = true) {
     auto c = NetClient::Create();
-    c->AddReceiveHandler([this](const std::vector<std::uint8_t>& m, int n) { got.push_back(Text(m, n)); });
+    c->AddReceiveHandler([this](std::span<const std::uint8_t> m, int n) { got.push_back(Text(m, n)); });
     c->AddDisconnectHandler([this] { ++disconnects; });
     std::optional<bool> result;
     c->Connect(TestSupport::LoopbackGameServer::kHost, server.Port(), false, [&result](bool ok) { result = ok; });
@@ -44,7 +44,7 @@ TEST_F(NetClientTest, FramesOfEverySizeComeBackByteEqualAndInOrder) {
     StartServer(b);
     auto c = Open();
     std::vector<std::string> second;
-    c->AddReceiveHandler([&second](const std::vector<std::uint8_t>& m, int n) { second.push_back(Text(m, n)); });
+    c->AddReceiveHandler([&second](std::span<const std::uint8_t> m, int n) { second.push_back(Text(m, n)); });
     const std::vector<std::size_t> sizes = stride ? std::vector<std::size_t>{0, 1, 16383, 16385, 70000}
                                                   : std::vector<std::size_t>{0, 1, 16383, 16385, 70000, 300000};
     std::vector<std::string> sent;
@@ -55,7 +55,8 @@ TEST_F(NetClientTest, FramesOfEverySizeComeBackByteEqualAndInOrder) {
     ASSERT_TRUE(RunUntil([&] { return got.size() == sent.size(); }, std::chrono::seconds(30)));
     EXPECT_EQ(got, sent);
     EXPECT_EQ(second, sent);
-    EXPECT_EQ(c->MessageBufferLength(), sizes.back());
+    // Handed out in place, so the largest frame lay whole in the stream.
+    EXPECT_GE(c->ReceiveStreamCapacity(), sizes.back() + 4);
     EXPECT_EQ(disconnects, 0);
   }
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ class NetFixture : public CoreTest::ModuleEngineTest {
   int frames = 0;
 };
 
-inline std::string Text(const std::vector<std::uint8_t>& message, int length) {
+inline std::string Text(std::span<const std::uint8_t> message, int length) {
   return std::string(message.begin(), message.begin() + length);
 }
 inline std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }

@@ -186,7 +186,7 @@ class WebSocketNetClientTest : public WebSocketFixture {
   }
   std::shared_ptr<WebSocketNetClient> Open(bool waitOpen = true) {
     auto c = WebSocketNetClient::Create();
-    c->AddReceiveHandler([this](const std::vector<std::uint8_t>& m, int n) { got.push_back(Text(m, n)); });
+    c->AddReceiveHandler([this](std::span<const std::uint8_t> m, int n) { got.push_back(Text(m, n)); });
     c->AddDisconnectHandler([this] { ++disconnects; });
     c->Connect("127.0.0.1", server.Port(), false, [this](bool ok) { connected = ok; });
     if (waitOpen) {

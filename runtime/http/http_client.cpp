@@ -443,6 +443,8 @@ void HttpClient::Finish(WebRequest& request, int curlCode) {
 
 void HttpClient::Poll() {
   if (polling_ || multi_ == nullptr) return;
+  // Nothing to drive or hand out: an idle frame costs no transfer step.
+  if (inFlight_.empty() && finishing_.empty() && callbacks_.empty()) return;
   polling_ = true;
   pollBudget_ = bodyBytesPerPoll_ == 0 ? std::numeric_limits<std::int64_t>::max()
                                        : static_cast<std::int64_t>(bodyBytesPerPoll_);

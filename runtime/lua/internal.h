@@ -17,7 +17,7 @@ struct Keys {
   static const char shared;      // registry, weak values: address -> userdata
   static const char staticMeta;  // registry: metatable of class tables and static libraries
   static const char eventMeta;   // registry: metatable of event proxies
-  static const char runtime;     // registry: beat tables and routine functions
+  static const char runtime;     // registry: the routine functions
   static const char boxTag;      // first word of object userdata
   static const char int64Tag;    // first word of int64 userdata
   static const char enumTag;     // first word of enum userdata

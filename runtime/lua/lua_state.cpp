@@ -111,6 +111,9 @@ LuaState::Hook& PostBaseLibsHook() {
 
 enum LoadStatus { kLoaded = 0, kNotFound = 1, kLoadError = 2 };
 
+// The globals the runtime's start-up script makes, in LuaState::Beat order.
+constexpr const char* kBeatNames[] = {"UpdateBeat", "LateUpdateBeat", "FixedUpdateBeat"};
+
 // Every chunk is compiled from source: bytecode can be crafted to read and
 // write memory the VM never checks, so binary chunks are refused everywhere.
 constexpr const char* kTextOnly = "t";
@@ -312,6 +315,7 @@ void LuaState::Dispose() {
   lua_close(L);
   pendingRelease_.clear();
   liveRefs_ = 0;
+  for (int& ref : beatRefs_) ref = LUA_NOREF;
   scopes_.clear();
 }
 
@@ -402,9 +406,15 @@ void LuaState::Start() {
   lua_setfield(L_, -2, "stepRoutines");
   lua_getfield(L_, -2, "routineCount");
   lua_setfield(L_, -2, "routineCount");
-  for (const char* beat : {"UpdateBeat", "LateUpdateBeat", "FixedUpdateBeat"}) {
-    lua_getglobal(L_, beat);
-    lua_setfield(L_, -2, beat);
+  for (int beat = 0; beat < kBeatCount; ++beat) {
+    lua_getglobal(L_, kBeatNames[beat]);
+    luaL_unref(L_, LUA_REGISTRYINDEX, beatRefs_[beat]);
+    if (lua_isnil(L_, -1)) {
+      lua_pop(L_, 1);
+      beatRefs_[beat] = LUA_NOREF;
+    } else {
+      beatRefs_[beat] = luaL_ref(L_, LUA_REGISTRYINDEX);
+    }
   }
   lua_pop(L_, 2);
 }
@@ -505,8 +515,8 @@ void LuaState::SetGlobalFunction(std::string_view name, lua_CFunction fn) {
   lua_rawset(L_, LUA_GLOBALSINDEX);
 }
 
-CallResult LuaState::FireBeat(const char* field, int nargs) {
-  // The arguments are on the stack; the beat goes below them.
+CallResult LuaState::FireRuntime(const char* field, int nargs) {
+  // The arguments are on the stack; the function goes below them.
   detail::PushRegistryTable(L_, &detail::Keys::runtime);
   lua_getfield(L_, -1, field);
   lua_remove(L_, -2);
@@ -518,32 +528,43 @@ CallResult LuaState::FireBeat(const char* field, int nargs) {
   return detail::TryCall(L_, *link_, nargs, 0);
 }
 
+CallResult LuaState::FireBeat(Beat beat, int nargs) {
+  // The arguments are on the stack; the beat goes below them.
+  if (beatRefs_[beat] == LUA_NOREF) {
+    lua_pop(L_, nargs);
+    return {false, std::string("Lua table ") + kBeatNames[beat] + " not exists"};
+  }
+  lua_rawgeti(L_, LUA_REGISTRYINDEX, beatRefs_[beat]);
+  lua_insert(L_, -(nargs + 1));
+  return detail::TryCall(L_, *link_, nargs, 0);
+}
+
 CallResult LuaState::UpdateBeat(float deltaTime, float unscaledDeltaTime) {
   if (!L_) return {false, "Lua state is closed"};
   RUNTIME_LUA_STACK_CHECK(L_, 0);
   lua_pushnumber(L_, deltaTime);
   lua_pushnumber(L_, unscaledDeltaTime);
-  return FireBeat("UpdateBeat", 2);
+  return FireBeat(kUpdateBeat, 2);
 }
 
 CallResult LuaState::LateUpdateBeat() {
   if (!L_) return {false, "Lua state is closed"};
   RUNTIME_LUA_STACK_CHECK(L_, 0);
-  return FireBeat("LateUpdateBeat", 0);
+  return FireBeat(kLateUpdateBeat, 0);
 }
 
 CallResult LuaState::FixedUpdateBeat(float fixedDeltaTime) {
   if (!L_) return {false, "Lua state is closed"};
   RUNTIME_LUA_STACK_CHECK(L_, 0);
   lua_pushnumber(L_, fixedDeltaTime);
-  return FireBeat("FixedUpdateBeat", 1);
+  return FireBeat(kFixedUpdateBeat, 1);
 }
 
 CallResult LuaState::ResumeRoutines(float deltaTime) {
   if (!L_) return {false, "Lua state is closed"};
   RUNTIME_LUA_STACK_CHECK(L_, 0);
   lua_pushnumber(L_, deltaTime);
-  return FireBeat("stepRoutines", 1);
+  return FireRuntime("stepRoutines", 1);
 }
 
 int LuaState::RoutineCount() {

@@ -178,7 +178,9 @@ class LuaState {
   int Ref(lua_State* L, int index);  // counts; L is any thread of this state
   void Unref(int ref);
   void QueueUnref(int ref) { pendingRelease_.push_back(ref); }
-  CallResult FireBeat(const char* field, int nargs);
+  enum Beat { kUpdateBeat, kLateUpdateBeat, kFixedUpdateBeat, kBeatCount };
+  CallResult FireBeat(Beat beat, int nargs);
+  CallResult FireRuntime(const char* field, int nargs);
   void OpenRuntimeLibs();
   static int LazyIndex(lua_State* L);
   bool OpenLazyType(const std::string& fullName);
@@ -194,6 +196,9 @@ class LuaState {
   std::shared_ptr<detail::StateLink> link_;
   int liveRefs_ = 0;
   std::vector<int> pendingRelease_;
+  // The beat tables Start took, held in the registry so that a beat finds
+  // its table without a lookup by name every frame.
+  int beatRefs_[kBeatCount] = {LUA_NOREF, LUA_NOREF, LUA_NOREF};
   std::unordered_map<ClassKey, ClassInfo> classes_;
   struct OpenScope {
     Scope kind;

@@ -268,6 +268,12 @@ void TcpSocket::SendAsync(const std::uint8_t* data, std::size_t size, IoCallback
     asio::post(SocketThread::Instance().io(), std::move(start));
 }
 
+std::size_t TcpSocket::TrySendNow(const std::uint8_t* data, std::size_t size) {
+  if (size == 0 || !Connected()) return 0;
+  const ssize_t n = ::send(NativeHandle(), data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void TcpSocket::Post(std::function<void()> job) {
   auto self = shared_from_this();
   asio::post(SocketThread::Instance().io(), [self, job = std::move(job)] { job(); });

@@ -104,6 +104,12 @@ class TcpSocket : public std::enable_shared_from_this<TcpSocket> {
   void CloseNow();
 
   // ---- any thread ----
+  // Writes what the system takes at once of the bytes, without waiting and
+  // without the socket thread; returns how many: 0 when it takes none, when
+  // the socket is not connected, or on a failure (which the next
+  // asynchronous send then meets and reports). Only while no send of this
+  // socket is pending, and not racing the caller's own Close.
+  std::size_t TrySendNow(const std::uint8_t* data, std::size_t size);
   // Marks the socket closed at once and closes it on the socket thread.
   void Close();
   bool IsClosed() const { return closed_.load(); }

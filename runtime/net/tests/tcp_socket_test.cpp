@@ -110,6 +110,33 @@ TEST_F(SocketTest, ConnectReceiveAndSendCompleteOnTheSocketThread) {
   EXPECT_EQ(std::string(in.begin(), in.begin() + static_cast<long>(got)), frame);
 }
 
+// From the calling thread and without waiting: a reader that keeps up takes
+// a small frame whole; a peer that reads nothing lets the system's buffers
+// fill, and then a call takes less than asked instead of blocking; a closed
+// socket takes nothing.
+TEST_F(SocketTest, TrySendNowWritesWhatTheSystemTakesAtOnce) {
+  const auto bytes = [](const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); };
+  auto s = Connected();
+  const std::string frame = TestSupport::Frame("now");
+  EXPECT_EQ(s->TrySendNow(bytes(frame), frame.size()), frame.size());
+  ASSERT_TRUE(server.WaitFor([&] { return server.ReceivedCount() == 1; }));
+  EXPECT_EQ(server.Received()[0], "now");
+  s->Close();
+  EXPECT_EQ(s->TrySendNow(bytes(frame), frame.size()), 0u);
+
+  server.Stop();
+  TestSupport::GameServerBehaviour b;
+  b.after = TestSupport::GameServerBehaviour::After::NoRead;
+  server.SetBehaviour(b);
+  ASSERT_TRUE(server.Start());
+  auto slow = Connected();
+  const std::vector<std::uint8_t> chunk(1 << 20, 7);
+  bool shortWrite = false;
+  for (int i = 0; i < 256 && !shortWrite; ++i) shortWrite = slow->TrySendNow(chunk.data(), chunk.size()) < chunk.size();
+  EXPECT_TRUE(shortWrite);
+  slow->Close();
+}
+
 TEST_F(SocketTest, ARefusedConnectFailsWithTheSystemsMessage) {
   TestSupport::RefusingPort refusing;
   auto s = TcpSocket::Create({"127.0.0.1", false}, nullptr);
