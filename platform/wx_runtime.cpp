@@ -21,6 +21,54 @@ void WxUserInfoResponse::VisitFields(Runtime::FieldVisitor& v) {
   Runtime::Visit(v, "cloudID", cloudID);
 }
 
+void WxInnerAudioContext::Play() {
+  if (destroyed_) return;
+  ++plays_;
+  playing_ = true;
+}
+
+void WxInnerAudioContext::Stop() {
+  if (destroyed_) return;
+  ++stops_;
+  playing_ = false;
+}
+
+void WxInnerAudioContext::Destroy() {
+  destroyed_ = true;
+  playing_ = false;
+  canplay_.clear();
+  ended_.clear();
+}
+
+void WxInnerAudioContext::Raise(const std::vector<std::function<void()>>& handlers) {
+  // A copy: a handler may remove the handlers while they run.
+  const std::vector<std::function<void()>> now = handlers;
+  for (const auto& h : now) {
+    if (h) h();
+  }
+}
+
+void WxInnerAudioContext::RaiseCanplay() {
+  if (!destroyed_) Raise(canplay_);
+}
+
+void WxInnerAudioContext::RaiseEnded() {
+  if (destroyed_) return;
+  playing_ = false;
+  Raise(ended_);
+}
+
+WxInnerAudioContext* WxRuntime::CreateInnerAudioContext(const WxInnerAudioContextParam& param) {
+  innerAudioContexts.push_back(std::make_unique<WxInnerAudioContext>(param));
+  return innerAudioContexts.back().get();
+}
+
+int WxRuntime::innerAudioContextsDestroyed() const {
+  int n = 0;
+  for (const auto& c : innerAudioContexts) n += c->destroyed() ? 1 : 0;
+  return n;
+}
+
 WxRuntime& WxRuntime::Current() {
   static WxRuntime runtime;
   return runtime;

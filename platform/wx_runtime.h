@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,6 +62,55 @@ struct WxButton {
   bool shown = true;
 };
 
+// The parameter record an inner-audio context is made from.
+struct WxInnerAudioContextParam {
+  std::string src;
+  double startTime = 0;
+  bool autoplay = false;
+  double volume = 1;
+  bool loop = false;
+  double playbackRate = 1;
+  bool needDownload = false;
+};
+
+// One inner-audio context. Tests raise its can-play and ended events; once
+// destroyed it raises nothing and ignores play and stop.
+class WxInnerAudioContext {
+ public:
+  explicit WxInnerAudioContext(WxInnerAudioContextParam p) : param(std::move(p)), loop(param.loop), volume(param.volume) {}
+
+  // The record it was made from, as it was then.
+  const WxInnerAudioContextParam param;
+  bool loop;
+  double volume;
+
+  void OnCanplay(std::function<void()> handler) { canplay_.push_back(std::move(handler)); }
+  // Removes every can-play handler.
+  void OffCanplay() { canplay_.clear(); }
+  void OnEnded(std::function<void()> handler) { ended_.push_back(std::move(handler)); }
+  void Play();
+  void Stop();
+  void Destroy();
+
+  bool playing() const { return playing_; }
+  bool destroyed() const { return destroyed_; }
+  int plays() const { return plays_; }
+  int stops() const { return stops_; }
+  std::size_t canplayHandlers() const { return canplay_.size(); }
+
+  // Test side: the runtime's events. Ended also ends playing.
+  void RaiseCanplay();
+  void RaiseEnded();
+
+ private:
+  static void Raise(const std::vector<std::function<void()>>& handlers);
+  std::vector<std::function<void()>> canplay_, ended_;
+  bool playing_ = false;
+  bool destroyed_ = false;
+  int plays_ = 0;
+  int stops_ = 0;
+};
+
 class WxRuntime {
  public:
   using StorageValue = std::variant<std::int32_t, float, std::string>;
@@ -98,6 +148,13 @@ class WxRuntime {
   int liveButtons = 0;
   // The show and hide handlers registered with the runtime.
   std::function<void()> onShow, onHide;
+
+  // Inner-audio contexts: every one made is kept (destroyed ones too) so
+  // tests can reach it after its owner let go.
+  WxInnerAudioContext* CreateInnerAudioContext(const WxInnerAudioContextParam& param);
+  std::vector<std::unique_ptr<WxInnerAudioContext>> innerAudioContexts;
+  int innerAudioContextsMade() const { return static_cast<int>(innerAudioContexts.size()); }
+  int innerAudioContextsDestroyed() const;
 };
 
 }  // namespace Platform

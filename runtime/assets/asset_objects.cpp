@@ -113,6 +113,20 @@ int AudioClip::samples() const {
   return static_cast<int>(s);
 }
 
+void AudioClip::SetData(std::vector<float> interleaved, int channels, int frequency) {
+  channels_ = channels > 0 ? channels : 1;
+  frequency_ = frequency > 0 ? frequency : 1;
+  data_ = std::move(interleaved);
+  length_ = static_cast<float>(static_cast<double>(data_.size() / static_cast<std::size_t>(channels_)) / frequency_);
+  loadState_ = AudioDataLoadState::Loaded;
+}
+
+bool AudioClip::UnloadAudioData() {
+  std::vector<float>().swap(data_);
+  loadState_ = AudioDataLoadState::Unloaded;
+  return true;
+}
+
 namespace {
 
 // Pairs each object and component of a stored hierarchy with its copy.

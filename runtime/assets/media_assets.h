@@ -27,6 +27,8 @@ class Font final : public Object {
   std::vector<std::string> fontNames_;
 };
 
+enum class AudioDataLoadState { Unloaded, Loading, Loaded, Failed };
+
 class AudioClip final : public Object {
   RUNTIME_OBJECT(AudioClip, Object)
  public:
@@ -38,6 +40,16 @@ class AudioClip final : public Object {
   int frequency() const { return frequency_; }
   // Sample frames: length times frequency, clamped to [0, INT32_MAX].
   int samples() const;
+
+  // Decoded sample data (interleaved, in [-1, 1]); a bundle clip carries its
+  // facts only and counts as loaded without data.
+  const std::vector<float>& data() const { return data_; }
+  // Takes over decoded samples; length follows from the frames and frequency.
+  void SetData(std::vector<float> interleaved, int channels, int frequency);
+  // Frees the sample data; the clip keeps its length, channels and frequency.
+  bool UnloadAudioData();
+  AudioDataLoadState loadState() const { return loadState_; }
+
   void VisitFields(FieldVisitor& v) override {
     Visit(v, "length", length_);
     Visit(v, "channels", channels_);
@@ -48,6 +60,8 @@ class AudioClip final : public Object {
   float length_ = 0;
   int channels_ = 1;
   int frequency_ = 44100;
+  std::vector<float> data_;
+  AudioDataLoadState loadState_ = AudioDataLoadState::Loaded;
 };
 
 }  // namespace Runtime
