@@ -17,7 +17,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 void Put16(Bytes& b, unsigned v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); }
 void Put32(Bytes& b, std::uint32_t v) { Put16(b, v & 0xFFFF); Put16(b, v >> 16); }
-void Tag(Bytes& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void Tag(Bytes& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(t[i]));
+}
 
 struct Spec {
   unsigned format = 1;  // 1 PCM, 3 float, anything else unknown
@@ -39,7 +41,7 @@ Bytes Build(const Spec& s) {
   if (s.oddChunk) {
     Tag(b, "LIST");
     Put32(b, 3);
-    b.insert(b.end(), {'a', 'b', 'c', 0});
+    for (std::uint8_t c : {'a', 'b', 'c', '\0'}) b.push_back(c);
   }
   const unsigned align = s.blockAlign >= 0 ? static_cast<unsigned>(s.blockAlign) : s.channels * s.bits / 8;
   Tag(b, "fmt ");
