@@ -27,6 +27,7 @@
 #include "audio/audio_manager.h"
 #include "audio/audio_single_controller.h"
 #include "audio/audio_source_pool.h"
+#include "bench/bench_main.h"
 #include "bench/counting_allocator.h"
 #include "runtime/audio/audio_source.h"
 #include "runtime/clock.h"
@@ -272,11 +273,4 @@ int Check() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--check") return Check();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Bench::Main(argc, argv, Check); }

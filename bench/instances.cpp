@@ -16,7 +16,6 @@
 #include <array>
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "assets/asset_settings_types.h"
@@ -25,6 +24,7 @@
 #include "assets/download/webgl_asset_bundle_manifest.h"
 #include "assets/download/webgl_bundle_cache.h"
 #include "assets/webgl_memory.h"
+#include "bench/bench_main.h"
 #include "bench/counting_allocator.h"
 #include "bench/xorshift.h"
 #include "core/srp_time.h"
@@ -237,11 +237,4 @@ int Check() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--check") return Check();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Bench::Main(argc, argv, Check); }

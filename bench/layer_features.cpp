@@ -9,9 +9,9 @@
 
 #include <cstdio>
 #include <memory>
-#include <string_view>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "bench/counting_allocator.h"
 #include "render/features/depth_map_requests.h"
 #include "render/features/layer_draw_components.h"
@@ -463,10 +463,4 @@ int Check() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == "--check") return Check();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return Bench::Main(argc, argv, Check); }
