@@ -34,6 +34,8 @@
 #include "host/webgl_loader_view.h"
 #include "platform/engine_facts.h"
 #include "platform/webgl_plat_setting.h"
+#include "render/features/post_effect_helper.h"
+#include "render/features/water_wave.h"
 #include "render/pipeline/feature_settings.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_asset.h"
@@ -231,6 +233,18 @@ Qel::Rendering::SRP::QelRenderPipelineAsset* ProjectPipelineAsset(const std::fil
   return asset;
 }
 
+// A wave or a timed distortion still plays on a camera of the scene.
+bool PostEffectsPlaying(const Qel::Rendering::SRP::Samples::SampleScene& scene) {
+  namespace SRP = Qel::Rendering::SRP;
+  for (Runtime::Camera* camera : scene.cameras) {
+    Runtime::GameObject* go = camera ? camera->gameObject() : nullptr;
+    if (!go) continue;
+    if (auto* wave = go->GetComponent<SRP::WaterWaveCom>(); wave && wave->isPlaying()) return true;
+    if (auto* helper = go->GetComponent<SRP::PostEffectHelper>(); helper && helper->IsPlaying()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // The hero's stripped body restored the way the actor factory does it: a
@@ -355,6 +369,7 @@ int main(int argc, char** argv) {
   Qel::Rendering::SRP::Samples::SampleScene renderScene = Qel::Rendering::SRP::Samples::BuildMainAndUI(
       uiCameraObject ? uiCameraObject->GetComponent<Runtime::Camera>() : nullptr);
   Qel::Rendering::SRP::Samples::AddLayerFeatures(renderScene);
+  Qel::Rendering::SRP::Samples::AddPostEffects(renderScene);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
@@ -379,8 +394,9 @@ int main(int argc, char** argv) {
     }
     // The loading view's percentage runs on for up to a second after the
     // last report; let it settle before it is shown.
+    // So does a post effect the scripts started on the main camera.
     const auto settling = Clock::now();
-    while (LoadingViewAnimating() && SecondsSince(settling) < 2.0) {
+    while ((LoadingViewAnimating() || PostEffectsPlaying(renderScene)) && SecondsSince(settling) < 2.0) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
       ++ran;
@@ -446,6 +462,12 @@ int main(int argc, char** argv) {
                 static_cast<long long>(Runtime::AudioSource::StartedCount()),
                 static_cast<long long>(Runtime::AudioSource::StoppedCount()), Vantor::AudioSourcePool::AllFreeCount(),
                 music ? "playing" : "silent");
+  }
+  {
+    namespace SRP = Qel::Rendering::SRP;
+    std::printf("  post effects: water waves %ld started, %ld ended; distortions %ld started, %ld ended\n",
+                SRP::WaterWaveCom::startedCount, SRP::WaterWaveCom::endedCount, SRP::PostEffectDistortion::startedCount,
+                SRP::PostEffectDistortion::endedCount);
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   std::printf("  script bindings: %zu of the registry's %zu slots filled\n", LuaBinder::DefaultTable().Size(),

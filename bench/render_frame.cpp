@@ -57,17 +57,6 @@ class CountingFeature final : public IFeature {
   std::string featureClassName() const override { return "CountingFeature"; }
 };
 
-// The draw passes dispatch the first four events; this stands in for the
-// post-processing stage, which dispatches the last two.
-class PassEventDriver final : public IExecute {
- public:
-  void Execute(ProcessStep step, PipelineContext& context) override {
-    if (step != ProcessStep::CamerRender) return;
-    Features::Instance().Execute(PassEvent::BeforeRenderingPostProcessing, context);
-    Features::Instance().Execute(PassEvent::AfterRenderingPostProcessing, context);
-  }
-};
-
 // A running render host with the sample's asset, cameras and features.
 class Scene {
  public:
@@ -80,7 +69,6 @@ class Scene {
     Cameras::Reset();
     Runtime::Graphics::SetRenderPipelineAsset(Runtime::New<QelRenderPipelineAsset>());
     SRPEngine::StartUpEngine();
-    Executers::Instance().AddExecuter(&driver_, false, "PassEventDriver");
     for (int i = 0; i < cameras; ++i) {
       auto* go = Runtime::GameObject::Create("Camera" + std::to_string(i));
       go->SetTag(kCameraTags[static_cast<std::size_t>(i)]);
@@ -93,7 +81,6 @@ class Scene {
   ~Scene() {
     Features::Instance().Dispose();
     Features::Instance().Initialize();
-    Executers::Instance().RemoveExectuter(&driver_);
     SRPEngine::ResetForTests();
     Runtime::Graphics::Reset();
     Runtime::RenderDevice::Reset();
@@ -109,7 +96,6 @@ class Scene {
  private:
   Runtime::FakeClock clock_{1.0 / 60.0};
   Runtime::Engine engine_;
-  PassEventDriver driver_;
   std::vector<CountingFeature> features_;
   std::vector<Camera*> cameras_;
 };
@@ -155,8 +141,7 @@ BENCHMARK(BM_PipelineFrame)
     ->Args({4, 500, static_cast<int>(Runtime::TraceLevel::Summary)})
     ->Unit(benchmark::kMicrosecond);
 
-// The same participants (the pass-event driver, then the features' frame
-// steps) and features as plain function objects in vectors, asked with the
+// The same participants (the pass events, then the features' frame steps) and features as plain function objects in vectors, asked with the
 // same rule: the pass event, then the camera's tag bit against the mask.
 struct PlainFeature {
   std::function<void(ProcessStep)> step;

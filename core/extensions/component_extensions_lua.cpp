@@ -61,6 +61,8 @@ void RegisterGameObject(Runtime::Lua::LuaState& L) {
 
 void RegisterCamera(Runtime::Lua::LuaState& L) {
   L.BeginClass<Runtime::Camera, Runtime::Behaviour>("Camera");
+  // The enabled camera tagged "MainCamera"; nil when there is none.
+  L.RegVar("main", Function<&Runtime::Camera::main>, nullptr);
   L.EndClass();
 }
 

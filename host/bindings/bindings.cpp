@@ -41,6 +41,7 @@
 #include "net/net_lua.h"
 #include "platform/platform_lua.h"
 #include "render/features/depth_map_requests_lua.h"
+#include "render/features/post_effects_lua.h"
 #include "render/features/shadow_project_lua.h"
 #include "render/pipeline/srp_manager_lua.h"
 #include "ui/text_lua.h"
@@ -51,6 +52,7 @@ namespace HostBindings {
 void ProvideAll(LuaBindingTable& table) {
   table.Provide("LuaConsole", &RegisterLuaConsole);
   table.Provide("GameUtil", &RegisterGameUtil);
+  table.Provide("MipmapControl", &Qel::Rendering::SRP::Lua::RegisterMipmapControl);
   table.Provide("FPSSampler", &RegisterFPSSampler);
   table.Provide("Scheduler", &Vantor::RegisterScheduler);
   table.Provide("UINameTable", &Vantor::RegisterUINameTable);
@@ -108,7 +110,9 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("SpriteAttach", &SrpEngine::WebGL::RegisterSpriteAttach);
   table.Provide("DepthMapHelper", &Qel::Rendering::SRP::Lua::RegisterDepthMapHelper);
   table.Provide("LuaBindingProfile", &RegisterLuaBindingProfile);
+  table.Provide("PostEffectHelper", &Qel::Rendering::SRP::Lua::RegisterPostEffectHelper);
   table.Provide("ShaderProperty", &RegisterShaderProperty);
+  table.Provide("WaterWaveCom", &Qel::Rendering::SRP::Lua::RegisterWaterWaveCom);
   table.Provide("Engine.Component", &RegisterComponent);
   table.Provide("Engine.Behaviour", &RegisterBehaviour);
   table.Provide("Engine.MonoBehaviour", &RegisterMonoBehaviour);

@@ -79,6 +79,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
   LuaBinder::Counts counts = Bind();
   std::vector<std::string> expected = {"LuaConsole",
                                        "GameUtil",
+                                       "MipmapControl",
                                        "FPSSampler",
                                        "Scheduler",
                                        "UINameTable",
@@ -136,7 +137,9 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "SpriteAttach",
                                        "DepthMapHelper",
                                        "LuaBindingProfile",
+                                       "PostEffectHelper",
                                        "ShaderProperty",
+                                       "WaterWaveCom",
                                        "Engine.Component",
                                        "Engine.Behaviour",
                                        "Engine.MonoBehaviour",
@@ -177,7 +180,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 66);
+  EXPECT_EQ(counts.ownRegistrations, 69);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);

@@ -2,8 +2,10 @@
 
 #include "render/features/depth_map_requests.h"
 #include "render/features/layer_draw_components.h"
+#include "render/features/post_effect_helper.h"
 #include "render/features/projector_components.h"
 #include "render/features/shadow_project.h"
+#include "render/features/water_wave.h"
 #include "runtime/assets/asset_types.h"
 
 namespace Qel::Rendering::SRP {
@@ -18,6 +20,9 @@ void RegisterFeatureComponents() {
   Runtime::AssetTypes::RegisterComponent<ShadowProjector>();
   Runtime::AssetTypes::RegisterComponent<DepthMapCom>();
   Runtime::AssetTypes::RegisterComponent<DepthMapHelper>();
+  Runtime::AssetTypes::RegisterComponent<PostEffectHelper>();
+  Runtime::AssetTypes::RegisterComponent<MipmapControl>();
+  Runtime::AssetTypes::RegisterComponent<WaterWaveCom>();
 }
 
 }  // namespace Qel::Rendering::SRP

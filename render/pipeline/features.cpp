@@ -386,4 +386,19 @@ std::int32_t Features::GetAttributeFlag(PipelineContext& context) {
   return flags;
 }
 
+std::int32_t Features::GetAttributeFlag(PassEvent passEvent, PipelineContext& context) {
+  if (hotDirty_) RebuildHot();
+  const auto event = static_cast<std::size_t>(passEvent);
+  if (event >= kPassEventCount) return 0;
+  std::int32_t flags = 0;
+  for (const HotItem& h : hotByEvent_[event]) {
+    try {
+      if (RunsInPass(h, context)) flags |= h.feature->GetAttributeFlag(context);
+    } catch (...) {
+      Failed(h);
+    }
+  }
+  return flags;
+}
+
 }  // namespace Qel::Rendering::SRP

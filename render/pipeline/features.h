@@ -184,6 +184,8 @@ class Features final : public IExecute {
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext);
   void Execute(ProcessStep processStep, PipelineContext& pipelineContext) override;
   std::int32_t GetAttributeFlag(PipelineContext& pipelineContext);
+  // The flags of the features that run for the current camera at one pass event.
+  std::int32_t GetAttributeFlag(PassEvent passEvent, PipelineContext& pipelineContext);
 
   const std::vector<FeatureItem>& linkList() const { return linkList_; }
   std::size_t pendingCount() const { return waitAdd_.size() + waitDel_.size(); }

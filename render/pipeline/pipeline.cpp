@@ -73,6 +73,7 @@ ForwardRender::ForwardRender(QelRenderPipelineAsset* asset) : context_(asset) {
   executeList_.push_back({&earlyDrawPass_, "EarlyDrawPass"});
   executeList_.push_back({&depthMap_, "DepthMap"});
   executeList_.push_back({&drawPass_, "DrawPass"});
+  executeList_.push_back({&postProcessing_, "PostProcessing"});
 }
 
 void ForwardRender::Run(ProcessStep step, bool sampled) {
@@ -104,7 +105,7 @@ void ForwardRender::MonitorRenderBegin(Runtime::RenderContext& context, std::spa
   for (Runtime::Camera* camera : cameras) {
     context_.SetCamera(camera, Cameras::GetCameraTag(camera));
     std::int32_t flags = depthMap_.GetAttributeFlag(context_) | drawPass_.GetAttributeFlag(context_) |
-                         Features::Instance().GetAttributeFlag(context_);
+                         Features::Instance().GetAttributeFlag(context_) | postProcessing_.GetAttributeFlag(context_);
     if (flags & (AttributeFlag::DepthMap | AttributeFlag::IncludeTransparentDepthMap)) flags |= AttributeFlag::Intermediate;
     context_.attributeFlags.push_back(flags);
   }

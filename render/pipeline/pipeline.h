@@ -19,6 +19,7 @@
 #include "render/pipeline/pipeline_context.h"
 #include "render/pipeline/render_target.h"
 #include "render/pipeline/shader_constants.h"
+#include "render/post/post_processing.h"
 #include "runtime/render/render_pipeline.h"
 
 namespace Qel::Rendering::SRP {
@@ -61,6 +62,7 @@ class ForwardRender {
   RenderTarget& renderTarget() { return renderTarget_; }
   DepthMap& depthMap() { return depthMap_; }
   DrawPass& drawPass() { return drawPass_; }
+  PostProcessing& postProcessing() { return postProcessing_; }
 
  private:
   void Run(ProcessStep step, bool sampled);
@@ -72,6 +74,7 @@ class ForwardRender {
   EarlyDrawPass earlyDrawPass_;
   DepthMap depthMap_;
   DrawPass drawPass_{&depthMap_};
+  PostProcessing postProcessing_;
   std::vector<PipelineExecuteItem> executeList_;
 };
 

@@ -16,6 +16,8 @@
 
 namespace Qel::Rendering::SRP {
 
+class PipelineContext;
+
 using SrpEngine::SRPQualityLevel;
 
 // Bits on renderers' renderingLayerMask.
@@ -164,6 +166,10 @@ struct PipelinePostProcessingSetting {
   glm::ivec2 initSize{0, 0};
 
   void VisitFields(Runtime::FieldVisitor& v);
+  // The camera's mask (the UI cameras' or the others') is not 0 / shares a
+  // bit with `postProcessing`; defined with the post chain.
+  bool IsOpenPostProcessing(const PipelineContext& pipelineContext) const;
+  bool IsOpenPostComponent(const PipelineContext& pipelineContext, std::int32_t postProcessing) const;
 };
 
 struct PipelineAnalyzeSetting {

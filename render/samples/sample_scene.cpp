@@ -5,13 +5,17 @@
 #include <map>
 
 #include "render/features/layer_draw_components.h"
+#include "render/features/post_effect_helper.h"
+#include "render/features/water_wave.h"
 #include "render/features/shadow_project.h"
 #include "render/pipeline/pipeline_asset.h"
+#include "render/post/post_volumes.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/render/compute.h"
 #include "runtime/render/light.h"
 #include "runtime/render/material.h"
 #include "runtime/render/projector.h"
+#include "runtime/render/volume.h"
 #include "runtime/scene/layers.h"
 #include "runtime/scene/transform.h"
 
@@ -80,6 +84,14 @@ void InstallBuiltinShaders(QelRenderPipelineAsset& asset) {
   fill(shaders.blendBlit, "Hidden/BlendBlit");
   fill(shaders.finalBlit, "Hidden/FinalBlit");
   fill(shaders.copyDepth, "Hidden/CopyDepth");
+  auto& post = asset.builtinResources->postShaders;
+  if (!post.bloom) {
+    post.bloom = FindOrMakeShader("Hidden/PostProcessing/Bloom", {}, 2000);
+    // Prefilter, the two downsample halves, upsample, one-pass downsample.
+    while (post.bloom->passCount() < 5) post.bloom->AddPass({"SRPDefaultUnlit", {}});
+  }
+  fill(post.uber, "Hidden/PostProcessing/Uber");
+  FindOrMakeShader("Hidden/WaterWave", {}, 2000);
   if (!shaders.copyDepthCS) {
     static Runtime::Ref<Runtime::ComputeShader> kernel;
     if (!kernel) {
@@ -107,6 +119,18 @@ SampleScene BuildMainAndUI(Runtime::Camera* uiCamera) {
   }
   ui->SetClearFlags(Runtime::CameraClearFlags::Depth);
   ui->SetCullingMask(1 << kUILayer);
+
+  // The main camera's post-processing: bloom on, the distortion component
+  // there for the scripts' timed distortion, off until they start it.
+  auto* profile = Runtime::New<Runtime::VolumeProfile>();
+  profile->SetName("SampleVolumeProfile");
+  scene.profiles.push_back(profile);
+  Bloom* bloom = profile->Add<Bloom>();
+  bloom->intensity.Override(0.8f);
+  bloom->threshold.Override(1.0f);
+  Distortion* distortion = profile->Add<Distortion>();
+  distortion->active = false;
+  main->gameObject()->AddComponent<Runtime::Volume>()->SetSharedProfile(profile);
 
   Runtime::Shader* ground = FindOrMakeShader("Map/Ground", {"Forward", "DepthOnly"}, 2000);
   Runtime::Shader* rock = FindOrMakeShader("Map/Phong", {"MapPhongForward", "DepthOnly"}, 2000);
@@ -220,6 +244,15 @@ void AddLayerFeatures(SampleScene& scene) {
   shadowObject->SetActive(true);
 }
 
+void AddPostEffects(SampleScene& scene) {
+  for (Runtime::Camera* camera : scene.cameras) {
+    Runtime::GameObject* go = camera->gameObject();
+    if (!go->CompareTag("MainCamera")) continue;
+    go->AddComponent<PostEffectHelper>();
+    go->AddComponent<WaterWaveCom>()->shader = FindOrMakeShader("Hidden/WaterWave", {}, 2000);
+  }
+}
+
 SampleScene BuildLoading() {
   SampleScene scene;
   Builder b{scene};
@@ -237,6 +270,8 @@ SampleScene BuildLoading() {
 void Destroy(SampleScene& scene) {
   for (Runtime::GameObject* go : scene.objects)
     if (go) Runtime::Object::DestroyImmediate(go);
+  for (Runtime::VolumeProfile* profile : scene.profiles)
+    if (profile) Runtime::Object::DestroyImmediate(profile);
   scene = {};
   Runtime::RenderSettings::SetSun(nullptr);
   Runtime::RenderSettings::SetSkybox(nullptr);
@@ -248,7 +283,7 @@ namespace Qel::Rendering::SRP::Samples {
 
 std::vector<std::string> CameraSummary(const Runtime::FrameTrace& trace) {
   struct Counts {
-    int opaque = 0, sky = 0, transparent = 0, depth = 0, bindings = 0, blits = 0, finalBlits = 0;
+    int opaque = 0, sky = 0, transparent = 0, depth = 0, bindings = 0, blits = 0, finalBlits = 0, uberBlits = 0;
   };
   std::vector<std::pair<std::string, Counts>> cameras;
   for (const Runtime::TraceRecord& record : trace.records()) {
@@ -274,6 +309,7 @@ std::vector<std::string> CameraSummary(const Runtime::FrameTrace& trace) {
       case Runtime::TraceKind::Blit: ++c.blits; break;
       case Runtime::TraceKind::Mesh:
         if (buffer == "FinalBlit") ++c.finalBlits;
+        else if (buffer == "UberPost") ++c.uberBlits;
         break;
       default: break;
     }
@@ -284,7 +320,7 @@ std::vector<std::string> CameraSummary(const Runtime::FrameTrace& trace) {
     std::snprintf(line, sizeof line,
                   "%s: draws %d opaque, %d sky, %d transparent, %d depth-only; %d bindings, %d blits%s", camera.c_str(),
                   c.opaque, c.sky, c.transparent, c.depth, c.bindings, c.blits,
-                  c.finalBlits ? ", final blit" : "");
+                  c.finalBlits ? ", final blit" : c.uberBlits ? ", final blit by the uber pass" : "");
     lines.emplace_back(line);
   }
   return lines;

@@ -4,6 +4,7 @@
 //   "main + UI": a lit scene of 30 renderers in the opaque, alpha-test and
 //   transparent queues with a sun and three point lights, and a UI camera
 //   showing a 3D model;
+//   the main camera carries a post-processing volume with bloom on;
 //   "loading": a loading camera only.
 // AddLayerFeatures adds the layer-draw and projected-shadow features to
 // "main + UI".
@@ -16,6 +17,7 @@
 #include "runtime/render/camera.h"
 #include "runtime/render/frame_trace.h"
 #include "runtime/render/renderer.h"
+#include "runtime/render/volume.h"
 
 namespace Qel::Rendering::SRP {
 
@@ -36,6 +38,7 @@ struct SampleScene {
   std::vector<Runtime::Camera*> cameras;  // in the order the frame draws them
   std::vector<Runtime::Renderer*> renderers;
   std::vector<Runtime::GameObject*> objects;  // every object the scene made
+  std::vector<Runtime::VolumeProfile*> profiles;
 };
 
 // Gives the asset's built-in resources (made when it has none) the
@@ -52,6 +55,9 @@ SampleScene BuildLoading();
 // "weath/sun" giving the shadows their direction, and a projected shadow
 // following Hero0, which casts as a scene object from "CastShadow".
 void AddLayerFeatures(SampleScene& scene);
+// On "main + UI": the main camera's timed screen distortion
+// (PostEffectHelper) and water wave (WaterWaveCom, with "Hidden/WaterWave").
+void AddPostEffects(SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "render/features/water_wave.h"
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_asset.h"
@@ -110,13 +111,17 @@ class GoldenTraceTest : public RuntimeTest::EngineTest {
   Samples::SampleScene scene;
 };
 
+// The main camera's bloom: the pyramid, then the uber pass drawing the
+// picture onto the screen as the main camera's final blit; the UI camera
+// draws over it and blits nothing.
 TEST_F(GoldenTraceTest, MainAndUI) {
   scene = Samples::BuildMainAndUI();
   const std::string text = TraceOf(3);
-  // The last line: the back buffer holds the final blit of the intermediate.
   const auto end = text.rfind("END");
   ASSERT_NE(end, std::string::npos);
-  EXPECT_NE(text.find("FinalBlit", end), std::string::npos) << text.substr(end);
+  EXPECT_NE(text.find("<screen>=Hidden/PostProcessing/Uber#0(", end), std::string::npos) << text.substr(end);
+  EXPECT_NE(text.find("[Main] PostPosing Bloom: TEMP _BloomMipDown0"), std::string::npos);
+  EXPECT_EQ(text.find("[UICamera] FinalBlit"), std::string::npos);
   const auto& trace = RenderDevice::lastFrame();
   EXPECT_TRUE(trace.unsubmitted().empty());
   EXPECT_TRUE(TraceReader(trace).Temporaries().leaks.empty());
@@ -141,6 +146,33 @@ TEST_F(GoldenTraceTest, LayerFeatures) {
     EXPECT_EQ(line.find("_ProjectionShadowTexture"), std::string::npos) << line;
   Check("layer_features.trace", text);
   Runtime::LayerMask::ResetLayerNames();
+}
+
+// One second into a water wave on the main camera: the uber pass writes the
+// next intermediate, the wave ripples it, and the draw pass's final blit
+// brings both to the screen in the UI camera.
+TEST_F(GoldenTraceTest, MainAndUIWave) {
+  scene = Samples::BuildMainAndUI();
+  Samples::AddPostEffects(scene);
+  RenderDevice::SetLevel(Runtime::TraceLevel::Summary);
+  Graphics::RenderFrame(scene.cameras);
+  auto* wave = scene.cameras.front()->gameObject()->GetComponent<WaterWaveCom>();
+  ASSERT_NE(wave, nullptr);
+  wave->StartWave(1, 0, 2, 2.5f, 20);
+  for (int i = 0; i < 10; ++i) {
+    engine->RunFrame();
+    Graphics::RenderFrame(scene.cameras);
+  }
+  const std::string text = TraceOf(0);
+  const auto end = text.rfind("END");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_NE(text.find("<screen>=Hidden/FinalBlit#0(Hidden/WaterWave#-1(Hidden/PostProcessing/Uber#-1(", end),
+            std::string::npos)
+      << text.substr(end);
+  const auto& trace = RenderDevice::lastFrame();
+  EXPECT_TRUE(trace.unsubmitted().empty());
+  EXPECT_EQ(trace.Count(Runtime::TraceKind::Refused), 0);
+  Check("main_ui_wave.trace", text);
 }
 
 TEST_F(GoldenTraceTest, Loading) {

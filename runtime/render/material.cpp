@@ -101,6 +101,10 @@ void Material::Record(Write::Kind kind, std::string_view name, Object* value) {
     text = std::move(spareNames_.back());
     spareNames_.pop_back();
   }
+  // Room for any usual property name: a reused name then never grows, so a
+  // material written with names of mixed lengths also records without
+  // allocating once the log has filled.
+  if (text.capacity() < kNameRoom) text.reserve(kNameRoom);
   text.assign(name);
   writes_.push_back({kind, std::move(text), value});
 }
@@ -262,12 +266,25 @@ void Material::SetShaderKeywords(std::vector<std::string> keywords) {
 }
 
 void Material::EnableKeyword(std::string_view keyword) {
-  if (!IsKeywordEnabled(keyword)) keywords_.emplace_back(keyword);
+  if (!IsKeywordEnabled(keyword)) {
+    // A keyword switched off and on again every frame reuses its storage.
+    if (!spareKeywords_.empty()) {
+      keywords_.push_back(std::move(spareKeywords_.back()));
+      spareKeywords_.pop_back();
+      keywords_.back().assign(keyword);
+    } else {
+      keywords_.emplace_back(keyword);
+    }
+  }
   Record(Write::Kind::KeywordOn, keyword);
 }
 
 void Material::DisableKeyword(std::string_view keyword) {
-  keywords_.erase(std::remove(keywords_.begin(), keywords_.end(), keyword), keywords_.end());
+  auto it = std::find(keywords_.begin(), keywords_.end(), keyword);
+  if (it != keywords_.end()) {
+    spareKeywords_.push_back(std::move(*it));
+    keywords_.erase(it);
+  }
   Record(Write::Kind::KeywordOff, keyword);
 }
 

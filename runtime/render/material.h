@@ -242,6 +242,9 @@ class Material final : public Object {
   std::vector<Write> writes_;
   // The names of writes let go, kept for the writes to come.
   std::vector<std::string> spareNames_;
+  static constexpr std::size_t kNameRoom = 32;
+  // Keywords switched off, kept for the next EnableKeyword.
+  std::vector<std::string> spareKeywords_;
   std::size_t droppedWrites_ = 0;
 };
 

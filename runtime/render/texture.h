@@ -116,6 +116,9 @@ class Texture : public Object {
   void SetWrapModeV(TextureWrapMode mode) { wrapModeV_ = mode; }
   int anisoLevel() const { return anisoLevel_; }
   void SetAnisoLevel(int level) { anisoLevel_ = level; }
+  // Added to the mip level the sampler picks; negative keeps it sharper.
+  float mipMapBias() const { return mipMapBias_; }
+  void SetMipMapBias(float bias) { mipMapBias_ = bias; }
   virtual int mipmapCount() const { return 1; }
 
  protected:
@@ -130,6 +133,7 @@ class Texture : public Object {
   TextureWrapMode wrapModeU_ = TextureWrapMode::Repeat;
   TextureWrapMode wrapModeV_ = TextureWrapMode::Repeat;
   int anisoLevel_ = 1;
+  float mipMapBias_ = 0.0f;
 };
 
 class Texture2D : public Texture {

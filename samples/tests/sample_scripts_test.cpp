@@ -80,6 +80,12 @@ for _, name in ipairs(events) do
 end
 LoadPriority = { Normal = "Normal", Sync = "Sync" }
 Engine = { Sprite = "Sprite", SpriteAtlas = "SpriteAtlas", Material = "Material" }
+PostEffectHelper, WaterWaveCom = "PostEffectHelper", "WaterWaveCom"
+local postComponent = {
+  StartDistortion = function(self, ...) record("StartDistortion", ...) end,
+  StartWave = function(self, ...) record("StartWave", ...) end,
+}
+Engine.Camera = { main = { GetOrAddComponent = function(self, kind) return postComponent end } }
 GameObjects = {
   Create = function(a, b, c)
     if type(a) == "string" then record("GameObjects.Create", a, b) return 1 end

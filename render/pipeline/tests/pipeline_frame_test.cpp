@@ -164,7 +164,7 @@ TEST_F(PipelineFrameTest, AFrameWithoutCamerasRunsTheMonitorStepsOnly) {
   std::vector<std::string> names;
   for (const PipelineExecuteItem& item : pipeline->forwardRender()->executeList()) names.push_back(item.name);
   EXPECT_EQ(names, (std::vector<std::string>{"Executers", "Features", "ShaderConstants", "RenderTarget", "ForwardLight",
-                                             "EarlyDrawPass", "DepthMap", "DrawPass"}));
+                                             "EarlyDrawPass", "DepthMap", "DrawPass", "PostProcessing"}));
 }
 
 // Unlike the module engine's, the pipeline's registry keeps what was

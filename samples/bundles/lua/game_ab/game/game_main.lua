@@ -8,6 +8,7 @@ local Attach = require("game.game_attach")
 local Loaders = require("game.game_loaders")
 local Net = require("game.game_net")
 local Audio = require("game.game_audio")
+local Post = require("game.game_post")
 
 local Game = {}
 
@@ -37,6 +38,7 @@ function Game.Start()
   Log.Info("bag holds %d items, worth %d gold", Bag.Count(), Bag.Worth())
   Assets.Start()
   Audio.Start()
+  Post.Start()
   StartGuide()
 end
 
