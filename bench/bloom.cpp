@@ -321,9 +321,10 @@ int Check() {
   int failures = 0;
   for (int width : {1920, 1280, 960}) {
     Scene scene(width, false);
-    // Steady once the shared materials' write logs have filled (a few
-    // hundred frames of writes) and the temporaries' pool holds the pyramid.
-    for (int i = 0; i < 300; ++i) scene.Frame();
+    // Steady once the shared materials' write logs have filled (the bloom
+    // material takes one write a frame, its log 1,024) and the temporaries'
+    // pool holds the pyramid.
+    for (int i = 0; i < 1100; ++i) scene.Frame();
     const long before = Bench::Allocations();
     for (int i = 0; i < 20; ++i) scene.Frame();
     const long used = Bench::Allocations() - before;

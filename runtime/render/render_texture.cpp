@@ -23,7 +23,20 @@ struct TemporaryPool {
   std::vector<Lent> lent;      // in lending order
   std::vector<Pooled> pooled;  // newest at the back
   int live = 0;
+  // The takers' names of temporaries given back, reused for the next ones,
+  // so a long command-buffer name costs no allocation per temporary.
+  std::vector<std::string> spareOwners;
 };
+
+std::string OwnerName(TemporaryPool& pool, std::string_view owner) {
+  std::string name;
+  if (!pool.spareOwners.empty()) {
+    name = std::move(pool.spareOwners.back());
+    pool.spareOwners.pop_back();
+  }
+  name.assign(owner);
+  return name;
+}
 
 TemporaryPool& Pool() {
   static TemporaryPool pool;
@@ -116,7 +129,7 @@ RenderTexture* RenderTexture::GetTemporary(const RenderTextureDesc& desc, std::s
     if (it->texture->descriptor() != desc) continue;
     RenderTexture* texture = it->texture.Get();
     pool.pooled.erase(std::next(it).base());
-    pool.lent.push_back({texture, std::string(owner)});
+    pool.lent.push_back({texture, OwnerName(pool, owner)});
     return texture;
   }
   auto* texture = New<RenderTexture>(desc);
@@ -124,7 +137,7 @@ RenderTexture* RenderTexture::GetTemporary(const RenderTextureDesc& desc, std::s
     Object::DestroyImmediate(texture);
     return nullptr;
   }
-  pool.lent.push_back({texture, std::string(owner)});
+  pool.lent.push_back({texture, OwnerName(pool, owner)});
   return texture;
 }
 
@@ -154,6 +167,7 @@ void RenderTexture::ReleaseTemporary(RenderTexture* texture) {
                            Label(*texture)));
     return;
   }
+  pool.spareOwners.push_back(std::move(it->owner));
   pool.lent.erase(it);
   pool.pooled.push_back({texture, Time::frameCount()});
 }
