@@ -41,6 +41,7 @@
 #include "net/net_lua.h"
 #include "platform/platform_lua.h"
 #include "render/features/depth_map_requests_lua.h"
+#include "render/features/reflection_lua.h"
 #include "render/features/shadow_project_lua.h"
 #include "render/pipeline/srp_manager_lua.h"
 #include "ui/text_lua.h"
@@ -109,6 +110,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("DepthMapHelper", &Qel::Rendering::SRP::Lua::RegisterDepthMapHelper);
   table.Provide("LuaBindingProfile", &RegisterLuaBindingProfile);
   table.Provide("ShaderProperty", &RegisterShaderProperty);
+  table.Provide("ReflectionCom", &Qel::Rendering::SRP::Lua::RegisterReflectionCom);
   table.Provide("Engine.Component", &RegisterComponent);
   table.Provide("Engine.Behaviour", &RegisterBehaviour);
   table.Provide("Engine.MonoBehaviour", &RegisterMonoBehaviour);

@@ -6,6 +6,7 @@
 
 #include "render/features/layer_draw_components.h"
 #include "render/features/shadow_project.h"
+#include "render/features/water_reflection.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/render/compute.h"
@@ -218,6 +219,21 @@ void AddLayerFeatures(SampleScene& scene) {
   for (Runtime::Renderer* renderer : scene.renderers)
     if (renderer->gameObject()->name() == "Hero0") shadow->SetTarget(renderer->transform());
   shadowObject->SetActive(true);
+}
+
+void AddReflectiveWater(SampleScene& scene) {
+  Runtime::Shader* rock = FindOrMakeShader("Map/Phong", {"MapPhongForward", "DepthOnly"}, 2000);
+  if (rock->FindPass("BaseOnly") < 0) rock->AddPass({"BaseOnly", {{"LightMode", "BaseOnly"}}});
+  Runtime::Shader* water = FindOrMakeShader("Map/Water", {"Forward"}, 3000);
+  if (!water->HasProperty("_WaterRefelctionTexture")) water->AddProperty("_WaterRefelctionTexture");
+  Runtime::GameObject* pond = nullptr;
+  for (Runtime::Renderer* renderer : scene.renderers) {
+    Runtime::GameObject* go = renderer->gameObject();
+    if (go->name().rfind("Rock", 0) == 0)
+      renderer->SetRenderingLayerMask(renderer->renderingLayerMask() | RenderingLayerMask::Reflection);
+    if (go->name() == "Pond") pond = go;
+  }
+  if (pond) pond->AddComponent<WaterReflection>();
 }
 
 SampleScene BuildLoading() {

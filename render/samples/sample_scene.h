@@ -6,7 +6,7 @@
 //   showing a 3D model;
 //   "loading": a loading camera only.
 // AddLayerFeatures adds the layer-draw and projected-shadow features to
-// "main + UI".
+// "main + UI", AddReflectiveWater its reflective pond.
 // Main thread only.
 #pragma once
 
@@ -52,6 +52,10 @@ SampleScene BuildLoading();
 // "weath/sun" giving the shadows their direction, and a projected shadow
 // following Hero0, which casts as a scene object from "CastShadow".
 void AddLayerFeatures(SampleScene& scene);
+// On "main + UI": the pond becomes a reflective water (its shader offers
+// the water's reflection texture) mirroring the rocks, which get a
+// "BaseOnly" pass and the reflection bit.
+void AddReflectiveWater(SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 
