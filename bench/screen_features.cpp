@@ -289,7 +289,7 @@ class PlainWater final : public IFeature {
   void Execute(ProcessStep step, PipelineContext&) override {
     if (step == ProcessStep::CameraRenderBegin && !texture_) {
       texture_ = RenderTextures::GetTemporary(RtDimensionSize::Percent50, 16, Runtime::RenderTextureFormat::RGB565);
-      texture_->SetName(name_);
+      if (texture_->name() != name_) texture_->SetName(name_);
       reflection_->dest = TargetId::Texture(texture_);
       material_->SetTexture(id_, texture_);
       grab_->size = RtDimensionSize::Percent50;

@@ -96,7 +96,8 @@ void WaterReflection::TakeTexture(PipelineContext& context) {
                             : Runtime::RenderTextureFormat::Default;
     Runtime::RenderTexture* texture = RenderTextures::GetTemporary(record->reflectionSize, kDepthBits, format);
     if (texture) {
-      texture->SetName(renderTextureName_);
+      // The pool lends the same texture frame after frame: name it once.
+      if (texture->name() != renderTextureName_) texture->SetName(renderTextureName_);
       reflectTexture_ = texture;
       reflection_->SetOverrideDestRt(Runtime::TargetId::Texture(texture));
       if (Runtime::Material* material = waterMaterial_.Get()) material->SetTexture(reflectTextureId_, texture);
