@@ -370,6 +370,7 @@ int main(int argc, char** argv) {
       uiCameraObject ? uiCameraObject->GetComponent<Runtime::Camera>() : nullptr);
   Qel::Rendering::SRP::Samples::AddLayerFeatures(renderScene);
   Qel::Rendering::SRP::Samples::AddPostEffects(renderScene);
+  Qel::Rendering::SRP::Samples::AddReflectiveWater(renderScene);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);

@@ -42,6 +42,7 @@
 #include "platform/platform_lua.h"
 #include "render/features/depth_map_requests_lua.h"
 #include "render/features/post_effects_lua.h"
+#include "render/features/reflection_lua.h"
 #include "render/features/shadow_project_lua.h"
 #include "render/pipeline/srp_manager_lua.h"
 #include "ui/text_lua.h"
@@ -113,6 +114,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("PostEffectHelper", &Qel::Rendering::SRP::Lua::RegisterPostEffectHelper);
   table.Provide("ShaderProperty", &RegisterShaderProperty);
   table.Provide("WaterWaveCom", &Qel::Rendering::SRP::Lua::RegisterWaterWaveCom);
+  table.Provide("ReflectionCom", &Qel::Rendering::SRP::Lua::RegisterReflectionCom);
   table.Provide("Engine.Component", &RegisterComponent);
   table.Provide("Engine.Behaviour", &RegisterBehaviour);
   table.Provide("Engine.MonoBehaviour", &RegisterMonoBehaviour);

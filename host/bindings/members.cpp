@@ -168,6 +168,7 @@ const std::vector<SlotMembers>& Members() {
       {"MipmapControl", {"__tostring"}},
       {"PostEffectHelper", {"StartDistortion", "__tostring"}},
       {"WaterWaveCom", {"StartWave", "__tostring"}},
+      {"ReflectionCom", {"__tostring"}},
       {"Engine.AudioSource", {"clip", "isPlaying", "loop", "time", "volume"}},
       {"Engine.AudioClip", {"channels", "frequency", "length", "samples"}},
       {"Engine.Audio.AudioMixer", {}},

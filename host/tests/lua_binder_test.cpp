@@ -140,6 +140,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "PostEffectHelper",
                                        "ShaderProperty",
                                        "WaterWaveCom",
+                                       "ReflectionCom",
                                        "Engine.Component",
                                        "Engine.Behaviour",
                                        "Engine.MonoBehaviour",
@@ -180,7 +181,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 69);
+  EXPECT_EQ(counts.ownRegistrations, 70);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);

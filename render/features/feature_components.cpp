@@ -1,11 +1,15 @@
 #include "render/features/feature_components.h"
 
 #include "render/features/depth_map_requests.h"
+#include "render/features/grab.h"
 #include "render/features/layer_draw_components.h"
 #include "render/features/post_effect_helper.h"
 #include "render/features/projector_components.h"
+#include "render/features/reflection.h"
 #include "render/features/shadow_project.h"
 #include "render/features/water_wave.h"
+#include "render/features/snapshot.h"
+#include "render/features/water_reflection.h"
 #include "runtime/assets/asset_types.h"
 
 namespace Qel::Rendering::SRP {
@@ -23,6 +27,11 @@ void RegisterFeatureComponents() {
   Runtime::AssetTypes::RegisterComponent<PostEffectHelper>();
   Runtime::AssetTypes::RegisterComponent<MipmapControl>();
   Runtime::AssetTypes::RegisterComponent<WaterWaveCom>();
+  Runtime::AssetTypes::RegisterComponent<ReflectionCom>();
+  Runtime::AssetTypes::RegisterComponent<ReflectionHelper>();
+  Runtime::AssetTypes::RegisterComponent<GrabCom>();
+  Runtime::AssetTypes::RegisterComponent<WaterReflection>();
+  Runtime::AssetTypes::RegisterComponent<SnapshotCom>();
 }
 
 }  // namespace Qel::Rendering::SRP

@@ -5,7 +5,8 @@ namespace Qel::Rendering::SRP {
 
 // OutlineCom, PlanarShadowCom, ScenePlanarShadowCom, RoleOcclusionCom,
 // ProjectorCom, ProjectorStartup, ShadowProjector, DepthMapCom,
-// DepthMapHelper, PostEffectHelper, MipmapControl and WaterWaveCom;
+// DepthMapHelper, PostEffectHelper, MipmapControl, WaterWaveCom,
+// ReflectionCom, ReflectionHelper, GrabCom, WaterReflection and SnapshotCom;
 // registering again changes nothing.
 void RegisterFeatureComponents();
 

@@ -185,6 +185,7 @@ void RenderTargetState::Clear() {
   depthRT = TargetId::None();
   colorAction = RenderBufferAction::ColorLoadStore();
   depthAction = RenderBufferAction::DepthLoadStore();
+  isCameraBinding = false;
 }
 
 void RenderTargetHandle::Init(std::string_view shaderProperty) {
@@ -257,6 +258,7 @@ void RenderTarget::PushCamera(PipelineContext& context, Runtime::Camera* camera)
   state->depthRT = TargetId::CameraTarget();
   state->colorAction = {Type::Color, Act::Load_Store, flag, color};
   state->depthAction = {Type::Depth, Act::Load_Store, flag, color};
+  state->isCameraBinding = true;
   Push(context, std::move(state));
 }
 
@@ -290,6 +292,7 @@ void RenderTarget::PushIntermediate(PipelineContext& context) {
   state->depthRT = TargetId::Texture(intermediateDepthRt_.Get());
   state->colorAction = {Type::Color, Act::Load_Store, flag, color};
   state->depthAction = {Type::Depth, Act::Load_Store, flag, color};
+  state->isCameraBinding = true;
   Push(context, std::move(state));
 }
 
@@ -338,7 +341,8 @@ void RenderTarget::Pop(PipelineContext& context, bool) {
   }
   const RenderTargetState& top = *stateStack_.back();
   const bool lastCamera = context.cameraRenderIndex == Cameras::activeCameraCount() - 1;
-  if (lastCamera && stateStack_.size() == 1 && !(top.colorRT == TargetId::CameraTarget()) && finalBlit_) {
+  if (lastCamera && stateStack_.size() == 1 && top.isCameraBinding && !(top.colorRT == TargetId::CameraTarget()) &&
+      finalBlit_) {
     IBlit* blit = finalBlit_;
     finalBlit_ = nullptr;
     pictureWaiting_ = false;

@@ -104,6 +104,9 @@ struct RenderTargetState {
   TargetId depthRT;
   RenderBufferAction colorAction = RenderBufferAction::ColorLoadStore();
   RenderBufferAction depthAction = RenderBufferAction::DepthLoadStore();
+  // Pushed for a camera's own drawing (PushCamera, PushIntermediate), not by
+  // a pass or feature drawing into a target of its own.
+  bool isCameraBinding = false;
 
   void Clear();
   bool IsValid() const { return !(colorRT == TargetId::None()); }
@@ -152,8 +155,9 @@ class RenderTarget final : public IExecute {
   void PushColorRt(PipelineContext& pipelineContext, const TargetId& colorRt, RenderBufferAction colorAction,
                    RenderBufferAction depthAction);
   // Leaves the current target and binds the previous one; the frame's last
-  // camera also gives its pending final blit here. An empty stack is
-  // refused with an error line.
+  // camera also gives its pending final blit here, when the binding left is
+  // its own (a feature's target drawn before the camera's is pushed is not
+  // the picture). An empty stack is refused with an error line.
   void Pop(PipelineContext& pipelineContext, bool isReloadDepth = false);
   // Binds the current (top) target again; an empty stack is refused.
   void RevertRenderTarget(PipelineContext& pipelineContext);

@@ -8,6 +8,7 @@
 #include "render/features/post_effect_helper.h"
 #include "render/features/water_wave.h"
 #include "render/features/shadow_project.h"
+#include "render/features/water_reflection.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "render/post/post_volumes.h"
 #include "runtime/scene/game_object.h"
@@ -251,6 +252,19 @@ void AddPostEffects(SampleScene& scene) {
     go->AddComponent<PostEffectHelper>();
     go->AddComponent<WaterWaveCom>()->shader = FindOrMakeShader("Hidden/WaterWave", {}, 2000);
   }
+void AddReflectiveWater(SampleScene& scene) {
+  Runtime::Shader* rock = FindOrMakeShader("Map/Phong", {"MapPhongForward", "DepthOnly"}, 2000);
+  if (rock->FindPass("BaseOnly") < 0) rock->AddPass({"BaseOnly", {{"LightMode", "BaseOnly"}}});
+  Runtime::Shader* water = FindOrMakeShader("Map/Water", {"Forward"}, 3000);
+  if (!water->HasProperty("_WaterRefelctionTexture")) water->AddProperty("_WaterRefelctionTexture");
+  Runtime::GameObject* pond = nullptr;
+  for (Runtime::Renderer* renderer : scene.renderers) {
+    Runtime::GameObject* go = renderer->gameObject();
+    if (go->name().rfind("Rock", 0) == 0)
+      renderer->SetRenderingLayerMask(renderer->renderingLayerMask() | RenderingLayerMask::Reflection);
+    if (go->name() == "Pond") pond = go;
+  }
+  if (pond) pond->AddComponent<WaterReflection>();
 }
 
 SampleScene BuildLoading() {

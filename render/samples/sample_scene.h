@@ -7,7 +7,7 @@
 //   the main camera carries a post-processing volume with bloom on;
 //   "loading": a loading camera only.
 // AddLayerFeatures adds the layer-draw and projected-shadow features to
-// "main + UI".
+// "main + UI", AddReflectiveWater its reflective pond.
 // Main thread only.
 #pragma once
 
@@ -58,6 +58,10 @@ void AddLayerFeatures(SampleScene& scene);
 // On "main + UI": the main camera's timed screen distortion
 // (PostEffectHelper) and water wave (WaterWaveCom, with "Hidden/WaterWave").
 void AddPostEffects(SampleScene& scene);
+// On "main + UI": the pond becomes a reflective water (its shader offers
+// the water's reflection texture) mirroring the rocks, which get a
+// "BaseOnly" pass and the reflection bit.
+void AddReflectiveWater(SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "render/features/water_wave.h"
+#include "render/features/snapshot.h"
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_asset.h"
@@ -173,6 +174,33 @@ TEST_F(GoldenTraceTest, MainAndUIWave) {
   EXPECT_TRUE(trace.unsubmitted().empty());
   EXPECT_EQ(trace.Count(Runtime::TraceKind::Refused), 0);
   Check("main_ui_wave.trace", text);
+// "main + UI" with the pond as a reflective water and a blurred snapshot of
+// the main camera: the water's texture taken, drawn into by the mirrored
+// rocks and given back; the grab; the snapshot's two blits.
+TEST_F(GoldenTraceTest, ScreenFeatures) {
+  scene = Samples::BuildMainAndUI();
+  Samples::AddReflectiveWater(scene);
+  auto* snapshotShader = Runtime::New<Runtime::Shader>("Qel/Snapshot");
+  auto* picture = Runtime::New<Runtime::RenderTexture>(Runtime::RenderTextureDesc{}, "SnapshotPicture");
+  Runtime::Camera* main = scene.cameras.front();
+  main->gameObject()->SetActive(false);
+  auto* snapshot = main->gameObject()->AddComponent<SnapshotCom>();
+  snapshot->SetRenderTexture(picture);
+  main->gameObject()->SetActive(true);
+  RenderDevice::WatchMaterialFloat("_Offsets");
+  const std::string text = TraceOf(3);
+  EXPECT_NE(text.find("_WaterRefelctionTexture0"), std::string::npos);
+  EXPECT_NE(text.find("[Main] Reflection: DRAW"), std::string::npos);
+  EXPECT_NE(text.find("[Main] GrabFeature: BLIT"), std::string::npos);
+  const auto& trace = RenderDevice::lastFrame();
+  EXPECT_EQ(trace.Count(Runtime::TraceKind::Refused), 0);
+  EXPECT_TRUE(trace.unsubmitted().empty());
+  int snapshotBlits = 0;
+  for (const auto& pass : TraceReader(trace).Passes())
+    if (pass.buffer == "Snapshot" && pass.kind == "BLIT") ++snapshotBlits;
+  EXPECT_EQ(snapshotBlits, 2);
+  Check("screen_features.trace", text);
+  Runtime::Object::DestroyImmediate(snapshotShader);
 }
 
 TEST_F(GoldenTraceTest, Loading) {

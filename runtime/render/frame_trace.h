@@ -203,7 +203,8 @@ class RenderDevice {
   // The value a shader would read: "1.5", "(1.000000, ...)", a content, or "" when unset.
   static std::string GlobalValue(std::string_view name);
   static bool IsGlobalKeywordEnabled(std::string_view keyword);
-  // Blit records name these material floats, read when the blit executes.
+  // Blit records name these material values (a vector when the material
+  // holds one under the name, else a float), read when the blit executes.
   static void WatchMaterialFloat(std::string_view name);
   // Back to start-up: no trace, globals, keywords or temporaries.
   static void Reset();

@@ -210,6 +210,7 @@ Vector4 Material::GetVector(std::string_view name) const {
   return slot ? slot->value : Vector4(0.0f);
 }
 Vector4 Material::GetVector(int id) const { return GetVector(ShaderPropertyIds::NameView(id)); }
+bool Material::HasVector(std::string_view name) const { return FindSlot(vectors_, name) != nullptr; }
 
 void Material::SetInt(std::string_view name, int value) {
   Store(ints_, name, value);

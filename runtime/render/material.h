@@ -145,6 +145,8 @@ class Material final : public Object {
   void SetVector(int id, const Vector4& value);
   Vector4 GetVector(std::string_view name) const;
   Vector4 GetVector(int id) const;
+  // A vector value is set under the name.
+  bool HasVector(std::string_view name) const;
   // 0 when unset.
   void SetInt(std::string_view name, int value);
   void SetInt(int id, int value);

@@ -185,6 +185,11 @@ bool Refuse(std::string_view buffer, std::string_view what) {
   return false;
 }
 
+// A texture the temporary pool holds again may already be another taker's.
+bool InPool(const TargetId& id) {
+  return id.kind == TargetId::Kind::Texture && RenderTexture::IsPooledTemporary(id.texture.Get());
+}
+
 std::string& ContentOf(std::string_view target) {
   DeviceState& s = State();
   s.key.assign(target);
@@ -389,6 +394,10 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
   using K = RenderCommand::Kind;
   switch (c.kind) {
     case K::SetRenderTarget: {
+      if (InPool(c.color) || InPool(c.depth)) {
+        Refuse(buffer, "TARGET names a temporary that is back in the pool");
+        return;
+      }
       std::string colorName;
       const std::string_view color = Resolve(c.color, colorName);
       if (color.empty() && c.color.kind != TargetId::Kind::None) {
@@ -453,6 +462,10 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
       return;
     }
     case K::Blit: {
+      if (InPool(c.color) || InPool(c.depth)) {
+        Refuse(buffer, "BLIT with a temporary that is back in the pool");
+        return;
+      }
       std::string sourceName, destName;
       const std::string_view source = Resolve(c.color, sourceName);
       const std::string_view dest = Resolve(c.depth, destName);
@@ -473,7 +486,14 @@ void RenderDevice::Execute(const RenderCommand& c, std::string_view buffer) {
         Write(out, "{} -> {}", source, dest);
         if (!material) return;
         Write(out, " {}#{}", material->name(), c.pass);
-        for (const std::string& w : s.watched) Write(out, " {}={:g}", w, material->GetFloat(w));
+        for (const std::string& w : s.watched) {
+          if (material->HasVector(w)) {
+            const Vector4 v = material->GetVector(w);
+            Write(out, " {}=({:g}, {:g}, {:g}, {:g})", w, v.x, v.y, v.z, v.w);
+          } else {
+            Write(out, " {}={:g}", w, material->GetFloat(w));
+          }
+        }
       });
       return;
     }

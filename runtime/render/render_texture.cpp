@@ -150,6 +150,12 @@ RenderTexture* RenderTexture::GetTemporary(int width, int height, int depthBuffe
   return GetTemporary(desc);
 }
 
+bool RenderTexture::IsPooledTemporary(const RenderTexture* texture) {
+  const auto& pooled = Pool().pooled;
+  return texture &&
+         std::any_of(pooled.begin(), pooled.end(), [&](const Pooled& e) { return e.texture.Get() == texture; });
+}
+
 bool RenderTexture::IsLentTemporary(const RenderTexture* texture) {
   const auto& lent = Pool().lent;
   return texture && std::any_of(lent.begin(), lent.end(), [&](const Lent& e) { return e.texture.Get() == texture; });

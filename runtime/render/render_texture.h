@@ -104,6 +104,8 @@ class RenderTexture : public Texture {
   // was, or already given back) is refused with an error line.
   static void ReleaseTemporary(RenderTexture* texture);
   static bool IsLentTemporary(const RenderTexture* texture);
+  // Given back and not lent again: nobody may draw into or read it.
+  static bool IsPooledTemporary(const RenderTexture* texture);
   // Destroys the pool entries released kUnusedTemporaryFrames or more
   // frames before `frame`. The frame driver calls it once per frame.
   static void CollectUnusedTemporaries(int frame);

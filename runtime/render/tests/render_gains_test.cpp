@@ -366,4 +366,62 @@ TEST_F(RenderGainsTest, ACommandBufferRefilledAfterClearKeepsNothingOfItsOldComm
   EXPECT_EQ(cmd.commands()[1].propertyId, 3);
 }
 
+// A pass left pointing at a texture it gave back must fail loudly: the pool
+// may already have lent it to someone else.
+TEST_F(RenderGainsTest, BindingOrBlittingATemporaryBackInThePoolIsRefused) {
+  RenderTexture* given = RenderTexture::GetTemporary(64, 64, 16);
+  RenderTexture* kept = RenderTexture::GetTemporary(32, 32);
+  given->SetName("_Given");
+  RenderTexture::ReleaseTemporary(given);
+  ASSERT_TRUE(RenderTexture::IsPooledTemporary(given));
+  ASSERT_FALSE(RenderTexture::IsPooledTemporary(kept));
+  Install([&](RenderContext& context, Camera*, const CullingResults&) {
+    CommandBuffer cmd("Stale");
+    cmd.SetRenderTarget(TargetId::Texture(given));
+    cmd.Blit(TargetId::Texture(given), TargetId::Texture(kept));
+    cmd.Blit(TargetId::Texture(kept), TargetId::Texture(given));
+    cmd.SetRenderTarget(TargetId::Texture(kept));
+    context.ExecuteCommandBuffer(cmd);
+    LogCapture log;
+    context.Submit();
+    EXPECT_TRUE(log.Has(LogType::Error, "[RenderDevice] Stale refused: TARGET names a temporary that is back in the pool"));
+    EXPECT_TRUE(log.Has(LogType::Error, "[RenderDevice] Stale refused: BLIT with a temporary that is back in the pool"));
+  });
+  Camera* cameras[] = {MakeCamera("Main")};
+  Graphics::RenderFrame(cameras);
+  EXPECT_EQ(RenderDevice::lastFrame().Count(TraceKind::Refused), 3);
+  EXPECT_EQ(TraceReader(RenderDevice::lastFrame()).Lines(TraceKind::Target).size(), 1u);  // the lent one binds
+  // Lent again, it is an ordinary target.
+  EXPECT_EQ(RenderTexture::GetTemporary(64, 64, 16), given);
+  EXPECT_FALSE(RenderTexture::IsPooledTemporary(given));
+  RenderTexture::ReleaseTemporary(given);
+  RenderTexture::ReleaseTemporary(kept);
+}
+
+TEST_F(RenderGainsTest, BlitRecordsShowWatchedVectorsAndFloatsAsTheBlitRanWithThem) {
+  RenderDevice::WatchMaterialFloat("_Offsets");
+  RenderDevice::WatchMaterialFloat("_Strength");
+  auto* material = New<Material>();
+  material->SetName("BlurMat");
+  material->SetFloat("_Strength", 2.0f);
+  RenderTexture* a = RenderTexture::GetTemporary(16, 16);
+  RenderTexture* b = RenderTexture::GetTemporary(16, 16);
+  a->SetName("A");
+  b->SetName("B");
+  Install([&](RenderContext& context, Camera*, const CullingResults&) {
+    CommandBuffer cmd("Blur");
+    material->SetVector("_Offsets", Vector4(0.0f, 0.5f, 0.0f, 0.0f));
+    cmd.Blit(TargetId::Texture(a), TargetId::Texture(b), material);
+    context.ExecuteCommandBuffer(cmd);
+    context.Submit();
+  });
+  Camera* cameras[] = {MakeCamera("Main")};
+  Graphics::RenderFrame(cameras);
+  const auto blits = TraceReader(RenderDevice::lastFrame()).Lines(TraceKind::Blit);
+  ASSERT_EQ(blits.size(), 1u);
+  EXPECT_EQ(blits[0], "A -> B BlurMat#-1 _Offsets=(0, 0.5, 0, 0) _Strength=2");
+  RenderTexture::ReleaseTemporary(a);
+  RenderTexture::ReleaseTemporary(b);
+}
+
 }  // namespace
