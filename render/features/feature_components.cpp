@@ -1,9 +1,13 @@
 #include "render/features/feature_components.h"
 
+#include "render/features/background_dome.h"
 #include "render/features/depth_map_requests.h"
+#include "render/features/gradient_sky.h"
+#include "render/features/height_fog.h"
 #include "render/features/layer_draw_components.h"
 #include "render/features/projector_components.h"
 #include "render/features/shadow_project.h"
+#include "render/features/underwater.h"
 #include "runtime/assets/asset_types.h"
 
 namespace Qel::Rendering::SRP {
@@ -18,6 +22,17 @@ void RegisterFeatureComponents() {
   Runtime::AssetTypes::RegisterComponent<ShadowProjector>();
   Runtime::AssetTypes::RegisterComponent<DepthMapCom>();
   Runtime::AssetTypes::RegisterComponent<DepthMapHelper>();
+  Runtime::AssetTypes::RegisterComponent<HightFogStartup>();
+  Runtime::AssetTypes::RegisterComponent<HightFogCom>();
+  Runtime::AssetTypes::RegisterComponent<HightFogController>();
+  Runtime::AssetTypes::RegisterComponent<UnderWaterCom>();
+  Runtime::AssetTypes::RegisterComponent<UnderWaterStartup>();
+  Runtime::AssetTypes::RegisterComponent<TqBubbleBehaviour>();
+  Runtime::AssetTypes::RegisterComponent<TqSmallBubbleBehaviour>();
+  Runtime::AssetTypes::RegisterComponent<TqGrassPos>();
+  Runtime::AssetTypes::RegisterComponent<Sky>();
+  Runtime::AssetTypes::RegisterComponent<BackgroundDome>();
+  Runtime::AssetTypes::RegisterComponent<Cloud>();
 }
 
 }  // namespace Qel::Rendering::SRP

@@ -4,8 +4,9 @@
 namespace Qel::Rendering::SRP {
 
 // OutlineCom, PlanarShadowCom, ScenePlanarShadowCom, RoleOcclusionCom,
-// ProjectorCom, ProjectorStartup, ShadowProjector, DepthMapCom and
-// DepthMapHelper; registering again changes nothing.
+// ProjectorCom, ProjectorStartup, ShadowProjector, DepthMapCom,
+// DepthMapHelper, the height-fog, underwater and bubble components, Sky,
+// BackgroundDome and Cloud; registering again changes nothing.
 void RegisterFeatureComponents();
 
 }  // namespace Qel::Rendering::SRP
