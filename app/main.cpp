@@ -355,6 +355,8 @@ int main(int argc, char** argv) {
   Qel::Rendering::SRP::Samples::SampleScene renderScene = Qel::Rendering::SRP::Samples::BuildMainAndUI(
       uiCameraObject ? uiCameraObject->GetComponent<Runtime::Camera>() : nullptr);
   Qel::Rendering::SRP::Samples::AddLayerFeatures(renderScene);
+  Qel::Rendering::SRP::Samples::AddSceneFeatures(renderScene);
+  Qel::Rendering::SRP::Samples::AddBackgroundDome(renderScene);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);

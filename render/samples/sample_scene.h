@@ -6,7 +6,8 @@
 //   showing a 3D model;
 //   "loading": a loading camera only.
 // AddLayerFeatures adds the layer-draw and projected-shadow features to
-// "main + UI".
+// "main + UI", AddSceneFeatures the fog, gradient sky and clouds, and
+// AddBackgroundDome a dome as the sky.
 // Main thread only.
 #pragma once
 
@@ -52,6 +53,12 @@ SampleScene BuildLoading();
 // "weath/sun" giving the shadows their direction, and a projected shadow
 // following Hero0, which casts as a scene object from "CastShadow".
 void AddLayerFeatures(SampleScene& scene);
+// On "main + UI": the height fog on the main camera, the gradient sky as
+// the engine sky, and a cloud layer on layer 0, which the main camera then
+// also sees.
+void AddSceneFeatures(SampleScene& scene);
+// A background dome, enabled: it becomes the sky every camera draws.
+void AddBackgroundDome(SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 
