@@ -40,6 +40,7 @@
 #include "host/show_fps_lua.h"
 #include "net/net_lua.h"
 #include "platform/platform_lua.h"
+#include "render/features/background_dome_lua.h"
 #include "render/features/depth_map_requests_lua.h"
 #include "render/features/shadow_project_lua.h"
 #include "render/pipeline/srp_manager_lua.h"
@@ -74,6 +75,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("StringUtil", &RegisterStringUtil);
   table.Provide("GameRoot", &RegisterGameRoot);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
+  table.Provide("BackgroundDome", &Qel::Rendering::SRP::Lua::RegisterBackgroundDome);
   table.Provide("EncryptMgr", &RegisterEncryptMgr);
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
   table.Provide("ShadowProjector", &Qel::Rendering::SRP::Lua::RegisterShadowProjector);

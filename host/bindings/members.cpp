@@ -165,6 +165,7 @@ const std::vector<SlotMembers>& Members() {
       {"ShadowProjector", {"SetTarget", "__tostring"}},
       {"AudioToLua", {"AddAudioConfig", "AddAudioGroup", "InitializeConfig", "PlayAudio", "SetGroupVolume", "StopAudio"}},
       {"DepthMapHelper", {"OpenDepthMap", "__tostring"}},
+      {"BackgroundDome", {"Draw", "texture", "__tostring"}},
       {"Engine.AudioSource", {"clip", "isPlaying", "loop", "time", "volume"}},
       {"Engine.AudioClip", {"channels", "frequency", "length", "samples"}},
       {"Engine.Audio.AudioMixer", {}},

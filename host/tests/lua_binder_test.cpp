@@ -102,6 +102,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "StringUtil",
                                        "GameRoot",
                                        "EditorResourceMgr",
+                                       "BackgroundDome",
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
                                        "ShadowProjector",
@@ -177,7 +178,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 66);
+  EXPECT_EQ(counts.ownRegistrations, 67);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);
