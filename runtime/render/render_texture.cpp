@@ -1,6 +1,9 @@
 #include "runtime/render/render_texture.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
 
 #include "runtime/clock.h"
 #include "runtime/log.h"
@@ -12,8 +15,15 @@ namespace {
 
 struct Lent {
   Ref<RenderTexture> texture;
-  std::string owner;
+  const std::string* owner;  // interned: a texture taken every frame builds no string
 };
+
+const std::string* InternOwner(std::string_view owner) {
+  static std::set<std::string, std::less<>> owners;
+  auto it = owners.find(owner);
+  if (it == owners.end()) it = owners.emplace(owner).first;
+  return &*it;
+}
 struct Pooled {
   Ref<RenderTexture> texture;
   int releasedFrame;
@@ -116,7 +126,7 @@ RenderTexture* RenderTexture::GetTemporary(const RenderTextureDesc& desc, std::s
     if (it->texture->descriptor() != desc) continue;
     RenderTexture* texture = it->texture.Get();
     pool.pooled.erase(std::next(it).base());
-    pool.lent.push_back({texture, std::string(owner)});
+    pool.lent.push_back({texture, InternOwner(owner)});
     return texture;
   }
   auto* texture = New<RenderTexture>(desc);
@@ -124,7 +134,7 @@ RenderTexture* RenderTexture::GetTemporary(const RenderTextureDesc& desc, std::s
     Object::DestroyImmediate(texture);
     return nullptr;
   }
-  pool.lent.push_back({texture, std::string(owner)});
+  pool.lent.push_back({texture, InternOwner(owner)});
   return texture;
 }
 
@@ -186,7 +196,7 @@ std::vector<std::string> RenderStats::LeakReport() {
   std::vector<std::string> lines;
   for (const Lent& e : Pool().lent)
     lines.push_back(Format("{0} {1} taken by {2}", Label(*e.texture), DescribeRenderTexture(e.texture->descriptor()),
-                           e.owner.empty() ? std::string("?") : e.owner));
+                           e.owner->empty() ? std::string("?") : *e.owner));
   return lines;
 }
 
