@@ -371,6 +371,8 @@ int main(int argc, char** argv) {
   Qel::Rendering::SRP::Samples::AddLayerFeatures(renderScene);
   Qel::Rendering::SRP::Samples::AddPostEffects(renderScene);
   Qel::Rendering::SRP::Samples::AddReflectiveWater(renderScene);
+  Qel::Rendering::SRP::Samples::AddSceneFeatures(renderScene);
+  Qel::Rendering::SRP::Samples::AddBackgroundDome(renderScene);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);

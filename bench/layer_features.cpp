@@ -13,6 +13,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/counting_allocator.h"
+#include "bench/timed_feature.h"
 #include "render/features/depth_map_requests.h"
 #include "render/features/layer_draw_components.h"
 #include "render/features/layer_draw_features.h"
@@ -106,23 +107,7 @@ Scene& TheScene() {
   return *scene;
 }
 
-// Times only the wrapped feature's pass-event call.
-class Timed final : public IFeature {
- public:
-  explicit Timed(IFeature* inner) : inner_(inner) {}
-  benchmark::State* state = nullptr;
-  void Execute(PassEvent event, PipelineContext& context) override {
-    if (state) state->ResumeTiming();
-    inner_->Execute(event, context);
-    if (state) state->PauseTiming();
-  }
-  void Execute(ProcessStep step, PipelineContext& context) override { inner_->Execute(step, context); }
-  std::int32_t GetAttributeFlag(PipelineContext& context) override { return inner_->GetAttributeFlag(context); }
-  std::string featureClassName() const override { return inner_->featureClassName(); }
-
- private:
-  IFeature* inner_;
-};
+using Bench::Timed;
 
 SortingCriteria Sorting(const PipelineContext& context, SortingCriteria criteria) {
   const auto& sort = context.optimize.sortSettting;

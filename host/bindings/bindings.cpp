@@ -40,6 +40,7 @@
 #include "host/show_fps_lua.h"
 #include "net/net_lua.h"
 #include "platform/platform_lua.h"
+#include "render/features/background_dome_lua.h"
 #include "render/features/depth_map_requests_lua.h"
 #include "render/features/post_effects_lua.h"
 #include "render/features/reflection_lua.h"
@@ -77,6 +78,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("StringUtil", &RegisterStringUtil);
   table.Provide("GameRoot", &RegisterGameRoot);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
+  table.Provide("BackgroundDome", &Qel::Rendering::SRP::Lua::RegisterBackgroundDome);
   table.Provide("EncryptMgr", &RegisterEncryptMgr);
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
   table.Provide("ShadowProjector", &Qel::Rendering::SRP::Lua::RegisterShadowProjector);

@@ -169,6 +169,7 @@ const std::vector<SlotMembers>& Members() {
       {"PostEffectHelper", {"StartDistortion", "__tostring"}},
       {"WaterWaveCom", {"StartWave", "__tostring"}},
       {"ReflectionCom", {"__tostring"}},
+      {"BackgroundDome", {"Draw", "texture", "__tostring"}},
       {"Engine.AudioSource", {"clip", "isPlaying", "loop", "time", "volume"}},
       {"Engine.AudioClip", {"channels", "frequency", "length", "samples"}},
       {"Engine.Audio.AudioMixer", {}},

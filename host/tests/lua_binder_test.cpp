@@ -103,6 +103,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "StringUtil",
                                        "GameRoot",
                                        "EditorResourceMgr",
+                                       "BackgroundDome",
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
                                        "ShadowProjector",
@@ -181,7 +182,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 70);
+  EXPECT_EQ(counts.ownRegistrations, 71);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);

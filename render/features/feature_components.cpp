@@ -1,7 +1,10 @@
 #include "render/features/feature_components.h"
 
+#include "render/features/background_dome.h"
 #include "render/features/depth_map_requests.h"
 #include "render/features/grab.h"
+#include "render/features/gradient_sky.h"
+#include "render/features/height_fog.h"
 #include "render/features/layer_draw_components.h"
 #include "render/features/post_effect_helper.h"
 #include "render/features/projector_components.h"
@@ -10,6 +13,7 @@
 #include "render/features/water_wave.h"
 #include "render/features/snapshot.h"
 #include "render/features/water_reflection.h"
+#include "render/features/underwater.h"
 #include "runtime/assets/asset_types.h"
 
 namespace Qel::Rendering::SRP {
@@ -32,6 +36,17 @@ void RegisterFeatureComponents() {
   Runtime::AssetTypes::RegisterComponent<GrabCom>();
   Runtime::AssetTypes::RegisterComponent<WaterReflection>();
   Runtime::AssetTypes::RegisterComponent<SnapshotCom>();
+  Runtime::AssetTypes::RegisterComponent<HightFogStartup>();
+  Runtime::AssetTypes::RegisterComponent<HightFogCom>();
+  Runtime::AssetTypes::RegisterComponent<HightFogController>();
+  Runtime::AssetTypes::RegisterComponent<UnderWaterCom>();
+  Runtime::AssetTypes::RegisterComponent<UnderWaterStartup>();
+  Runtime::AssetTypes::RegisterComponent<TqBubbleBehaviour>();
+  Runtime::AssetTypes::RegisterComponent<TqSmallBubbleBehaviour>();
+  Runtime::AssetTypes::RegisterComponent<TqGrassPos>();
+  Runtime::AssetTypes::RegisterComponent<Sky>();
+  Runtime::AssetTypes::RegisterComponent<BackgroundDome>();
+  Runtime::AssetTypes::RegisterComponent<Cloud>();
 }
 
 }  // namespace Qel::Rendering::SRP

@@ -6,8 +6,9 @@ namespace Qel::Rendering::SRP {
 // OutlineCom, PlanarShadowCom, ScenePlanarShadowCom, RoleOcclusionCom,
 // ProjectorCom, ProjectorStartup, ShadowProjector, DepthMapCom,
 // DepthMapHelper, PostEffectHelper, MipmapControl, WaterWaveCom,
-// ReflectionCom, ReflectionHelper, GrabCom, WaterReflection and SnapshotCom;
-// registering again changes nothing.
+// ReflectionCom, ReflectionHelper, GrabCom, WaterReflection, SnapshotCom,
+// the height-fog, underwater and bubble components, Sky, BackgroundDome and
+// Cloud; registering again changes nothing.
 void RegisterFeatureComponents();
 
 }  // namespace Qel::Rendering::SRP

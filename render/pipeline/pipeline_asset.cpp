@@ -66,8 +66,8 @@ void QelRenderPipelineAsset::TryAddConfigureFeatures() {
   RemoveConfiguredFeatures();
   for (const auto& feature : renderFeatures) {
     if (!feature) continue;
+    // The feature clears its own mark once it has run with its settings.
     feature->Startup();
-    feature->isDirty = false;
     lastRenderFeautes_.push_back(feature);
   }
 }
@@ -78,6 +78,23 @@ void QelRenderPipelineAsset::RemoveConfiguredFeatures() {
   lastRenderFeautes_.clear();
   // Started again when this asset is the effective one once more.
   isDirty_ = true;
+}
+
+void BaseScriptableRender::OnDisable() { Features::Instance().RemoveFeature(this); }
+
+void BaseScriptableRender::Startup() {
+  Features::Instance().RemoveFeature(this);
+  Features::Instance().AddFeature(this, cameraTagFlag, passEvent, isExecuteInEditMode, nullptr);
+}
+
+void BaseScriptableRender::Stop() { Features::Instance().RemoveFeature(this); }
+
+void BaseScriptableRender::VisitFields(Runtime::FieldVisitor& v) {
+  using Runtime::Visit;
+  Visit(v, "cameraTagFlag", cameraTagFlag);
+  Visit(v, "passEvent", passEvent);
+  Visit(v, "isExecuteInEditMode", isExecuteInEditMode);
+  Visit(v, "attributeFlag", attributeFlag);
 }
 
 template <class T>

@@ -10,23 +10,43 @@
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_context.h"
 #include "render/pipeline/pipeline_resources.h"
+#include "runtime/assets/scriptable_object.h"
 #include "runtime/render/render_pipeline.h"
 
 namespace Qel::Rendering::SRP {
 
-// A feature configured in the asset's list; started (registered) by the
-// asset and restarted when it or the asset is marked dirty.
-class BaseScriptableRender : public Runtime::Object, public IFeature {
-  RUNTIME_TYPE(BaseScriptableRender, Runtime::Object)
+// A feature configured in the asset's list: a settings asset of its own,
+// started (registered for its camera tags) by the pipeline asset and
+// restarted when it is marked dirty. It reads its settings again, and
+// clears the mark, the next time it runs.
+class BaseScriptableRender : public Runtime::ScriptableObject, public IFeature {
+  RUNTIME_TYPE(BaseScriptableRender, Runtime::ScriptableObject)
  public:
+  using IFeature::Execute;
+  std::int32_t cameraTagFlag = CameraTagFlag::MainCamera;
+  PassEvent passEvent = PassEvent::AfterRenderingOpaques;
+  bool isExecuteInEditMode = false;
+  std::int32_t attributeFlag = AttributeFlag::None;
   bool isDirty = true;
-  // Registers the feature with the registry.
-  virtual void Startup() = 0;
+
+  // Edited or enabled: read the settings again. Disabled: out of the registry.
+  void OnValidate() override { isDirty = true; }
+  void OnEnable() override { isDirty = true; }
+  void OnDisable() override;
+  // Registers the feature for its camera tags at its pass event, unnamed.
+  virtual void Startup();
+  void Stop();
   void MarkDirty() { isDirty = true; }
+
+  void Execute(PassEvent, PipelineContext&) override {}
+  void Execute(ProcessStep, PipelineContext&) override {}
+  std::int32_t GetAttributeFlag(PipelineContext&) override { return attributeFlag; }
+  std::string featureClassName() const override { return "BaseScriptableRender"; }
+  void VisitFields(Runtime::FieldVisitor& v) override;
 
  protected:
   BaseScriptableRender() = default;
-  BaseScriptableRender(const BaseScriptableRender& other) : Runtime::Object(other), IFeature(other) {}
+  BaseScriptableRender(const BaseScriptableRender& other) = default;
 };
 
 class QelRenderPipelineAsset : public Runtime::RenderPipelineAsset {

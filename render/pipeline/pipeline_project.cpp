@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "render/features/configured_features.h"
 #include "render/pipeline/feature_settings.h"
 #include "runtime/assets/asset_types.h"
 #include "runtime/assets/json_field_reader.h"
@@ -29,6 +30,7 @@ const std::vector<SettingsClass>& Classes() {
   static const std::vector<SettingsClass> classes = {
       Class<QelRenderPipelineAsset>(), Class<PipelineResources>(),  Class<TqPipelineResources>(),
       Class<FeaturesSettings>(),       Class<TqFeaturesSettings>(), Class<FeaturesQuality>(),
+      Class<ScriptableRenderFeature>(), Class<ScriptableRenderObjects>(),
   };
   return classes;
 }

@@ -12,7 +12,8 @@
 // "fields" are read through each class's VisitFields; a field naming
 // another asset of the file is {"asset": "<name>"}. Classes:
 // QelRenderPipelineAsset, PipelineResources, TqPipelineResources,
-// FeaturesSettings, TqFeaturesSettings, FeaturesQuality.
+// FeaturesSettings, TqFeaturesSettings, FeaturesQuality and the configured
+// features ScriptableRenderFeature and ScriptableRenderObjects.
 #pragma once
 
 #include <filesystem>

@@ -235,9 +235,12 @@ void RenderTarget::Execute(ProcessStep step, PipelineContext& context) {
 }
 
 void RenderTarget::ReleaseIntermediates() {
-  for (auto& slot : intermediateColorRTs_) {
-    if (RenderTexture* rt = slot.Get(); rt && RenderTexture::IsLentTemporary(rt)) RenderTexture::ReleaseTemporary(rt);
-    slot.Reset();
+  // Last slot first: the pool lends the last given back first, so each slot
+  // gets its own texture (and name) again next frame, and a frame that used
+  // both slots renames nothing.
+  for (auto slot = intermediateColorRTs_.rbegin(); slot != intermediateColorRTs_.rend(); ++slot) {
+    if (RenderTexture* rt = slot->Get(); rt && RenderTexture::IsLentTemporary(rt)) RenderTexture::ReleaseTemporary(rt);
+    slot->Reset();
   }
   if (RenderTexture* rt = intermediateDepthRt_.Get(); rt && RenderTexture::IsLentTemporary(rt))
     RenderTexture::ReleaseTemporary(rt);

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "render/features/background_dome.h"
+#include "render/features/gradient_sky.h"
+#include "render/features/height_fog.h"
 #include "render/features/layer_draw_components.h"
 #include "render/features/post_effect_helper.h"
 #include "render/features/water_wave.h"
@@ -15,6 +18,8 @@
 #include "runtime/render/compute.h"
 #include "runtime/render/light.h"
 #include "runtime/render/material.h"
+#include "runtime/render/mesh.h"
+#include "runtime/render/renderer.h"
 #include "runtime/render/projector.h"
 #include "runtime/render/volume.h"
 #include "runtime/scene/layers.h"
@@ -265,6 +270,74 @@ void AddReflectiveWater(SampleScene& scene) {
     if (go->name() == "Pond") pond = go;
   }
   if (pond) pond->AddComponent<WaterReflection>();
+}
+
+namespace {
+
+Runtime::Camera* MainOf(const SampleScene& scene) {
+  for (Runtime::Camera* camera : scene.cameras)
+    if (camera->gameObject()->CompareTag("MainCamera")) return camera;
+  return nullptr;
+}
+
+Runtime::Material* NamedMaterial(Runtime::Shader* shader, const char* name) {
+  auto* material = Runtime::New<Runtime::Material>(shader);
+  material->SetName(name);
+  return material;
+}
+
+// The hemisphere the dome and the clouds are drawn on.
+Runtime::GameObject* DomeMeshObject(Builder& b, const char* name) {
+  Runtime::GameObject* go = b.Object(name, {0.0f, 0.0f, 0.0f});
+  go->AddComponent<Runtime::MeshFilter>()->SetSharedMesh(Runtime::New<Runtime::Mesh>(name));
+  return go;
+}
+
+Runtime::Texture2D* Picture(const char* name) {
+  auto* texture = Runtime::New<Runtime::Texture2D>(4, 4);
+  texture->SetName(name);
+  return texture;
+}
+
+}  // namespace
+
+void AddSceneFeatures(SampleScene& scene) {
+  Builder b{scene};
+  Runtime::Camera* main = MainOf(scene);
+  if (!main) return;
+  // Set up before they wake, as a scene would load them.
+  Runtime::Shader* fogShader = FindOrMakeShader("Fog/Height", {}, 2000);
+  Runtime::GameObject* fogObject = b.Object("HeightFog", {0.0f, 0.0f, 0.0f});
+  fogObject->SetActive(false);
+  auto* fog = fogObject->AddComponent<HightFogStartup>();
+  fog->material1 = NamedMaterial(fogShader, "HeightFogBefore");
+  fog->material2 = NamedMaterial(fogShader, "HeightFogAfter");
+  fogObject->SetActive(true);
+
+  Runtime::GameObject* skyObject = b.Object("GradientSky", {0.0f, 0.0f, 0.0f});
+  skyObject->SetActive(false);
+  skyObject->AddComponent<Sky>()->SkyboxShader = FindOrMakeShader("Skybox/Gradient", {}, 1000);
+  skyObject->SetActive(true);
+
+  main->SetCullingMask(main->cullingMask() | 1);
+  Runtime::GameObject* cloudObject = b.Object("Clouds", {0.0f, 0.0f, 0.0f});
+  cloudObject->SetActive(false);
+  auto* cloud = cloudObject->AddComponent<Cloud>();
+  cloud->SkyDome = DomeMeshObject(b, "CloudDome");
+  cloud->CloudShader = FindOrMakeShader("Sky/Cloud", {"SRPDefaultUnlit"}, 3000);
+  cloud->CloudTexture = Picture("Clouds");
+  cloudObject->SetActive(true);
+}
+
+void AddBackgroundDome(SampleScene& scene) {
+  Builder b{scene};
+  Runtime::GameObject* domeObject = b.Object("BackgroundDome", {0.0f, 0.0f, 0.0f});
+  domeObject->SetActive(false);
+  auto* dome = domeObject->AddComponent<BackgroundDome>();
+  dome->SkyDome = DomeMeshObject(b, "SkyDome");
+  dome->Shader = FindOrMakeShader("Sky/Dome", {}, 1000);
+  dome->texture = Picture("DomeStars");
+  domeObject->SetActive(true);
 }
 
 SampleScene BuildLoading() {

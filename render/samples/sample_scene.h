@@ -7,7 +7,8 @@
 //   the main camera carries a post-processing volume with bloom on;
 //   "loading": a loading camera only.
 // AddLayerFeatures adds the layer-draw and projected-shadow features to
-// "main + UI", AddReflectiveWater its reflective pond.
+// "main + UI", AddReflectiveWater its reflective pond, AddSceneFeatures the
+// fog, gradient sky and clouds, and AddBackgroundDome a dome as the sky.
 // Main thread only.
 #pragma once
 
@@ -62,6 +63,12 @@ void AddPostEffects(SampleScene& scene);
 // the water's reflection texture) mirroring the rocks, which get a
 // "BaseOnly" pass and the reflection bit.
 void AddReflectiveWater(SampleScene& scene);
+// On "main + UI": the height fog on the main camera, the gradient sky as
+// the engine sky, and a cloud layer on layer 0, which the main camera then
+// also sees.
+void AddSceneFeatures(SampleScene& scene);
+// A background dome, enabled: it becomes the sky every camera draws.
+void AddBackgroundDome(SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 

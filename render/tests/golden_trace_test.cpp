@@ -201,6 +201,36 @@ TEST_F(GoldenTraceTest, ScreenFeatures) {
   EXPECT_EQ(snapshotBlits, 2);
   Check("screen_features.trace", text);
   Runtime::Object::DestroyImmediate(snapshotShader);
+// "main + UI" with the height fog, the gradient sky and the cloud layer,
+// then the first frame after a background dome is enabled, whose sky step
+// draws the dome instead of the engine sky.
+TEST_F(GoldenTraceTest, SceneFeatures) {
+  scene = Samples::BuildMainAndUI();
+  Samples::AddSceneFeatures(scene);
+  RenderDevice::SetLevel(Runtime::TraceLevel::Summary);
+  for (int i = 0; i < 3; ++i) {
+    engine->RunFrame();  // the sky and clouds refresh and submit each frame
+    Graphics::RenderFrame(scene.cameras);
+  }
+  RenderDevice::SetLevel(Runtime::TraceLevel::Full);
+  engine->RunFrame();
+  Graphics::RenderFrame(scene.cameras);
+  std::string text = RenderDevice::lastFrame().Text();
+  EXPECT_NE(text.find("[Main] Hight Fog: BLIT"), std::string::npos);
+  EXPECT_NE(text.find("[Main] SKY GradientSky"), std::string::npos);
+  EXPECT_NE(text.find("DrawMesh #0 SRPDefaultUnlit Cloud"), std::string::npos);
+  EXPECT_EQ(text.find("DrawSkybox"), std::string::npos);
+
+  Samples::AddBackgroundDome(scene);
+  engine->RunFrame();
+  Graphics::RenderFrame(scene.cameras);
+  const std::string withDome = RenderDevice::lastFrame().Text();
+  EXPECT_NE(withDome.find("[Main] DrawSkybox: MESH"), std::string::npos);
+  EXPECT_EQ(withDome.find("[Main] SKY"), std::string::npos);
+  const auto& trace = RenderDevice::lastFrame();
+  EXPECT_TRUE(trace.unsubmitted().empty());
+  EXPECT_EQ(trace.Count(Runtime::TraceKind::Refused), 0);
+  Check("scene_features.trace", text + withDome);
 }
 
 TEST_F(GoldenTraceTest, Loading) {

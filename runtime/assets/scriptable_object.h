@@ -21,6 +21,8 @@ class ScriptableObject : public Object {
   // Runs when the object is destroyed (a settings asset unloaded or
   // destroyed is disabled first).
   virtual void OnDisable() {}
+  // The editor calls it after an edit of the fields; tests call it directly.
+  virtual void OnValidate() {}
 
   // A new object of the type registered under `typeName`; null with an error
   // line for a name that is not registered or not a settings type.

@@ -391,8 +391,10 @@ const detail::DrawList* detail::FindDrawList(int slot) {
 
 // ---- transient renderers and visibility ----------------------------------
 
-void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer) {
+void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer, int subMeshIndex,
+                        bool castShadows, bool receiveShadows) {
   if (!mesh || layer < 0 || layer >= 32) return;
+  if (subMeshIndex < 0 || (mesh->subMeshCount() > 0 && subMeshIndex >= mesh->subMeshCount())) return;
   CullingStore& store = Store();
   std::erase_if(store.transients, [](const Ref<Renderer>& r) { return !r; });
   store.transientsUsed = std::min(store.transientsUsed, store.transients.size());
@@ -405,6 +407,8 @@ void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material,
   r->transientLayer_ = layer;
   ++store.transientLayerChanges;
   r->SetSharedMaterial(material);
+  r->SetShadowCastingMode(castShadows ? ShadowCastingMode::On : ShadowCastingMode::Off);
+  r->SetReceiveShadows(receiveShadows);
   r->SetBounds(detail::TransformBounds(mesh->bounds(), matrix));
 }
 

@@ -1,5 +1,6 @@
 #include "runtime/render/light.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/render/material.h"
@@ -19,6 +20,7 @@ struct SceneSettings {
   Ref<Light> sun;
   Ref<Material> skybox;
   std::vector<std::string> skyboxWrites;
+  std::size_t droppedSkyboxWrites = 0;
 };
 
 SceneSettings& Settings() {
@@ -69,8 +71,18 @@ Material* RenderSettings::skybox() { return Settings().skybox.Get(); }
 void RenderSettings::SetSkybox(Material* material) {
   SceneSettings& s = Settings();
   s.skybox = material;
-  s.skyboxWrites.push_back(material ? material->name() : std::string());
+  const std::string_view name = material ? std::string_view(material->name()) : std::string_view();
+  if (s.skyboxWrites.size() < RenderSettings::kMaxSkyboxWrites) {
+    s.skyboxWrites.emplace_back(name);
+    return;
+  }
+  // Full: the oldest entry gives its place, and its storage, to the new one.
+  std::rotate(s.skyboxWrites.begin(), s.skyboxWrites.begin() + 1, s.skyboxWrites.end());
+  s.skyboxWrites.back().assign(name);
+  ++s.droppedSkyboxWrites;
 }
+
+std::size_t RenderSettings::droppedSkyboxWrites() { return Settings().droppedSkyboxWrites; }
 
 const std::vector<std::string>& RenderSettings::skyboxWrites() { return Settings().skyboxWrites; }
 
@@ -79,6 +91,7 @@ void RenderSettings::Reset() {
   s.sun.Reset();
   s.skybox.Reset();
   s.skyboxWrites.clear();
+  s.droppedSkyboxWrites = 0;
   ambientProbe = {};
   reflectionIntensity = 1.0f;
   subtractiveShadowColor = {0.42f, 0.478f, 0.627f, 1.0f};

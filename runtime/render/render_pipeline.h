@@ -139,7 +139,13 @@ class Graphics {
   static void ExecuteCommandBuffer(const CommandBuffer& buffer);
   // A renderer for the next frame only: every camera that culls `layer`
   // sees it (pooled; nothing is made per call once warm).
-  static void DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer);
+  // A sub-mesh the mesh does not have draws nothing; the renderer casts and
+  // receives shadows as asked.
+  static void DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer, int subMeshIndex,
+                       bool castShadows = true, bool receiveShadows = true);
+  static void DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer) {
+    DrawMesh(mesh, matrix, material, layer, 0);
+  }
 
   // One frame: the pipeline's Render with the cameras, traced on the
   // device. With no effective asset nothing is recorded.

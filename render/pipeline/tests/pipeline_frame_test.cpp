@@ -322,8 +322,10 @@ class ConfiguredFeature : public BaseScriptableRender {
   ConfiguredFeature() = default;
   ConfiguredFeature(const ConfiguredFeature&) = default;
   int startups = 0;
+  // Settled at once, as a feature that read its settings would be.
   void Startup() override {
     ++startups;
+    isDirty = false;
     Features::Instance().AddFeature(this, CameraTagFlag::MainCamera, PassEvent::AfterRenderingOpaques);
   }
   void Execute(ProcessStep, PipelineContext&) override {}

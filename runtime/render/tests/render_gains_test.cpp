@@ -95,6 +95,16 @@ TEST_F(RenderGainsTest, RenderSettingsKeepTheSunAndEverySkyWriteAndTheSkyDrawNam
   RenderSettings::SetSkybox(nullptr);
   RenderSettings::SetSkybox(gradient);
   EXPECT_EQ(RenderSettings::skyboxWrites(), (std::vector<std::string>{"GradientSky", "", "GradientSky"}));
+  // A sky set every frame: the log keeps its bound and its storage.
+  for (std::size_t i = 0; i < RenderSettings::kMaxSkyboxWrites; ++i) RenderSettings::SetSkybox(gradient);
+  EXPECT_EQ(RenderSettings::skyboxWrites().size(), RenderSettings::kMaxSkyboxWrites);
+  EXPECT_EQ(RenderSettings::droppedSkyboxWrites(), 3u);
+  const std::string* storage = RenderSettings::skyboxWrites().data();
+  RenderSettings::SetSkybox(nullptr);
+  EXPECT_EQ(RenderSettings::skyboxWrites().data(), storage);
+  EXPECT_EQ(RenderSettings::skyboxWrites().back(), "");
+  EXPECT_EQ(RenderSettings::skyboxWrites().front(), "GradientSky");
+  RenderSettings::SetSkybox(gradient);
 
   Install([](RenderContext& context, Camera* camera, const CullingResults&) { context.DrawSkybox(camera); });
   Camera* cameras[] = {MakeCamera("Main")};
@@ -250,6 +260,22 @@ TEST_F(RenderGainsTest, ADrawMeshRendererLastsOneFrameOnItsLayer) {
   Graphics::RenderFrame(cameras);
   Graphics::RenderFrame(cameras);
   EXPECT_EQ(seen, (std::vector<std::size_t>{1, 0, 0, 0, 0, 0}));
+  // A sub-mesh the mesh lacks draws nothing; the shadow switches reach the renderer.
+  mesh->SetSubMeshCount(1);
+  const Matrix4x4 ahead = glm::translate(Matrix4x4(1.0f), Vector3(0, 0, 10));
+  Graphics::DrawMesh(mesh, ahead, material, 4, 1);
+  Graphics::RenderFrame(cameras);
+  EXPECT_EQ(seen.back(), 0u);
+  Renderer* drawn = nullptr;
+  Install([&](RenderContext&, Camera* camera, const CullingResults& results) {
+    if (camera->gameObject()->name() == "Main" && !results.visibleRenderers().empty())
+      drawn = results.visibleRenderers()[0].Get();
+  });
+  Graphics::DrawMesh(mesh, ahead, material, 4, 0, false, false);
+  Graphics::RenderFrame(cameras);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(drawn->shadowCastingMode(), ShadowCastingMode::Off);
+  EXPECT_FALSE(drawn->receiveShadows());
 }
 
 TEST_F(RenderGainsTest, VisibilityFlipsAfterTheLastCameraOverTheUnionOfTheFrame) {
