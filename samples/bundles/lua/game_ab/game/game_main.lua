@@ -8,6 +8,7 @@ local Attach = require("game.game_attach")
 local Loaders = require("game.game_loaders")
 local Net = require("game.game_net")
 local Audio = require("game.game_audio")
+local Actors = require("game.game_actors")
 
 local Game = {}
 
@@ -48,8 +49,10 @@ function Game.Update()
     attachStarted = true
     Attach.Start()
     Loaders.Start()
+    Actors.Start()
   end
   Attach.Update()
+  Actors.Update()
   if guide then
     guide.Update()
   end
@@ -58,6 +61,7 @@ end
 function Game.Stop()
   Audio.Stop()
   Attach.Stop()
+  Actors.Stop()
   Assets.Stop()
   Log.Info("role %s leaves at level %d", Role.name, Role.level)
 end
