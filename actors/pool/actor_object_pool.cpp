@@ -1095,6 +1095,35 @@ const ActorObjectPool::PrefabItem* ActorObjectPool::FindPrefab(const std::string
   return it == bundle->second->dic.end() ? nullptr : it->second;
 }
 
+std::string ActorObjectPool::CheckConsistency() const {
+  int waiting = 0, loading = 0;
+  for (const auto& list : waitLoadItems) waiting += list.Count();
+  for (const auto& list : loadingItems) loading += list.Count();
+  if (waiting != totalWaitLoadingCount) return "waiting count";
+  if (static_cast<int>(loadItemDict.size()) != waiting + loading) return "pending requests outside the lists";
+  if (static_cast<int>(actorObjectItems.size()) != totalActorObjectCount) return "actor count";
+  if (static_cast<int>(actorObjectItems.size()) + waitReleaseGoItemList.Count() != totalGoCount) return "instance count";
+  std::unordered_map<const PrefabItem*, std::size_t> refs;
+  int privateRecords = 0, registered = 0;
+  for (const auto& [id, item] : loadItemDict) {
+    if (!item->prefabItem) continue;
+    if (item->isRefPrefabItem) ++refs[item->prefabItem];
+    else ++privateRecords;
+  }
+  for (const auto& [id, actor] : actorObjectItems)
+    if (actor->goItem->prefabItem) ++refs[actor->goItem->prefabItem];
+  for (auto* n = waitReleaseGoItemList.First(); n; n = n->Next()) ++refs[n->Value()->prefabItem];
+  for (const auto& [bundle, container] : prefabItems) {
+    for (const auto& [asset, prefab] : container->dic) {
+      ++registered;
+      if (prefab->refSet.size() != refs[prefab]) return "refSet of " + asset;
+      if (prefab->refSet.empty() != (prefab->iterInWaitReleaseList != nullptr)) return "release queue of " + asset;
+    }
+  }
+  if (registered + privateRecords != totalPrefabCount) return "template count";
+  return "";
+}
+
 ::WebGL::IActorHub* ActorObjectPool::FindActorHub(Runtime::GameObject* go) {
   return go ? go->GetComponent<ActorRender>() : nullptr;
 }

@@ -194,6 +194,10 @@ class ActorObjectPool final : public ::WebGL::IActorObjectPool {
   }
   const PrefabItem* FindPrefab(const std::string& bundleName, const std::string& assetName) const;
   int WaitReleasePrefabCount() const { return waitReleasePrefabItemList.Count(); }
+  // Checks that the counters equal what they count and that every template's
+  // refSet holds exactly its pending requests and instances; "" when so,
+  // else what is wrong.
+  std::string CheckConsistency() const;
   // Counts for the client's summary, this process.
   long long loadedCount() const { return loadedCount_; }
   long long reusedCount() const { return reusedCount_; }
