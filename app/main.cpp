@@ -19,6 +19,7 @@
 #include "app/client_options.h"
 #include "app/game_server.h"
 #include "app/update_server.h"
+#include "actors/pool/actor_object_pool.h"
 #include "assets/pools/asset_load_pools.h"
 #include "assets/pools/game_objects.h"
 #include "assets/attach/game_object_attach.h"
@@ -47,6 +48,8 @@
 #include "runtime/scene/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
+#include "runtime/lua/lua_state.h"
+#include <lua.hpp>
 #include "runtime/paths.h"
 #include "runtime/render/render_pipeline.h"
 #include "runtime/ui/text.h"
@@ -247,40 +250,16 @@ bool PostEffectsPlaying(const Qel::Rendering::SRP::Samples::SampleScene& scene) 
 
 }  // namespace
 
-// The hero's stripped body restored the way the actor factory does it: a
-// skinned renderer whose mesh comes back through the render attachment
-// pool, released and asked for again, which the cached set answers.
-void RestoreSampleActor(Runtime::Engine& engine, int& ran) {
-  namespace W = SrpEngine::WebGL;
-  static W::RenderAttach description;
-  description.guidIndex = 11;  // the hero template's guid in the sample's string table
-  W::RenderItem body;
-  body.meshGuids = {{14, -1}};  // hero_body.mesh
-  description.renderItems = {body};
-  Runtime::GameObject* actor = Runtime::GameObject::Create("SampleActor");
-  auto* renderer = actor->AddComponent<Runtime::SkinnedMeshRenderer>();
-  description.renderers = {renderer};
-  W::RenderAttachPool& pool = W::RenderAttachPool::Instance();
-  pool.RegisterRenderAttach(&description);
-  std::vector<Runtime::Renderer*> renderers{renderer};
-  for (int round = 0; round < 2; ++round) {
-    bool answered = false;
-    const std::uint64_t serial = W::WebGLRes::ApplyForSerialId();
-    pool.LoadRenderAttach(serial, false, false, 0, description.guidIndex, &renderers, true, W::LoadPriority::Normal,
-                          [&](std::uint64_t, bool ok, const std::any&) {
-                            answered = true;
-                            if (!ok || !renderer->sharedMesh())
-                              Runtime::Debug::LogError("[client] the sample actor's body was not restored");
-                          });
-    for (int i = 0; i < 300 && !answered; ++i) {
-      Runtime::HttpClient::Main().Wait(1);
-      engine.RunFrame();
-      ++ran;
-    }
-    pool.ReleaseRenderAttach(serial);
-  }
-  pool.UnRegisterRenderAttach(&description);
-  Runtime::Object::Destroy(actor);
+// The sample's actor module sets this global once its last actor is in.
+bool SampleActorsDone() {
+  GameRoot* host = GameRoot::Instance();
+  Runtime::Lua::LuaState* state = host ? host->LuaState() : nullptr;
+  if (!state) return false;
+  lua_State* L = state->L();
+  lua_getglobal(L, "SampleActorsDone");
+  const bool done = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return done;
 }
 
 int main(int argc, char** argv) {
@@ -388,7 +367,6 @@ int main(int argc, char** argv) {
   }
   const int bootFrames = ran;
   if (display.complete() && *display.complete()) {
-    RestoreSampleActor(engine, ran);
     for (int i = 0; i < args.frames; ++i) {
       if (args.realtime) std::this_thread::sleep_for(std::chrono::milliseconds(33));
       else Runtime::HttpClient::Main().Wait(0);
@@ -399,6 +377,11 @@ int main(int argc, char** argv) {
     // last report; let it settle before it is shown.
     // So does a post effect the scripts started on the main camera.
     const auto settling = Clock::now();
+    while (!SampleActorsDone() && SecondsSince(settling) < 10.0) {
+      Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
+      engine.RunFrame();
+      ++ran;
+    }
     while ((LoadingViewAnimating() || PostEffectsPlaying(renderScene)) && SecondsSince(settling) < 2.0) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
@@ -453,6 +436,13 @@ int main(int argc, char** argv) {
     std::printf("  render attachments: %lld sets built, %lld reused from the cache, %d kept\n",
                 static_cast<long long>(attach.builtSetCount()), static_cast<long long>(attach.reusedSetCount()),
                 attach.GetAssetAttachCount());
+  }
+  {
+    const W::ActorObjectPool& actors = W::ActorObjectPool::Instance();
+    std::printf("  actors: %lld loaded, %lld reused from the cache, %lld failed; pool %d waiting, %d actor objects, "
+                "%d instances, %d templates\n",
+                actors.loadedCount(), actors.reusedCount(), actors.failedCount(), actors.GetWaitingLoadCount(),
+                actors.GetActorObjectCount(), actors.GetGoItemCount(), actors.GetPrefabItemCount());
   }
   {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();

@@ -27,6 +27,7 @@
 #include <string>
 #include <type_traits>
 
+#include "actors/pool/actor_object_pool.h"
 #include "assets/asset_settings_types.h"
 #include "assets/pools/asset_load_pools.h"
 #include "assets/attach/attach_components.h"
@@ -252,6 +253,11 @@ constexpr Entry kFirstFrame[] = {
     {"GameObjects.Initialize", [](GameRoot&) { GameObjects::Initialize(); }},
     {"AssetLoadPools.Initialize", [](GameRoot&) { AssetLoadPools::Initialize(); }},
     {"RenderAttachPool.Initialize", [](GameRoot&) { RenderAttachPool::Instance().Initialize(); }},
+    {"ActorObjectPool.Initialize",
+     [](GameRoot& h) {
+       Runtime::GameObject* root = h.actorPoolRoot();
+       ActorObjectPool::Instance().Initialize(root ? root->transform() : nullptr);
+     }},
     {"AudioComponent.Initialize", [](GameRoot&) { AudioComponent::Instance().Initialize(); }},
     {"WebGLLoadUtility.iWebglLoad",
      [](GameRoot& h) {
@@ -295,6 +301,7 @@ constexpr Entry kFirstFrame[] = {
        auto& attaches = WebGL::GameObjectAttachManager::Instance();
        attaches.hostExists = [] { return GameRoot::Instance() != nullptr; };
        attaches.isWeixin = [] { return WebGLChannelAgent::IsWeixin(); };
+       attaches.actorPool = &ActorObjectPool::Instance();
        attaches.Initialize();
      }},
     {"StartupWebGLLoad", [](GameRoot& h) { h.StartupWebGLLoad(); }},
@@ -340,6 +347,7 @@ constexpr Entry kLoadingBlock[] = {
     {"TextWarmup.Update", [](GameRoot&) { TextWarmup::Update(); }},
     {"ShaderWarmup.Update", [](GameRoot&) { ShaderWarmup::Update(); }},
     {"WebGLBundleCache.Update", [](GameRoot&) { WebGLBundleCache::Update(); }},
+    {"ActorObjectPool.Update", [](GameRoot&) { ActorObjectPool::Instance().Update(); }},
     {"RenderAttachPool.Update", [](GameRoot&) { RenderAttachPool::Instance().Update(); }},
     {"AnimationClipPools.Update", UpdatePool<AnimationClipPools>},
     {"MeshPools.Update", UpdatePool<MeshPools>},
@@ -429,6 +437,7 @@ constexpr Entry kStop[] = {
     {"GameObjectAttachManager.OnGameStop", [](GameRoot&) { WebGL::GameObjectAttachManager::Instance().OnGameStop(); }},
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
     {"MaterialMgr.OnGameStop", StopPool<MaterialMgr>},
+    {"ActorObjectPool.Shutdown", [](GameRoot&) { ActorObjectPool::Instance().Shutdown(); }},
     {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},

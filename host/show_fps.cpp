@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "actors/pool/actor_object_pool.h"
 #include "assets/pools/typed_asset_pools.h"
 #include "assets/pools/webgl_asset_pools.h"
 #include "assets/download/webgl_bundle_cache.h"
@@ -74,13 +75,18 @@ void ShowFPS::ReadFigures(Figures& f) {
   f.clipCount = AnimationClipPools::Instance().GetClipCount();
   f.skeletonDataCount = SkeletonDataAssetPools::Instance().GetSkeletonDataCount();
   f.actorPartDataCount = ActorPartDataAssetPools::Instance().GetActorPartDataAssetCount();
+  const ActorObjectPool& actors = ActorObjectPool::Instance();
+  f.actorWaitLoading = actors.totalWaitLoadingCount;
+  f.actorObjectCount = actors.totalActorObjectCount;
+  f.actorGoCount = actors.totalGoCount;
+  f.actorPrefabCount = actors.totalPrefabCount;
   f.stealDownloadIndex = WebGLStealDownload::stealDownloadIndex;
   f.targetDownloadIndex = WebGLStealDownload::targetDownloadIndex;
   f.stealDownloadSize = WebGLStealDownload::stealDownloadSize;
   f.prefsTotalTimes = WebGLPlayerPrefs::totalTimes();
   f.prefsTotalSize = WebGLPlayerPrefs::totalSize();
   // Sprites, atlases, materials, templates, instances, any-type assets,
-  // actors, render attachments, scene loads and the camera sizes read 0
+  // render attachments, scene loads and the camera sizes read 0
   // until their services are in the build.
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "assets/pools/pool_records.h"
 #include "runtime/assets/asset_types.h"
@@ -54,6 +55,9 @@ void GameObjectAttachManager::AddGameObjectAttach(GameObjectAttach* attach) {
 void GameObjectAttachManager::Drop(GameObjectAttach* attach, bool hostAlive) {
   const std::uint64_t serial = attach->serialId_;
   const bool arrived = attach->loaded_ || attach->loadedGameObject_;
+  // The hub goes back to its defaults before the actor is released.
+  if (WebGL::IActorHub* hub = std::exchange(attach->actorHub_, nullptr); hub && attach->loadedGameObject_)
+    hub->ResetAll();
   attach->loadedGameObject_ = nullptr;
   attach->serialId_ = 0;
   attach->loaded_ = false;
@@ -142,6 +146,12 @@ void GameObjectAttachManager::OnComplete(std::uint64_t serial, Runtime::GameObje
     if (go) {
       ++loadedCount_;
       attach->OnLoadComplete(go);
+      if (actor && actorPool) {
+        if (IActorHub* hub = actorPool->FindActorHub(go)) {
+          attach->actorHub_ = hub;
+          hub->SetDrawPartVisible(true);
+        }
+      }
     }
     return;
   }

@@ -28,6 +28,15 @@ class GameObjectAttach;
 
 namespace WebGL {
 
+// What an attachment needs of an arrived actor's hub: it shows the actor's
+// parts on arrival and restores the hub when it lets the actor go.
+class IActorHub {
+ public:
+  virtual ~IActorHub() = default;
+  virtual void SetDrawPartVisible(bool visible) = 0;
+  virtual void ResetAll() = 0;
+};
+
 // What the attachment queue needs of the actor factory.
 class IActorObjectPool {
  public:
@@ -40,6 +49,11 @@ class IActorObjectPool {
                                      LoadActorObjectCallback callback, std::any userData) = 0;
   virtual void ReleaseActorObject(std::uint64_t serialId) = 0;
   virtual void CancelActorObject(std::uint64_t serialId) = 0;
+  // The hub of an actor instance the factory made, or null.
+  virtual IActorHub* FindActorHub(Runtime::GameObject* go) {
+    (void)go;
+    return nullptr;
+  }
 };
 
 struct LoadGameObjectAttachItem final : SrpEngine::IPoolItem {
@@ -159,6 +173,8 @@ class GameObjectAttach final : public Runtime::Behaviour {
   std::uint64_t serialId_ = 0;
   bool loaded_ = false;
   Runtime::Ref<Runtime::GameObject> loadedGameObject_;
+  // The arrived actor's hub (it lives on loadedGameObject_'s root).
+  WebGL::IActorHub* actorHub_ = nullptr;
   WebGL::LoadGameObjectAttachItem* loadItem_ = nullptr;
   bool isDisableEffect_ = false;
   Runtime::Ref<Runtime::Object> ui3DModel_;

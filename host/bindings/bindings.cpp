@@ -5,6 +5,8 @@
 // members.cpp beside this table.
 #include "host/bindings/bindings.h"
 
+#include "actors/pool/actor_object_pool_lua.h"
+#include "actors/render/actor_render_lua.h"
 #include "assets/actor_anim_controller_setting_lua.h"
 #include "assets/attach/game_object_attach_lua.h"
 #include "assets/attach/image_attach_lua.h"
@@ -78,6 +80,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("StringUtil", &RegisterStringUtil);
   table.Provide("GameRoot", &RegisterGameRoot);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
+  table.Provide("ActorRender", &RegisterActorRender);
   table.Provide("BackgroundDome", &Qel::Rendering::SRP::Lua::RegisterBackgroundDome);
   table.Provide("EncryptMgr", &RegisterEncryptMgr);
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
@@ -105,6 +108,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("GameObjects", &SrpEngine::WebGL::RegisterGameObjects);
   table.Provide("ShaderWarmup", &SrpEngine::WebGL::RegisterShaderWarmup);
   table.Provide("TextWarmup", &SrpEngine::WebGL::RegisterTextWarmup);
+  table.Provide("ActorObjectPool", &SrpEngine::WebGL::RegisterActorObjectPool);
   table.Provide("WebGLPlayerPrefs", &Platform::Lua::RegisterWebGLPlayerPrefs);
   table.Provide("WebGLJSUtility", &Platform::Lua::RegisterWebGLJSUtility);
   table.Provide("StringPool", &SrpEngine::WebGL::RegisterStringPool);
@@ -140,6 +144,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("SrpEngine.WebGL.ActorAnimControllerSetting", &SrpEngine::WebGL::RegisterActorAnimControllerSetting);
   table.Provide("SrpEngine.WebGL.LoadAssetCallback", &SrpEngine::WebGL::RegisterLoadAssetCallback);
   table.Provide("SrpEngine.WebGL.LoadGameObjectCallback", &SrpEngine::WebGL::RegisterLoadGameObjectCallback);
+  table.Provide("SrpEngine.WebGL.LoadActorObjectCallback", &SrpEngine::WebGL::RegisterLoadActorObjectCallback);
   table.Provide("SrpEngine.WebGL.BaseNetClient.ReceiveDelegate", &SrpEngine::Net::Lua::RegisterReceiveDelegate);
   table.Provide("SrpEngine.WebGL.BaseNetClient.DisconnectDelegate", &SrpEngine::Net::Lua::RegisterDisconnectDelegate);
   table.Provide("SrpEngine.WebGL.BaseNetClient.ConnectDelegate", &SrpEngine::Net::Lua::RegisterConnectDelegate);

@@ -294,7 +294,8 @@ TEST_F(GameRootTest, TheAudioLinesRunAtTheirPlacesAndTheSampleSounds) {
     return static_cast<int>(std::find(trace.begin(), trace.end(), name) - trace.begin());
   };
   EXPECT_EQ(at("AudioHooks"), at("PlatformSources") + 1);
-  EXPECT_EQ(at("AudioComponent.Initialize"), at("RenderAttachPool.Initialize") + 1);
+  EXPECT_EQ(at("ActorObjectPool.Initialize"), at("RenderAttachPool.Initialize") + 1);
+  EXPECT_EQ(at("AudioComponent.Initialize"), at("ActorObjectPool.Initialize") + 1);
   EXPECT_LT(at("AudioComponent.Initialize"), at("WebGLLoadUtility.iWebglLoad"));
   trace.clear();
   engine->RunFrame();

@@ -103,6 +103,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "StringUtil",
                                        "GameRoot",
                                        "EditorResourceMgr",
+                                       "ActorRender",
                                        "BackgroundDome",
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
@@ -130,6 +131,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "GameObjects",
                                        "ShaderWarmup",
                                        "TextWarmup",
+                                       "ActorObjectPool",
                                        "WebGLPlayerPrefs",
                                        "WebGLJSUtility",
                                        "StringPool",
@@ -165,6 +167,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "SrpEngine.WebGL.ActorAnimControllerSetting",
                                        "SrpEngine.WebGL.LoadAssetCallback",
                                        "SrpEngine.WebGL.LoadGameObjectCallback",
+                                       "SrpEngine.WebGL.LoadActorObjectCallback",
                                        "SrpEngine.WebGL.BaseNetClient.ReceiveDelegate",
                                        "SrpEngine.WebGL.BaseNetClient.DisconnectDelegate",
                                        "SrpEngine.WebGL.BaseNetClient.ConnectDelegate",
@@ -182,9 +185,9 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 71);
+  EXPECT_EQ(counts.ownRegistrations, 73);
   EXPECT_EQ(counts.engineRegistrations, 17);
-  EXPECT_EQ(counts.ownFactories, 6);
+  EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,
   // SrpEngine.WebGL, its BaseNetClient module, ViRAZ, Qel, Qel.Rendering,

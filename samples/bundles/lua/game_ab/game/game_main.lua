@@ -9,6 +9,7 @@ local Loaders = require("game.game_loaders")
 local Net = require("game.game_net")
 local Audio = require("game.game_audio")
 local Post = require("game.game_post")
+local Actors = require("game.game_actors")
 
 local Game = {}
 
@@ -50,8 +51,10 @@ function Game.Update()
     attachStarted = true
     Attach.Start()
     Loaders.Start()
+    Actors.Start()
   end
   Attach.Update()
+  Actors.Update()
   if guide then
     guide.Update()
   end
@@ -60,6 +63,7 @@ end
 function Game.Stop()
   Audio.Stop()
   Attach.Stop()
+  Actors.Stop()
   Assets.Stop()
   Log.Info("role %s leaves at level %d", Role.name, Role.level)
 end
