@@ -7,6 +7,7 @@
 // process (its settings survive restarts). Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,6 +48,13 @@ class AudioComponent {
   // The cache budget in bytes.
   std::int32_t CachedAudioAssetSize() const { return cachedAudioAssetSize_; }
   void SetCachedAudioAssetSize(std::int32_t bytes) { cachedAudioAssetSize_ = bytes; }
+  // Whole-request time-out of one WAV transfer of the browser back end, so a
+  // stalled one cannot hold a loader for ever.
+  int AudioDownloadTimeoutSeconds() const { return audioDownloadTimeoutSeconds_; }
+  void SetAudioDownloadTimeoutSeconds(int seconds) { audioDownloadTimeoutSeconds_ = seconds; }
+  // Largest WAV body the browser back end takes.
+  std::size_t AudioDownloadMaxBytes() const { return audioDownloadMaxBytes_; }
+  void SetAudioDownloadMaxBytes(std::size_t bytes) { audioDownloadMaxBytes_ = bytes; }
 
  private:
   AudioComponent() = default;
@@ -54,4 +62,6 @@ class AudioComponent {
   float longCachedAudioAssetLifeTime_ = 900.0f;
   float audioAssetReleaseInterval_ = 3.0f;
   std::int32_t cachedAudioAssetSize_ = 20971520;
+  int audioDownloadTimeoutSeconds_ = 30;
+  std::size_t audioDownloadMaxBytes_ = 16u * 1024u * 1024u;
 };

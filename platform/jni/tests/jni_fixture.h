@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/android_bridges.h"
+#include "platform/audio_bridges.h"
 #include "platform/tests/platform_fixture.h"
 #include "runtime/android/fake_java.h"
 #include "runtime/android/tests/jni_test_support.h"
@@ -30,6 +31,9 @@ class JniFixture : public JniTest::WithJvm<PlatformFixture> {
     Vantor::ChannelAgent::ResetForTests();
     Vantor::NetWorkState::ResetForTests();
     Vantor::ImageTool::ResetForTests();
+    Vantor::AudioGVoice::ResetForTests();
+    Vantor::AudioPlayer::ResetForTests();
+    Vantor::AudioRecorder::ResetForTests();
   }
   // Waits for the Java side's callbacks, then runs one frame (one pass of the SDK scheduler).
   void DrainAndRunFrame() {

@@ -8,31 +8,14 @@
 #include <string>
 
 #include "runtime/http/tests/http_fixture.h"
+#include "testsupport/pcm_wav.h"
 
 namespace Runtime::Tests {
 namespace {
 
 using TestSupport::HttpBehaviour;
 
-std::string Wav(std::uint32_t frames, std::uint16_t channels, std::uint32_t rate) {
-  std::string b;
-  auto put = [&](std::uint32_t v, int n) { for (int i = 0; i < n; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
-  const std::uint32_t bytes = frames * channels * 2;
-  b += "RIFF";
-  put(36 + bytes, 4);
-  b += "WAVEfmt ";
-  put(16, 4);
-  put(1, 2);
-  put(channels, 2);
-  put(rate, 4);
-  put(rate * channels * 2, 4);
-  put(channels * 2, 2);
-  put(16, 2);
-  b += "data";
-  put(bytes, 4);
-  b.append(bytes, '\0');
-  return b;
-}
+using TestSupport::PcmWav;
 
 class AudioClipDownloadTest : public HttpFixture {
  protected:
@@ -54,7 +37,7 @@ class AudioClipDownloadTest : public HttpFixture {
 };
 
 TEST_F(AudioClipDownloadTest, AWavBecomesAClip) {
-  server.SetContent("/a.wav", Wav(22050, 2, 44100));
+  server.SetContent("/a.wav", PcmWav(22050, 2, 44100));
   Outcome out = Download("/a.wav");
   ASSERT_TRUE(out.called);
   ASSERT_NE(out.clip, nullptr) << out.error;
@@ -67,8 +50,8 @@ TEST_F(AudioClipDownloadTest, AWavBecomesAClip) {
 
 TEST_F(AudioClipDownloadTest, FailuresCarryTheirReason) {
   server.SetContent("/bad.wav", "RIFF0000WAVEjunk");
-  server.SetContent("/big.wav", Wav(1000, 1, 8000));
-  server.SetContent("/slow.wav", Wav(10, 1, 8000));
+  server.SetContent("/big.wav", PcmWav(1000, 1, 8000));
+  server.SetContent("/slow.wav", PcmWav(10, 1, 8000));
   server.SetBehaviour("/slow.wav", HttpBehaviour::Delay(60s));
   struct Case {
     const char* path;
