@@ -52,6 +52,10 @@ SampleScene BuildLoading();
 // "weath/sun" giving the shadows their direction, and a projected shadow
 // following Hero0, which casts as a scene object from "CastShadow".
 void AddLayerFeatures(SampleScene& scene);
+// On "main + UI": the four sparks become one effect under "Sparks" with an
+// effect component over their renderers; Spark3 stands 130 units out,
+// beyond the default far distance of the effect culling.
+void AddSparkEffect(SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 
