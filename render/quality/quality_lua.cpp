@@ -29,21 +29,19 @@ void Unlisten(double handle) {
 // config:GetLevel(index or name): an opaque handle of the tier, or nil.
 int GetLevel(lua_State* L) {
   if (lua_gettop(L) != 2) return InvalidArguments(L);
-  auto* config = Get<QualityConfig*>(L, 1);
-  if (!config) return InvalidArguments(L);
-  QualityLevel* level = nullptr;
-  if (lua_type(L, 2) == LUA_TNUMBER) {
-    level = config->GetLevel(static_cast<int>(lua_tointeger(L, 2)));
-  } else if (lua_type(L, 2) == LUA_TSTRING) {
-    level = config->GetLevel(std::string(lua_tostring(L, 2)));
-  } else {
-    return InvalidArguments(L);
-  }
-  if (level)
-    lua_pushlightuserdata(L, level);
-  else
-    lua_pushnil(L);
-  return 1;
+  const int key = lua_type(L, 2);
+  if (key != LUA_TNUMBER && key != LUA_TSTRING) return InvalidArguments(L);
+  return Guarded(L, [L, key] {
+    auto* config = Get<QualityConfig*>(L, 1);
+    if (!config) throw InvalidArgumentsError();
+    QualityLevel* level = key == LUA_TNUMBER ? config->GetLevel(static_cast<int>(lua_tointeger(L, 2)))
+                                             : config->GetLevel(std::string(lua_tostring(L, 2)));
+    if (level)
+      lua_pushlightuserdata(L, level);
+    else
+      lua_pushnil(L);
+    return 1;
+  });
 }
 
 bool GetOpen() { return LuaMemProflier::Open; }

@@ -174,6 +174,8 @@ void AddSparkEffect(SampleScene& scene) {
   root->SetActive(false);
   auto* effect = root->AddComponent<SrpEngine::Modules::SRPEffect>();
   for (Runtime::Renderer* r : sparks) {
+    // The root owns them from here on.
+    std::erase(scene.objects, r->gameObject());
     r->transform()->SetParent(root->transform(), true);
     effect->cullingRendererList.push_back({r, 2.0f});
   }

@@ -8,6 +8,7 @@ local Attach = require("game.game_attach")
 local Loaders = require("game.game_loaders")
 local Net = require("game.game_net")
 local Audio = require("game.game_audio")
+local Quality = require("game.game_quality")
 
 local Game = {}
 
@@ -37,12 +38,14 @@ function Game.Start()
   Log.Info("bag holds %d items, worth %d gold", Bag.Count(), Bag.Worth())
   Assets.Start()
   Audio.Start()
+  Quality.Start()
   StartGuide()
 end
 
 function Game.Update()
   Assets.Update()
   Audio.Update()
+  Quality.Update()
   -- The attach components' and the other loaders' turn comes once the hero is in.
   if not attachStarted and Assets.HeroReady() then
     attachStarted = true
@@ -56,6 +59,7 @@ function Game.Update()
 end
 
 function Game.Stop()
+  Quality.Stop()
   Audio.Stop()
   Attach.Stop()
   Assets.Stop()
