@@ -42,6 +42,9 @@
 #include "render/pipeline/pipeline_asset.h"
 #include "render/pipeline/pipeline_project.h"
 #include "render/pipeline/srp_engine.h"
+#include "render/modules/bounds_cullings.h"
+#include "render/modules/effects.h"
+#include "render/quality/quality_config.h"
 #include "render/samples/sample_scene.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
@@ -341,6 +344,19 @@ int main(int argc, char** argv) {
   Runtime::RealClock clock;
   Runtime::Engine engine(clock);
   GameRoot::RegisterScenes();
+  // The settings file and bundles cannot name shaders: whichever pipeline
+  // asset becomes effective (the tiers swap it) gets the sample's built-in
+  // shaders before it renders.
+  engine.SetRenderHook([last = static_cast<const Runtime::RenderPipelineAsset*>(nullptr)](
+                           std::span<Runtime::Camera* const> cameras) mutable {
+    Runtime::RenderPipelineAsset* current = Runtime::Graphics::currentRenderPipelineAsset();
+    if (current != last) {
+      last = current;
+      if (auto* asset = dynamic_cast<Qel::Rendering::SRP::QelRenderPipelineAsset*>(current))
+        Qel::Rendering::SRP::Samples::InstallBuiltinShaders(*asset);
+    }
+    Runtime::Graphics::RenderFrame(cameras);
+  });
   engine.Start();
   // The sample's render scene, drawn every frame while the render host is
   // up; the startup scene's UI camera shows its model.
@@ -352,6 +368,7 @@ int main(int argc, char** argv) {
   Qel::Rendering::SRP::Samples::AddReflectiveWater(renderScene);
   Qel::Rendering::SRP::Samples::AddSceneFeatures(renderScene);
   Qel::Rendering::SRP::Samples::AddBackgroundDome(renderScene);
+  Qel::Rendering::SRP::Samples::AddSparkEffect(renderScene);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
@@ -461,6 +478,19 @@ int main(int argc, char** argv) {
     std::printf("  post effects: water waves %ld started, %ld ended; distortions %ld started, %ld ended\n",
                 SRP::WaterWaveCom::startedCount, SRP::WaterWaveCom::endedCount, SRP::PostEffectDistortion::startedCount,
                 SRP::PostEffectDistortion::endedCount);
+    auto times = [](int n) { return n == 1 ? "time" : "times"; };
+    const Vantor::QualityConfig* config = Vantor::QualityConfig::Instance();
+    const Runtime::RenderPipelineAsset* pipeline = Runtime::Graphics::renderPipelineAsset();
+    std::printf("  quality: tier %d of %d, pipeline '%s', tiers applied %d %s, listeners told %d %s\n",
+                Vantor::QualityConfig::GetQualityLevelValue(), config ? config->GetLevelCount() : 0,
+                pipeline ? pipeline->name().c_str() : "", Vantor::QualityConfig::appliedCount(),
+                times(Vantor::QualityConfig::appliedCount()), Vantor::QualityConfig::listenerCallCount(),
+                times(Vantor::QualityConfig::listenerCallCount()));
+    const int effects = SrpEngine::Modules::Effects::Instance().registeredCount();
+    const auto& cullings = SrpEngine::Modules::WebGLBoundsCullings::Instance();
+    std::printf("  effect modules: %d effect%s registered, %d culling slots, %d renderer%s culled\n", effects,
+                effects == 1 ? "" : "s", cullings.usedSlotCount(), cullings.invisibleSlotCount(),
+                cullings.invisibleSlotCount() == 1 ? "" : "s");
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   std::printf("  script bindings: %zu of the registry's %zu slots filled\n", LuaBinder::DefaultTable().Size(),

@@ -14,4 +14,10 @@ CameraTag CameraTagOf(const Runtime::Camera* camera) {
   return CameraTag::Untagged;
 }
 
+void SrpResourceEnginePipelineAsset::VisitFields(Runtime::FieldVisitor& v) {
+  Runtime::Visit(v, "qualityLevel", qualityLevel);
+  if (modulesSettingType) v.Field("modulesSetting", modulesSetting, *modulesSettingType);
+  Runtime::Visit(v, "isDirty", isDirty);
+}
+
 }  // namespace SrpEngine

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "runtime/field_visitor.h"
 #include "runtime/render/camera.h"
 #include "runtime/scene/object.h"
 
@@ -96,6 +97,9 @@ class SrpResourceEnginePipelineAsset : public Runtime::Object {
   // The engine calls this when the asset is edited.
   void OnValidate() { isDirty = true; }
   void MarkDirty() { isDirty = true; }
+  // modulesSetting is read only once the render layer has named its class.
+  void VisitFields(Runtime::FieldVisitor& v) override;
+  static inline const Runtime::Type* modulesSettingType = nullptr;
 };
 
 // The camera fields (CameraState) are those of the camera being rendered.

@@ -51,6 +51,7 @@
 #include "audio/audio_controller.h"
 #include "audio/audio_to_lua.h"
 #include "audio/audio_types.h"
+#include "assets/editor_resource_mgr.h"
 #include "core/device/system_infos.h"
 #include "core/failure_text.h"
 #include "core/game_util.h"
@@ -75,6 +76,10 @@
 #include "platform/webgl_channel_agent.h"
 #include "platform/webgl_device.h"
 #include "render/features/feature_components.h"
+#include "render/modules/bounds_cullings.h"
+#include "render/modules/effects.h"
+#include "render/quality/quality_config.h"
+#include "render/quality/sorting_order_groups.h"
 #include "render/pipeline/pipeline_project.h"
 #include "render/pipeline/srp_engine.h"
 #include "render/pipeline/srp_manager.h"
@@ -149,6 +154,14 @@ constexpr ProcessEntry kProcessStart[] = {
        if (Runtime::Engine* engine = Runtime::Engine::Current())
          engine->AddRuntimeLoadHook([] { SRPEngine::OnRuntimeStart(); });
      }},
+    // The render layer's modules, started and stopped by the module engine
+    // (effects first, disposed in reverse).
+    {"SrpResourceEngine.SetEffectsModule",
+     [] { SrpEngine::SrpResourceEngine::SetEffectsModule(SrpEngine::Modules::Effects::EngineModule()); }},
+    {"SrpResourceEngine.SetBoundsCullingsModule",
+     [] {
+       SrpEngine::SrpResourceEngine::SetBoundsCullingsModule(SrpEngine::Modules::WebGLBoundsCullings::EngineModule());
+     }},
     {"SrpResourceEngine.RegisterRuntimeLoadHook",
      [] {
        if (Runtime::Engine* engine = Runtime::Engine::Current())
@@ -165,6 +178,13 @@ constexpr ProcessEntry kProcessExit[] = {
     {"Stop",
      [] {
        if (GameRoot* host = GameRoot::Instance()) GameRootOrders::Run(*host, GameRootOrders::Stop());
+     }},
+    // A mend: the host is a participant of the module engine, whose list
+    // outlives it; a later pipeline switch (a tier applied) would run the
+    // destroyed host.
+    {"Executers.RemoveExectuter",
+     [] {
+       if (GameRoot* host = GameRoot::Instance()) SrpEngine::Executers::Instance().RemoveExectuter(host);
      }},
     {"AssetBundle.UnloadAllAssetBundles", [] { Runtime::AssetBundle::UnloadAllAssetBundles(true); }},
 };
@@ -398,7 +418,20 @@ constexpr Entry kGameStart[] = {
 // ---- the settings-loaded step ----
 // The emoji table and the quality configuration of the settings bundle
 // belong to services that add their lines here when they are in the build.
-constexpr std::span<const SettingEntry> kSettingLoaded{};
+// The tier list of the settings bundle becomes current as it loads.
+void LoadQualityConfig(GameRoot&, Runtime::AssetBundle* settingBundle) {
+  static constexpr const char* kAsset = "qualityconfig_mobileapp.asset";
+  if (SrpEngine::SystemInfos::s_isAssetBundle) {
+    if (settingBundle) settingBundle->LoadAsset<Vantor::QualityConfig>(kAsset);
+    return;
+  }
+  ::EditorResourceMgr::LoadObject("misc/setting", kAsset, Vantor::QualityConfig::StaticType());
+}
+
+constexpr SettingEntry kSettingLoaded[] = {
+    {"QualityConfig.ClearInstance", [](GameRoot&, Runtime::AssetBundle*) { Vantor::QualityConfig::ClearInstance(); }},
+    {"QualityConfig.Load", LoadQualityConfig},
+};
 
 // ---- restart: the first half ----
 constexpr Entry kRestart[] = {
@@ -438,6 +471,7 @@ constexpr Entry kStop[] = {
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
     {"MaterialMgr.OnGameStop", StopPool<MaterialMgr>},
     {"ActorObjectPool.Shutdown", [](GameRoot&) { ActorObjectPool::Instance().Shutdown(); }},
+    {"EffectOrderGroup.OnGameStop", [](GameRoot&) { SrpEngine::EffectOrderGroup::OnGameStop(); }},
     {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},

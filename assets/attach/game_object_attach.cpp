@@ -58,6 +58,9 @@ void GameObjectAttachManager::Drop(GameObjectAttach* attach, bool hostAlive) {
   // The hub goes back to its defaults before the actor is released.
   if (WebGL::IActorHub* hub = std::exchange(attach->actorHub_, nullptr); hub && attach->loadedGameObject_)
     hub->ResetAll();
+  // The instance goes back to its pool without this attach's overrides.
+  if (Runtime::GameObject* loaded = attach->loadedGameObject_.Get())
+    if (GameObjectAttach::effectOverrideSink) GameObjectAttach::effectOverrideSink(loaded, -1, -1);
   attach->loadedGameObject_ = nullptr;
   attach->serialId_ = 0;
   attach->loaded_ = false;
@@ -272,6 +275,13 @@ void GameObjectAttach::DelayUpdateAttachObj() {
 void GameObjectAttach::OnLoadComplete(Runtime::GameObject* go) {
   loadedGameObject_ = go;
   if (go) loaded_ = true;
+  PassEffectOverrides();
+}
+
+void GameObjectAttach::PassEffectOverrides() {
+  Runtime::GameObject* loaded = loadedGameObject_.Get();
+  if (loaded && effectOverrideSink)
+    effectOverrideSink(loaded, effectOverrideQualityLevel_, effectOverrideCalcRenderingFlag_);
 }
 
 void GameObjectAttach::SetIsDisableEffect(bool value) {
@@ -286,8 +296,16 @@ void GameObjectAttach::SetIsForceRenderingOff(bool value) {
   UpdateAttachObj();
 }
 
-void GameObjectAttach::SetEffectOverrideQualityLevel(int level) { effectOverrideQualityLevel_ = level; }
-void GameObjectAttach::SetEffectOverrideCalcRenderingFlag(int flag) { effectOverrideCalcRenderingFlag_ = flag; }
+void GameObjectAttach::SetEffectOverrideQualityLevel(int level) {
+  if (level == effectOverrideQualityLevel_) return;
+  effectOverrideQualityLevel_ = level;
+  PassEffectOverrides();
+}
+void GameObjectAttach::SetEffectOverrideCalcRenderingFlag(int flag) {
+  if (flag == effectOverrideCalcRenderingFlag_) return;
+  effectOverrideCalcRenderingFlag_ = flag;
+  PassEffectOverrides();
+}
 
 void GameObjectAttach::SetUI3dModel(Runtime::Object* model) {
   if (model == ui3DModel_.Get()) return;

@@ -140,6 +140,10 @@ class GameObjectAttach final : public Runtime::Behaviour {
   Runtime::Transform* AttachParent();
   Runtime::GameObject* loadedGameObject() const { return loadedGameObject_.Get(); }
   WebGL::LoadGameObjectAttachItem* LoadItem() const { return loadItem_; }
+  // Hands the effect overrides to the loaded object's effect component; the
+  // render layer installs it (the component lives there).
+  using EffectOverrideSink = void (*)(Runtime::GameObject* loaded, int qualityLevel, int calcRenderingFlag);
+  static inline EffectOverrideSink effectOverrideSink = nullptr;
   int effectOverrideQualityLevel() const { return effectOverrideQualityLevel_; }
   int effectOverrideCalcRenderingFlag() const { return effectOverrideCalcRenderingFlag_; }
 
@@ -162,6 +166,7 @@ class GameObjectAttach final : public Runtime::Behaviour {
   bool isActorRenderPrefab = false;
 
  private:
+  void PassEffectOverrides();
   friend class WebGL::GameObjectAttachManager;
   void UpdateAttachObj();
   void DelayUpdateAttachObj();

@@ -43,6 +43,8 @@
 #include "net/net_lua.h"
 #include "platform/platform_lua.h"
 #include "render/features/background_dome_lua.h"
+#include "render/modules/srp_effect_lua.h"
+#include "render/quality/quality_lua.h"
 #include "render/features/depth_map_requests_lua.h"
 #include "render/features/post_effects_lua.h"
 #include "render/features/reflection_lua.h"
@@ -67,6 +69,8 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("DeviceTool", &Platform::Lua::RegisterDeviceTool);
   table.Provide("NetWorkState", &Platform::Lua::RegisterNetWorkState);
   table.Provide("WebView", &Platform::Lua::RegisterWebView);
+  table.Provide("QualityConfig", &Vantor::Lua::RegisterQualityConfig);
+  table.Provide("QualityControlActive", &Vantor::Lua::RegisterQualityControlActive);
   table.Provide("ChannelAgent", &Platform::Lua::RegisterChannelAgentBridge);
   table.Provide("ChannelUserInfo", &Platform::Lua::RegisterChannelUserInfo);
   table.Provide("AudioItem", &Vantor::AudioLua::RegisterAudioItem);
@@ -116,6 +120,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("WebGLGameEngineEvent", &SrpEngine::WebGL::RegisterWebGLGameEngineEvent);
   table.Provide("SpriteAttach", &SrpEngine::WebGL::RegisterSpriteAttach);
   table.Provide("DepthMapHelper", &Qel::Rendering::SRP::Lua::RegisterDepthMapHelper);
+  table.Provide("LuaMemProflier", &Vantor::Lua::RegisterLuaMemProflier);
   table.Provide("LuaBindingProfile", &RegisterLuaBindingProfile);
   table.Provide("PostEffectHelper", &Qel::Rendering::SRP::Lua::RegisterPostEffectHelper);
   table.Provide("ShaderProperty", &RegisterShaderProperty);
@@ -141,6 +146,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Vantor.LookTarget", &Vantor::RegisterLookTarget);
   table.Provide("Vantor.Singleton_RuntimeGUIMgr", &RegisterSingletonRuntimeGUIMgr);
   table.Provide("Game.GameObjectAttach", &Game::RegisterGameObjectAttach);
+  table.Provide("SrpEngine.Modules.SRPEffect", &SrpEngine::Modules::Lua::RegisterSRPEffect);
   table.Provide("SrpEngine.WebGL.ActorAnimControllerSetting", &SrpEngine::WebGL::RegisterActorAnimControllerSetting);
   table.Provide("SrpEngine.WebGL.LoadAssetCallback", &SrpEngine::WebGL::RegisterLoadAssetCallback);
   table.Provide("SrpEngine.WebGL.LoadGameObjectCallback", &SrpEngine::WebGL::RegisterLoadGameObjectCallback);

@@ -90,6 +90,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "DeviceTool",
                                        "NetWorkState",
                                        "WebView",
+                                       "QualityConfig",
+                                       "QualityControlActive",
                                        "ChannelAgent",
                                        "ChannelUserInfo",
                                        "AudioItem",
@@ -139,6 +141,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "WebGLGameEngineEvent",
                                        "SpriteAttach",
                                        "DepthMapHelper",
+                                       "LuaMemProflier",
                                        "LuaBindingProfile",
                                        "PostEffectHelper",
                                        "ShaderProperty",
@@ -164,6 +167,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Vantor.LookTarget",
                                        "Vantor.Singleton_RuntimeGUIMgr",
                                        "Game.GameObjectAttach",
+                                       "SrpEngine.Modules.SRPEffect",
                                        "SrpEngine.WebGL.ActorAnimControllerSetting",
                                        "SrpEngine.WebGL.LoadAssetCallback",
                                        "SrpEngine.WebGL.LoadGameObjectCallback",
@@ -185,14 +189,15 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 73);
+  EXPECT_EQ(counts.ownRegistrations, 77);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,
-  // SrpEngine.WebGL, its BaseNetClient module, ViRAZ, Qel, Qel.Rendering,
-  // Qel.Rendering.SRP, WebGLSocketNetClient's callback module and Game.
-  EXPECT_EQ(counts.modules, 14);
+  // SrpEngine.Modules, SrpEngine.WebGL, its BaseNetClient module, ViRAZ, Qel,
+  // Qel.Rendering, Qel.Rendering.SRP, WebGLSocketNetClient's callback module
+  // and Game.
+  EXPECT_EQ(counts.modules, 15);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");

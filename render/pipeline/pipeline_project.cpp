@@ -4,7 +4,10 @@
 #include <string>
 
 #include "render/features/configured_features.h"
+#include "render/modules/modules_setting.h"
+#include "render/modules/srp_effect.h"
 #include "render/pipeline/feature_settings.h"
+#include "render/quality/quality_config.h"
 #include "runtime/assets/asset_types.h"
 #include "runtime/assets/json_field_reader.h"
 #include "runtime/log.h"
@@ -31,6 +34,7 @@ const std::vector<SettingsClass>& Classes() {
       Class<QelRenderPipelineAsset>(), Class<PipelineResources>(),  Class<TqPipelineResources>(),
       Class<FeaturesSettings>(),       Class<TqFeaturesSettings>(), Class<FeaturesQuality>(),
       Class<ScriptableRenderFeature>(), Class<ScriptableRenderObjects>(),
+      Class<SrpEngine::SrpResourceEnginePipelineAsset>(), Class<SrpEngine::Modules::ModulesSetting>(),
   };
   return classes;
 }
@@ -135,7 +139,14 @@ PipelineProjectSettings LoadPipelineProjectSettingsFile(const std::filesystem::p
 }
 
 void RegisterPipelineSettingsTypes() {
+  SrpEngine::SrpResourceEnginePipelineAsset::modulesSettingType = &SrpEngine::Modules::ModulesSetting::StaticType();
   for (const SettingsClass& c : Classes()) c.registerKind();
+  // The tier list of the settings bundle and the components of effect and
+  // tier templates.
+  Runtime::AssetTypes::Register<Vantor::QualityConfig>();
+  Runtime::AssetTypes::RegisterComponent<SrpEngine::Modules::SRPEffect>();
+  Runtime::AssetTypes::RegisterComponent<Vantor::QualityControlActive>();
+  SrpEngine::Modules::SRPEffect::InstallAttachHook();
 }
 
 }  // namespace Qel::Rendering::SRP

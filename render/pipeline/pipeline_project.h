@@ -12,7 +12,8 @@
 // "fields" are read through each class's VisitFields; a field naming
 // another asset of the file is {"asset": "<name>"}. Classes:
 // QelRenderPipelineAsset, PipelineResources, TqPipelineResources,
-// FeaturesSettings, TqFeaturesSettings, FeaturesQuality and the configured
+// FeaturesSettings, TqFeaturesSettings, FeaturesQuality,
+// SrpResourceEnginePipelineAsset, ModulesSetting and the configured
 // features ScriptableRenderFeature and ScriptableRenderObjects.
 #pragma once
 
@@ -37,7 +38,8 @@ struct PipelineProjectSettings {
 PipelineProjectSettings LoadPipelineProjectSettings(std::string_view text, std::string_view source);
 PipelineProjectSettings LoadPipelineProjectSettingsFile(const std::filesystem::path& path);
 
-// Lets bundles hold the classes above, under the same class names.
+// Lets bundles hold the classes above, under the same class names, and the
+// tier list QualityConfig.
 void RegisterPipelineSettingsTypes();
 
 }  // namespace Qel::Rendering::SRP

@@ -1,5 +1,7 @@
 #include "render/samples/sample_scene.h"
 
+#include "render/modules/srp_effect.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -190,6 +192,28 @@ SampleScene BuildMainAndUI(Runtime::Camera* uiCamera) {
   sky->SetName("SampleSky");
   Runtime::RenderSettings::SetSkybox(sky);
   return scene;
+}
+
+void AddSparkEffect(SampleScene& scene) {
+  Builder b{scene};
+  std::vector<Runtime::Renderer*> sparks;
+  for (Runtime::Renderer* r : scene.renderers)
+    if (r->gameObject()->name().starts_with("Spark")) sparks.push_back(r);
+  if (sparks.empty()) return;
+  Runtime::GameObject* root = b.Object("Sparks", {0.0f, 2.0f, 0.5f});
+  root->SetActive(false);
+  auto* effect = root->AddComponent<SrpEngine::Modules::SRPEffect>();
+  for (Runtime::Renderer* r : sparks) {
+    // The root owns them from here on.
+    std::erase(scene.objects, r->gameObject());
+    r->transform()->SetParent(root->transform(), true);
+    effect->cullingRendererList.push_back({r, 2.0f});
+  }
+  Runtime::Renderer* far = sparks.back();
+  const Runtime::Vector3 farPosition{1.5f, 2.0f, 130.0f};
+  far->transform()->SetPosition(farPosition);
+  far->SetBounds(Runtime::Bounds::FromCenterSize(farPosition, {2.0f, 2.0f, 2.0f}));
+  root->SetActive(true);
 }
 
 void AddLayerFeatures(SampleScene& scene) {

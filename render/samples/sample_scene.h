@@ -69,6 +69,10 @@ void AddReflectiveWater(SampleScene& scene);
 void AddSceneFeatures(SampleScene& scene);
 // A background dome, enabled: it becomes the sky every camera draws.
 void AddBackgroundDome(SampleScene& scene);
+// On "main + UI": the four sparks become one effect under "Sparks" with an
+// effect component over their renderers; Spark3 stands 130 units out,
+// beyond the default far distance of the effect culling.
+void AddSparkEffect(SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 

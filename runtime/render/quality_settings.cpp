@@ -71,6 +71,10 @@ QUALITY_SINK(bool, realtimeReflectionProbes, SetRealtimeReflectionProbes)
 
 #undef QUALITY_SINK
 
+void QualitySettings::NoteWrite(const char* name, double value) {
+  Quality().log.push_back({name, value});
+}
+
 const std::vector<QualitySettingWrite>& QualitySettings::writeLog() {
   return Quality().log;
 }

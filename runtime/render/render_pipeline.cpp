@@ -139,6 +139,7 @@ RenderPipelineAsset* Graphics::renderPipelineAsset() {
 }
 
 void Graphics::SetRenderPipelineAsset(RenderPipelineAsset* asset) {
+  QualitySettings::NoteWrite("renderPipelineAsset", asset ? static_cast<double>(asset->GetInstanceID()) : 0.0);
   State().projectAsset = asset;
   CheckEffectiveAsset();
 }
@@ -207,6 +208,7 @@ void Graphics::Reset() {
 }
 
 void QualitySettings::SetRenderPipeline(int level, RenderPipelineAsset* asset) {
+  NoteWrite("renderPipeline", asset ? static_cast<double>(asset->GetInstanceID()) : 0.0);
   State().levelAssets[level] = asset;
   Graphics::CheckEffectiveAsset();
 }

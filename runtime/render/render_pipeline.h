@@ -217,9 +217,13 @@ class QualitySettings {
   static bool realtimeReflectionProbes();
   static void SetRealtimeReflectionProbes(bool value);
 
-  // Every write above since start-up or the last reset, oldest first.
+  // Every write above since start-up or the last reset, oldest first; the
+  // pipeline assets set through SetRenderPipeline ("renderPipeline") and
+  // Graphics::SetRenderPipelineAsset ("renderPipelineAsset") are logged
+  // too, by their instance id (0 for none).
   static const std::vector<QualitySettingWrite>& writeLog();
   static void ClearWriteLog();
+  static void NoteWrite(const char* name, double value);
   // The values before any tier was applied, and an empty log (Graphics::Reset calls it).
   static void ResetSettings();
   // --- end of quality-setting sinks ---

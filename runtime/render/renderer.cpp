@@ -1,4 +1,5 @@
 #include "runtime/render/renderer.h"
+#include "runtime/render/particle_system.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,7 @@ void RegisterRenderComponents() {
   AssetTypes::RegisterComponent<Animator>();
   AssetTypes::RegisterComponent<Light>();
   AssetTypes::RegisterComponent<Projector>();
+  AssetTypes::RegisterComponent<ParticleSystem>();
 }
 
 std::vector<Mesh*> ParticleSystemRenderer::meshes() const {

@@ -76,4 +76,11 @@ TEST_F(QualitySinkTest, EnumsAreLoggedByTheEngineNumbers) {
   EXPECT_EQ(QualitySettings::writeLog(), expected);
 }
 
+TEST_F(QualitySinkTest, PipelineAssetsAreLoggedByInstanceId) {
+  QualitySettings::SetRenderPipeline(QualitySettings::GetQualityLevel(), nullptr);
+  Graphics::SetRenderPipelineAsset(nullptr);
+  const std::vector<QualitySettingWrite> expected = {{"renderPipeline", 0}, {"renderPipelineAsset", 0}};
+  EXPECT_EQ(QualitySettings::writeLog(), expected);
+}
+
 }  // namespace

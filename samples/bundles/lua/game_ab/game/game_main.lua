@@ -10,6 +10,7 @@ local Net = require("game.game_net")
 local Audio = require("game.game_audio")
 local Post = require("game.game_post")
 local Actors = require("game.game_actors")
+local Quality = require("game.game_quality")
 
 local Game = {}
 
@@ -40,12 +41,14 @@ function Game.Start()
   Assets.Start()
   Audio.Start()
   Post.Start()
+  Quality.Start()
   StartGuide()
 end
 
 function Game.Update()
   Assets.Update()
   Audio.Update()
+  Quality.Update()
   -- The attach components' and the other loaders' turn comes once the hero is in.
   if not attachStarted and Assets.HeroReady() then
     attachStarted = true
@@ -61,6 +64,7 @@ function Game.Update()
 end
 
 function Game.Stop()
+  Quality.Stop()
   Audio.Stop()
   Attach.Stop()
   Actors.Stop()
