@@ -92,6 +92,8 @@
 #include "runtime/screen.h"
 #include "runtime/ui/graphic.h"
 #include "runtime/ui/text_generator.h"
+#include "world/scene_components.h"
+#include "world/scene_loads.h"
 
 using namespace SrpEngine::WebGL;
 using Entry = GameRootOrders::Entry;
@@ -133,6 +135,7 @@ constexpr ProcessEntry kProcessStart[] = {
     {"RegisterPipelineSettingsTypes", [] { Qel::Rendering::SRP::RegisterPipelineSettingsTypes(); }},
     {"RegisterFeatureComponents", [] { Qel::Rendering::SRP::RegisterFeatureComponents(); }},
     {"RegisterAudioTypes", [] { Vantor::RegisterAudioTypes(); }},
+    {"RegisterWorldComponents", [] { RegisterWorldComponents(); }},
     {"SceneManager.AddToBuild",
      [] {
        Runtime::SceneManager::ClearBuild();
@@ -251,6 +254,13 @@ constexpr Entry kFirstFrame[] = {
     {"PrefabPools.Initialize", InitializePool<PrefabPools>},
     {"GameObjects.Initialize", [](GameRoot&) { GameObjects::Initialize(); }},
     {"AssetLoadPools.Initialize", [](GameRoot&) { AssetLoadPools::Initialize(); }},
+    {"SceneLoads.Initialize",
+     [](GameRoot&) {
+       SceneLoadSucc::announce = [](SceneLoadSucc* component, const std::string& key) {
+         if (GameRoot* host = GameRoot::Instance()) host->CallLuaSceneLoadSucc(component, key);
+       };
+       SceneLoads::Initialize();
+     }},
     {"RenderAttachPool.Initialize", [](GameRoot&) { RenderAttachPool::Instance().Initialize(); }},
     {"AudioComponent.Initialize", [](GameRoot&) { AudioComponent::Instance().Initialize(); }},
     {"WebGLLoadUtility.iWebglLoad",
@@ -340,6 +350,7 @@ constexpr Entry kLoadingBlock[] = {
     {"TextWarmup.Update", [](GameRoot&) { TextWarmup::Update(); }},
     {"ShaderWarmup.Update", [](GameRoot&) { ShaderWarmup::Update(); }},
     {"WebGLBundleCache.Update", [](GameRoot&) { WebGLBundleCache::Update(); }},
+    {"SceneLoads.Update", [](GameRoot&) { SceneLoads::Update(); }},
     {"RenderAttachPool.Update", [](GameRoot&) { RenderAttachPool::Instance().Update(); }},
     {"AnimationClipPools.Update", UpdatePool<AnimationClipPools>},
     {"MeshPools.Update", UpdatePool<MeshPools>},
@@ -430,6 +441,7 @@ constexpr Entry kStop[] = {
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
     {"MaterialMgr.OnGameStop", StopPool<MaterialMgr>},
     {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
+    {"SceneLoads.OnGameStop", [](GameRoot&) { SceneLoads::OnGameStop(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
     {"AssetLoadPools.OnGameStop", [](GameRoot&) { AssetLoadPools::OnGameStop(); }},

@@ -101,6 +101,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "MD52",
                                        "StringUtil",
                                        "GameRoot",
+                                       "GridFindWay",
                                        "EditorResourceMgr",
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
@@ -126,6 +127,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "BaseNetClient",
                                        "AssetLoadPools",
                                        "GameObjects",
+                                       "SceneLoads",
                                        "ShaderWarmup",
                                        "TextWarmup",
                                        "WebGLPlayerPrefs",
@@ -177,7 +179,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 66);
+  EXPECT_EQ(counts.ownRegistrations, 68);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 6);
   EXPECT_EQ(counts.lazyTypes, 2);

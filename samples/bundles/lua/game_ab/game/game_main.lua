@@ -8,6 +8,7 @@ local Attach = require("game.game_attach")
 local Loaders = require("game.game_loaders")
 local Net = require("game.game_net")
 local Audio = require("game.game_audio")
+local Scene = require("game.game_scene")
 
 local Game = {}
 
@@ -37,6 +38,7 @@ function Game.Start()
   Log.Info("bag holds %d items, worth %d gold", Bag.Count(), Bag.Worth())
   Assets.Start()
   Audio.Start()
+  Scene.Start()
   StartGuide()
 end
 
@@ -56,6 +58,7 @@ function Game.Update()
 end
 
 function Game.Stop()
+  Scene.Stop()
   Audio.Stop()
   Attach.Stop()
   Assets.Stop()
