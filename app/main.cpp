@@ -56,6 +56,7 @@
 #include "runtime/paths.h"
 #include "runtime/render/render_pipeline.h"
 #include "runtime/ui/text.h"
+#include "world/scene_loads.h"
 
 namespace {
 
@@ -491,6 +492,24 @@ int main(int argc, char** argv) {
     std::printf("  effect modules: %d effect%s registered, %d culling slots, %d renderer%s culled\n", effects,
                 effects == 1 ? "" : "s", cullings.usedSlotCount(), cullings.invisibleSlotCount(),
                 cullings.invisibleSlotCount() == 1 ? "" : "s");
+    // The scene the scripts loaded, as they saw it announced, and the path
+    // they found on its logic grid.
+    Runtime::Lua::LuaTable sample;
+    if (host && host->LuaState()) sample = host->LuaState()->GetTable("SceneSample", false);
+    const std::string name = sample.Get<std::string>("loaded", "");
+    const std::string key = sample.Get<std::string>("key", "");
+    if (SrpEngine::WebGL::SceneLoads::loadedCount() > 0)
+      std::printf("  scenes: %d loaded (\"%s\", key \"%s\"), %d failed\n", SrpEngine::WebGL::SceneLoads::loadedCount(),
+                  name.c_str(), key.c_str(), SrpEngine::WebGL::SceneLoads::failedCount());
+    else
+      std::printf("  scenes: 0 loaded, %d failed\n", SrpEngine::WebGL::SceneLoads::failedCount());
+    const Runtime::Lua::LuaTable grid = sample.Get<Runtime::Lua::LuaTable>("grid", {});
+    if (grid.IsValid())
+      std::printf("  logic grid: %dx%d, path (%d,%d) -> (%d,%d) with %d turning points\n", grid.Get<int>("width", 0),
+                  grid.Get<int>("height", 0), grid.Get<int>("sx", 0), grid.Get<int>("sy", 0), grid.Get<int>("ex", 0),
+                  grid.Get<int>("ey", 0), grid.Get<int>("points", 0));
+    else
+      std::printf("  logic grid: none loaded\n");
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   std::printf("  script bindings: %zu of the registry's %zu slots filled\n", LuaBinder::DefaultTable().Size(),

@@ -294,6 +294,12 @@ GameRoot::BootCallbacks GameRoot::JoinBoot() {
   return callbacks;
 }
 
+void GameRoot::CallLuaSceneLoadSucc(Runtime::Object* component, const std::string& key) {
+  if (const LuaFunction* fn = LuaFn(kSceneLoadSucc)) {
+    Guard("SceneLoadSucc", [fn, component, &key] { fn->Call(component, key); });
+  }
+}
+
 void GameRoot::CallLuaBaseResLoadSucc(bool ok) {
   if (const LuaFunction* fn = LuaFn(kOnBaseResLoadSucc)) Guard("OnBaseResLoadSucc", [fn, ok] { fn->Call(ok); });
 }

@@ -34,6 +34,7 @@ class WebGLLoaderView;
 
 namespace Runtime {
 class Font;
+class Object;
 class GameObject;
 class Material;
 class Shader;
@@ -181,6 +182,8 @@ class GameRoot final : public Runtime::MonoBehaviour,
   }
   // Lua functions found by the Lua start, by name.
   bool HasLuaFunction(std::string_view name) const;
+  // The scripts' "SceneLoadSucc"(component, key), when they define it.
+  void CallLuaSceneLoadSucc(Runtime::Object* component, const std::string& key);
   // Raised at restart while the Lua state is open.
   std::function<void()> StopEvent;
 

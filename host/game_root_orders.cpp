@@ -98,6 +98,8 @@
 #include "runtime/screen.h"
 #include "runtime/ui/graphic.h"
 #include "runtime/ui/text_generator.h"
+#include "world/scene_components.h"
+#include "world/scene_loads.h"
 
 using namespace SrpEngine::WebGL;
 using Entry = GameRootOrders::Entry;
@@ -139,6 +141,7 @@ constexpr ProcessEntry kProcessStart[] = {
     {"RegisterPipelineSettingsTypes", [] { Qel::Rendering::SRP::RegisterPipelineSettingsTypes(); }},
     {"RegisterFeatureComponents", [] { Qel::Rendering::SRP::RegisterFeatureComponents(); }},
     {"RegisterAudioTypes", [] { Vantor::RegisterAudioTypes(); }},
+    {"RegisterWorldComponents", [] { RegisterWorldComponents(); }},
     {"SceneManager.AddToBuild",
      [] {
        Runtime::SceneManager::ClearBuild();
@@ -272,6 +275,13 @@ constexpr Entry kFirstFrame[] = {
     {"PrefabPools.Initialize", InitializePool<PrefabPools>},
     {"GameObjects.Initialize", [](GameRoot&) { GameObjects::Initialize(); }},
     {"AssetLoadPools.Initialize", [](GameRoot&) { AssetLoadPools::Initialize(); }},
+    {"SceneLoads.Initialize",
+     [](GameRoot&) {
+       SceneLoadSucc::announce = [](SceneLoadSucc* component, const std::string& key) {
+         if (GameRoot* host = GameRoot::Instance()) host->CallLuaSceneLoadSucc(component, key);
+       };
+       SceneLoads::Initialize();
+     }},
     {"RenderAttachPool.Initialize", [](GameRoot&) { RenderAttachPool::Instance().Initialize(); }},
     {"ActorObjectPool.Initialize",
      [](GameRoot& h) {
@@ -368,6 +378,7 @@ constexpr Entry kLoadingBlock[] = {
     {"ShaderWarmup.Update", [](GameRoot&) { ShaderWarmup::Update(); }},
     {"WebGLBundleCache.Update", [](GameRoot&) { WebGLBundleCache::Update(); }},
     {"ActorObjectPool.Update", [](GameRoot&) { ActorObjectPool::Instance().Update(); }},
+    {"SceneLoads.Update", [](GameRoot&) { SceneLoads::Update(); }},
     {"RenderAttachPool.Update", [](GameRoot&) { RenderAttachPool::Instance().Update(); }},
     {"AnimationClipPools.Update", UpdatePool<AnimationClipPools>},
     {"MeshPools.Update", UpdatePool<MeshPools>},
@@ -473,6 +484,7 @@ constexpr Entry kStop[] = {
     {"ActorObjectPool.Shutdown", [](GameRoot&) { ActorObjectPool::Instance().Shutdown(); }},
     {"EffectOrderGroup.OnGameStop", [](GameRoot&) { SrpEngine::EffectOrderGroup::OnGameStop(); }},
     {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
+    {"SceneLoads.OnGameStop", [](GameRoot&) { SceneLoads::OnGameStop(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
     {"AssetLoadPools.OnGameStop", [](GameRoot&) { AssetLoadPools::OnGameStop(); }},

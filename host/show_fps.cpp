@@ -20,6 +20,7 @@
 #include "runtime/clock.h"
 #include "runtime/log.h"
 #include "runtime/screen.h"
+#include "world/scene_loads.h"
 
 using namespace SrpEngine::WebGL;
 using Runtime::Format;
@@ -63,6 +64,12 @@ void ShowFPS::ReadFigures(Figures& f) {
   f.assetMemPolicyCount = WebGLAssetPools::totalAssetMemPolicyCount;
   f.poolLoadAssetTimes = WebGLAssetPools::totalPoolLoadAssetTimes;
   f.poolLoadAssetSize = WebGLAssetPools::totalPoolLoadAssetSize;
+  f.sceneTextureCount = SceneLoads::textureCount;
+  f.sceneMeshCount = SceneLoads::meshCount;
+  f.sceneTextureSize = SceneLoads::textureSize;
+  f.sceneMeshSize = SceneLoads::meshSize;
+  f.sceneTotalLoadTimes = SceneLoads::totalLoadTimes;
+  f.sceneTotalLoadMeshSize = SceneLoads::totalLoadMeshSize;
   const TexturePools& textures = TexturePools::Instance();
   f.textureLoadTextureSize = textures.GetTotalLoadTextureSize();
   f.textureCount = textures.GetTextureCount();

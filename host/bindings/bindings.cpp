@@ -52,6 +52,8 @@
 #include "render/pipeline/srp_manager_lua.h"
 #include "ui/text_lua.h"
 #include "ui/ui_name_table_lua.h"
+#include "world/grid_find_way_lua.h"
+#include "world/scene_loads_lua.h"
 
 namespace HostBindings {
 
@@ -83,6 +85,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("MD52", &RegisterMD52);
   table.Provide("StringUtil", &RegisterStringUtil);
   table.Provide("GameRoot", &RegisterGameRoot);
+  table.Provide("GridFindWay", &RegisterGridFindWay);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
   table.Provide("ActorRender", &RegisterActorRender);
   table.Provide("BackgroundDome", &Qel::Rendering::SRP::Lua::RegisterBackgroundDome);
@@ -110,6 +113,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("BaseNetClient", &SrpEngine::Net::Lua::RegisterBaseNetClient);
   table.Provide("AssetLoadPools", &SrpEngine::WebGL::RegisterAssetLoadPools);
   table.Provide("GameObjects", &SrpEngine::WebGL::RegisterGameObjects);
+  table.Provide("SceneLoads", &SrpEngine::WebGL::RegisterSceneLoads);
   table.Provide("ShaderWarmup", &SrpEngine::WebGL::RegisterShaderWarmup);
   table.Provide("TextWarmup", &SrpEngine::WebGL::RegisterTextWarmup);
   table.Provide("ActorObjectPool", &SrpEngine::WebGL::RegisterActorObjectPool);

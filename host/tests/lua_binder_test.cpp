@@ -104,6 +104,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "MD52",
                                        "StringUtil",
                                        "GameRoot",
+                                       "GridFindWay",
                                        "EditorResourceMgr",
                                        "ActorRender",
                                        "BackgroundDome",
@@ -131,6 +132,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "BaseNetClient",
                                        "AssetLoadPools",
                                        "GameObjects",
+                                       "SceneLoads",
                                        "ShaderWarmup",
                                        "TextWarmup",
                                        "ActorObjectPool",
@@ -189,7 +191,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 77);
+  EXPECT_EQ(counts.ownRegistrations, 79);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "runtime/assets/asset_bundle.h"
+#include "runtime/assets/scene_asset.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/log.h"
 
@@ -15,8 +17,11 @@ struct BuildEntry {
 
 struct PendingOp {
   enum Kind { Load, Unload } kind;
-  int buildIndex;
+  int buildIndex;  // -1: a scene of a bundle
   LoadSceneMode mode;
+  std::string name;
+  std::function<void()> build;
+  int handle = 0;  // given at the request, so the scene is valid while it loads
 };
 
 struct ListenerEntry {
@@ -68,26 +73,61 @@ bool SceneManager::LoadScene(int buildIndex, LoadSceneMode mode) {
                            buildIndex));
     return false;
   }
-  State().pending.push_back({PendingOp::Load, buildIndex, mode});
+  SceneState& s = State();
+  const BuildEntry& entry = s.build[static_cast<std::size_t>(buildIndex)];
+  s.pending.push_back({PendingOp::Load, buildIndex, mode, entry.name, entry.build, s.nextHandle++});
   return true;
 }
+
+namespace {
+
+// The scene asset of that name in an open bundle, or null.
+SceneAsset* FindBundleScene(std::string_view name) {
+  for (AssetBundle* bundle : AssetBundle::GetAllLoadedAssetBundles()) {
+    if (!bundle) continue;
+    for (SceneAsset* scene : bundle->LoadAllAssets<SceneAsset>())
+      if (scene && scene->sceneName() == name) return scene;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 bool SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
   int index = IndexOf(name);
-  if (index < 0) {
-    Debug::LogError(Format("Scene '{0}' couldn't be loaded because it is not in the build list", name));
-    return false;
+  if (index >= 0) return LoadScene(index, mode);
+  if (SceneAsset* asset = FindBundleScene(name)) {
+    // Built from the asset as it is when the load applies; gone by then, the
+    // scene comes up empty.
+    Ref<SceneAsset> ref(asset);
+    SceneState& s = State();
+    s.pending.push_back({PendingOp::Load, -1, mode, std::string(name),
+                         [ref] {
+                           if (ref) ref->Build();
+                         },
+                         s.nextHandle++});
+    return true;
   }
-  return LoadScene(index, mode);
+  Debug::LogError(Format("Scene '{0}' couldn't be loaded because it has not been added to the build settings or "
+                         "the AssetBundle has not been loaded.",
+                         name));
+  return false;
 }
 
 bool SceneManager::UnloadScene(std::string_view name) {
-  int index = IndexOf(name);
   auto& loaded = State().loaded;
-  bool isLoaded = std::any_of(loaded.begin(), loaded.end(), [&](const Scene& s) { return s.buildIndex == index; });
-  if (index < 0 || !isLoaded) return false;
-  State().pending.push_back({PendingOp::Unload, index, LoadSceneMode::Additive});
+  bool isLoaded = std::any_of(loaded.begin(), loaded.end(), [&](const Scene& s) { return s.name == name; });
+  if (!isLoaded) return false;
+  State().pending.push_back({PendingOp::Unload, -1, LoadSceneMode::Additive, std::string(name), {}, 0});
   return true;
+}
+
+Scene SceneManager::GetSceneByName(std::string_view name) {
+  for (const Scene& s : State().loaded)
+    if (s.name == name) return s;
+  for (const PendingOp& op : State().pending)
+    if (op.kind == PendingOp::Load && op.name == name) return Scene{op.handle, op.name, op.buildIndex, false};
+  return {};
 }
 
 Scene SceneManager::GetActiveScene() {
@@ -131,8 +171,7 @@ bool SceneManager::ApplyPending() {
   ops.swap(s.pending);
   for (const PendingOp& op : ops) {
     if (op.kind == PendingOp::Unload) {
-      auto it = std::find_if(s.loaded.begin(), s.loaded.end(),
-                             [&](const Scene& sc) { return sc.buildIndex == op.buildIndex; });
+      auto it = std::find_if(s.loaded.begin(), s.loaded.end(), [&](const Scene& sc) { return sc.name == op.name; });
       if (it == s.loaded.end()) continue;
       int handle = it->handle;
       s.loaded.erase(it);
@@ -146,12 +185,11 @@ bool SceneManager::ApplyPending() {
       for (const Scene& sc : old) DestroySceneRoots(sc.handle);
       DestroySceneRoots(0);  // objects made while no scene was loaded
     }
-    Scene scene{s.nextHandle++, s.build[static_cast<std::size_t>(op.buildIndex)].name, op.buildIndex};
+    Scene scene{op.handle, op.name, op.buildIndex, true};
     s.loaded.push_back(scene);
     if (op.mode == LoadSceneMode::Single || s.activeHandle == 0) s.activeHandle = scene.handle;
     s.loadingHandle = scene.handle;
-    auto build = s.build[static_cast<std::size_t>(op.buildIndex)].build;
-    if (build) build();
+    if (op.build) op.build();
     s.loadingHandle = 0;
     if (!s.anyLoaded) {
       s.anyLoaded = true;

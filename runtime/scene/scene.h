@@ -24,7 +24,9 @@ enum class LoadSceneMode { Single, Additive };
 struct Scene {
   int handle = 0;          // 0: none
   std::string name;
-  int buildIndex = -1;
+  int buildIndex = -1;  // -1 for a scene read from a bundle
+  bool isLoaded = false;
+  // Valid from the load request on; loaded once its objects exist.
   bool IsValid() const { return handle != 0; }
 };
 
@@ -36,11 +38,17 @@ class SceneManager {
   static void ClearBuild();
   static int sceneCountInBuildSettings();
 
-  // Queued; applied at the start of the next frame. False for an unknown scene.
+  // Queued; applied at the start of the next frame. A name not in the build
+  // list is looked up among the scene assets of the open bundles (built from
+  // that asset when the load applies). False for an unknown scene.
   static bool LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
   static bool LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   // Queued; destroys the scene's objects at the start of the next frame.
+  // False when no loaded scene has that name.
   static bool UnloadScene(std::string_view name);
+  // A loaded scene, else one requested and not yet loaded (valid, not
+  // loaded), else an invalid one.
+  static Scene GetSceneByName(std::string_view name);
 
   static Scene GetActiveScene();
   static std::vector<Scene> LoadedScenes();

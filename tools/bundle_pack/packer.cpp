@@ -9,6 +9,7 @@
 
 #include "core/digest/md5_digest.h"
 #include "runtime/assets/bundle_file.h"
+#include "world/grid_codec.h"
 
 namespace BundlePack {
 namespace fs = std::filesystem;
@@ -193,6 +194,43 @@ Runtime::BundleFile::Entry TextureEntry(const std::vector<std::uint8_t>& png, js
   return e;
 }
 
+// A logic grid from its text map: one line per row (the first is row 0), one
+// character per cell, '0'-'9' for types 0-9 and 'a'-'z' for 10-35; lines
+// starting with '#' are comments. The result is a Lua module returning
+// {width, height, valuedCount, mask} with the mask in its stored form.
+std::string BakeLogicGrid(const std::string& source, const std::string& where) {
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  while (start <= source.size()) {
+    std::size_t end = source.find('\n', start);
+    if (end == std::string::npos) end = source.size();
+    std::string line = source.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    if (!line.empty() && line[0] != '#') rows.push_back(line);
+    start = end + 1;
+  }
+  if (rows.empty()) Fail(where + ": a logic grid needs at least one row");
+  const std::size_t width = rows[0].size();
+  if (rows.size() > 32767) Fail(where + ": a logic grid has at most 32767 rows");
+  std::vector<std::uint8_t> cells;
+  cells.reserve(width * rows.size());
+  int valued = 0;
+  for (std::size_t y = 0; y < rows.size(); ++y) {
+    if (rows[y].size() != width) Fail(where + ": row " + std::to_string(y) + " is not as wide as row 0");
+    for (char c : rows[y]) {
+      int type = -1;
+      if (c >= '0' && c <= '9') type = c - '0';
+      if (c >= 'a' && c <= 'z') type = c - 'a' + 10;
+      if (type < 0) Fail(where + ": row " + std::to_string(y) + " holds '" + std::string(1, c) + "', not a cell type");
+      cells.push_back(static_cast<std::uint8_t>(type));
+      valued += type != 0;
+    }
+  }
+  return "-- Baked logic grid: do not edit; its source is the .grid text map.\nreturn {width = " +
+         std::to_string(width) + ", height = " + std::to_string(rows.size()) +
+         ", valuedCount = " + std::to_string(valued) + ", mask = \"" + GridCodec::Encode(cells) + "\"}\n";
+}
+
 // A file of the bundle that no definition names.
 Runtime::BundleFile::Entry DefaultEntry(const fs::path& dir, const std::string& rel) {
   std::string ext = Extension(rel);
@@ -203,6 +241,13 @@ Runtime::BundleFile::Entry DefaultEntry(const fs::path& dir, const std::string& 
     e = TextureEntry(ReadFile(dir / rel), json::object(), where);
   } else if (ext == ".ttf" || ext == ".otf") {
     e.tag = "Font";
+  } else if (ext == ".grid") {
+    // A logic grid's text map becomes a script module holding the stored form.
+    e.tag = "TextAsset";
+    const std::vector<std::uint8_t> bytes = ReadFile(dir / rel);
+    const std::string text = BakeLogicGrid(std::string(bytes.begin(), bytes.end()), where);
+    e.data.assign(text.begin(), text.end());
+    name = name.substr(0, name.size() - ext.size()) + ".lua.bytes";
   } else {
     e.tag = "TextAsset";
     e.data = ReadFile(dir / rel);

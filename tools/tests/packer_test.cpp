@@ -9,6 +9,7 @@
 #include <map>
 
 #include "runtime/assets/bundle_file.h"
+#include "world/grid_find_way.h"
 
 namespace {
 
@@ -105,6 +106,31 @@ TEST(PackerTest, RawFilesBecomeAssetsByExtension) {
   EXPECT_FALSE(BundlePack::PngSize(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), 20), w, h));
 }
 
+// A logic grid's text map becomes a script module whose mask the grid loads.
+TEST(PackerTest, ALogicGridBecomesAScriptModule) {
+  fs::path src = TempDir() / "src";
+  Write(src / "maps/bundle.json", "{}");
+  Write(src / "maps/town.grid", "# comment line\n1170\r\n0b51  \n");
+  std::string error;
+  auto packed = BundlePack::PackSources(src, error);
+  ASSERT_TRUE(packed) << error;
+  auto view = Runtime::BundleFile::Decode(packed->bundles[0].bytes, error);
+  ASSERT_TRUE(view) << error;
+  ASSERT_EQ(view->entries.size(), 1u);
+  EXPECT_EQ(view->entries[0].name, "town.lua.bytes");
+  const std::string text(view->entries[0].data.begin(), view->entries[0].data.end());
+  const std::string head = "return {width = 4, height = 2, valuedCount = 6, mask = \"";
+  const auto at = text.find(head);
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string mask = text.substr(at + head.size(), text.find('"', at + head.size()) - at - head.size());
+  GridFindWay grid(4, 2, 6);
+  grid.LoadData(4, 2, mask, 6);
+  EXPECT_EQ(grid.GetCellType(2, 0), 7);
+  EXPECT_EQ(grid.GetCellType(1, 1), 11);
+  EXPECT_EQ(grid.GetCellType(3, 1), 1);
+  EXPECT_EQ(grid.GetCellType(0, 1), 0);
+}
+
 // A mixer definition becomes the mixer and one group asset per name, each
 // group pointing at its mixer.
 TEST(PackerTest, AMixerBringsOneGroupAssetPerName) {
@@ -181,6 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
             "lua_without_suffixes", {{"lua/x/bundle.json", R"({"lua": true})"}}, "need \"luaSuffixes\""},
         BadSource{"empty_suffix", {{"pack.json", R"({"luaSuffixes": [""]})"}}, "non-empty text"},
         BadSource{"root_is_a_bundle", {{"bundle.json", "{}"}}, "the source root itself cannot be a bundle"},
+        BadSource{"grid_rows_of_two_widths", {{"a/bundle.json", "{}"}, {"a/m.grid", "111\n11\n"}},
+                  "row 1 is not as wide as row 0"},
+        BadSource{"grid_with_a_bad_cell", {{"a/bundle.json", "{}"}, {"a/m.grid", "1A1\n"}}, "holds 'A'"},
         BadSource{"mixer_without_groups",
                   {{"a/bundle.json", R"({"assets": [{"name": "m.mixer", "type": "audiomixer"}]})"}},
                   "a mixer needs a list of \"groups\""},

@@ -165,5 +165,27 @@ TEST_F(TemplateTest, SceneAssetBuildsItsRootsIntoTheCurrentScene) {
   EXPECT_EQ(LiveObjects<GameObject>(), live - 3);
 }
 
+TEST_F(TemplateTest, ASceneOfAnOpenBundleLoadsByNameAndUnloadsWithItsObjects) {
+  engine->Start();
+  EXPECT_FALSE(SceneManager::LoadScene("Town", LoadSceneMode::Additive));  // no bundle holds it yet
+  Open("scenes/town");
+  ASSERT_TRUE(SceneManager::LoadScene("Town", LoadSceneMode::Additive));
+  Scene requested = SceneManager::GetSceneByName("Town");
+  EXPECT_TRUE(requested.IsValid());
+  EXPECT_FALSE(requested.isLoaded);
+  EXPECT_EQ(TestRenderer::awakeCount, 0);
+  engine->RunFrame();  // applied at the start of the frame, creation callbacks included
+  Scene loaded = SceneManager::GetSceneByName("Town");
+  EXPECT_TRUE(loaded.isLoaded);
+  EXPECT_EQ(loaded.handle, requested.handle);
+  EXPECT_EQ(TestRenderer::awakeCount, 2);
+  ASSERT_NE(GameObject::Find("Ground/Lamp"), nullptr);
+  ASSERT_TRUE(SceneManager::UnloadScene("Town"));
+  engine->RunFrame();
+  EXPECT_EQ(GameObject::Find("Ground/Lamp"), nullptr);
+  EXPECT_FALSE(SceneManager::GetSceneByName("Town").IsValid());
+  SceneManager::Reset();
+}
+
 }  // namespace
 }  // namespace AssetsTest

@@ -11,6 +11,7 @@ local Audio = require("game.game_audio")
 local Post = require("game.game_post")
 local Actors = require("game.game_actors")
 local Quality = require("game.game_quality")
+local Scene = require("game.game_scene")
 
 local Game = {}
 
@@ -42,6 +43,7 @@ function Game.Start()
   Audio.Start()
   Post.Start()
   Quality.Start()
+  Scene.Start()
   StartGuide()
 end
 
@@ -65,6 +67,7 @@ end
 
 function Game.Stop()
   Quality.Stop()
+  Scene.Stop()
   Audio.Stop()
   Attach.Stop()
   Actors.Stop()

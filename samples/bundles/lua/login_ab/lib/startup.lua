@@ -57,6 +57,13 @@ function Collectgarbage(param)
   return result
 end
 
+-- Every scene with an announcing component reports here once its objects exist.
+SceneSample = SceneSample or {}
+function SceneLoadSucc(component, key)
+  SceneSample.key = key
+  Log.Info("scene announced with key %s", key)
+end
+
 function GetDebugTrackback()
   return debug.traceback()
 end
