@@ -13,6 +13,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/counting_allocator.h"
+#include "bench/timed_feature.h"
 #include "render/features/depth_map_requests.h"
 #include "render/features/layer_draw_components.h"
 #include "render/features/layer_draw_features.h"
@@ -105,24 +106,6 @@ Scene& TheScene() {
   static Scene* scene = new Scene();  // lives for the process, like the client's
   return *scene;
 }
-
-// Times only the wrapped feature's pass-event call.
-class Timed final : public IFeature {
- public:
-  explicit Timed(IFeature* inner) : inner_(inner) {}
-  benchmark::State* state = nullptr;
-  void Execute(PassEvent event, PipelineContext& context) override {
-    if (state) state->ResumeTiming();
-    inner_->Execute(event, context);
-    if (state) state->PauseTiming();
-  }
-  void Execute(ProcessStep step, PipelineContext& context) override { inner_->Execute(step, context); }
-  std::int32_t GetAttributeFlag(PipelineContext& context) override { return inner_->GetAttributeFlag(context); }
-  std::string featureClassName() const override { return inner_->featureClassName(); }
-
- private:
-  IFeature* inner_;
-};
 
 SortingCriteria Sorting(const PipelineContext& context, SortingCriteria criteria) {
   const auto& sort = context.optimize.sortSettting;
@@ -344,17 +327,7 @@ constexpr Row kAll{RenderQueueRange::all(), SortingCriteria::CommonTransparent};
 // warms up, then times its calls frame after frame.
 void Measure(benchmark::State& state, IFeature& feature, PassEvent event) {
   Scene& s = TheScene();
-  Timed timed(&feature);
-  Features::Instance().AddFeature(&timed, s.main, event);
-  for (int i = 0; i < 10; ++i) s.Frame();
-  timed.state = &state;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.Frame();
-    state.ResumeTiming();
-  }
-  timed.state = nullptr;
-  Features::Instance().RemoveFeature(&timed);
+  Bench::MeasureFeature(state, feature, s.main, event, 10, [&] { s.Frame(); });
 }
 
 void BM_Outline(benchmark::State& state) {
@@ -442,17 +415,11 @@ int Check() {
   for (int level : levels) {
     Runtime::RenderDevice::SetLevel(static_cast<Runtime::TraceLevel>(level));
     // The receiver material's write log fills first; then it reuses its records.
-    for (int i = 0; i < static_cast<int>(Runtime::Material::kMaxWrites) + 10; ++i) {
-      s.engine.RunFrame();
-      s.Frame();
-    }
-    const long before = Bench::Allocations();
     constexpr int kFrames = 30;
-    for (int i = 0; i < kFrames; ++i) {
+    const long used = Bench::SteadyAllocations(static_cast<int>(Runtime::Material::kMaxWrites) + 10, kFrames, [&] {
       s.engine.RunFrame();
       s.Frame();
-    }
-    const long used = Bench::Allocations() - before;
+    });
     const auto ran = Features::Instance().FeaturesRanLastFrame("Main");
     std::printf("allocations in %d steady frames at the %s level with %zu features on the main camera: %ld\n", kFrames,
                 level == 0 ? "Off" : "Summary", ran.size(), used);

@@ -1,6 +1,7 @@
 #include "render/features/feature_components.h"
 
 #include "render/features/depth_map_requests.h"
+#include "render/features/geometry_outline.h"
 #include "render/features/layer_draw_components.h"
 #include "render/features/projector_components.h"
 #include "render/features/shadow_project.h"
@@ -18,6 +19,7 @@ void RegisterFeatureComponents() {
   Runtime::AssetTypes::RegisterComponent<ShadowProjector>();
   Runtime::AssetTypes::RegisterComponent<DepthMapCom>();
   Runtime::AssetTypes::RegisterComponent<DepthMapHelper>();
+  Runtime::AssetTypes::RegisterComponent<GeometryOutlineCom>();
 }
 
 }  // namespace Qel::Rendering::SRP

@@ -5,7 +5,7 @@ namespace Qel::Rendering::SRP {
 
 // OutlineCom, PlanarShadowCom, ScenePlanarShadowCom, RoleOcclusionCom,
 // ProjectorCom, ProjectorStartup, ShadowProjector, DepthMapCom and
-// DepthMapHelper; registering again changes nothing.
+// DepthMapHelper and GeometryOutlineCom; registering again changes nothing.
 void RegisterFeatureComponents();
 
 }  // namespace Qel::Rendering::SRP

@@ -52,6 +52,14 @@ SampleScene BuildLoading();
 // "weath/sun" giving the shadows their direction, and a projected shadow
 // following Hero0, which casts as a scene object from "CastShadow".
 void AddLayerFeatures(SampleScene& scene);
+// On "main + UI": a statue beside the heroes, a skinned cube carrying the
+// geometry-shader outline with its twelve edge records. The outline
+// registers and draws only on a device with geometry shaders.
+void AddGeometryOutline(SampleScene& scene);
+// "geometry outline: ..." - whether the statue's outline is registered and
+// drew in the last frame, and the render utilities run on the scene: the
+// sphere and box around the world renderers' centres.
+std::string GeometryOutlineSummary(const SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 
