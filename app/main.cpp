@@ -370,6 +370,7 @@ int main(int argc, char** argv) {
   Qel::Rendering::SRP::Samples::AddSceneFeatures(renderScene);
   Qel::Rendering::SRP::Samples::AddBackgroundDome(renderScene);
   Qel::Rendering::SRP::Samples::AddSparkEffect(renderScene);
+  Qel::Rendering::SRP::Samples::AddGeometryOutline(renderScene);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
@@ -514,6 +515,7 @@ int main(int argc, char** argv) {
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   std::printf("  script bindings: %zu of the registry's %zu slots filled\n", LuaBinder::DefaultTable().Size(),
               LuaBinder::AllSlots().size());
+  std::printf("  %s\n", Qel::Rendering::SRP::Samples::GeometryOutlineSummary(renderScene).c_str());
   renderWatch.Print();
   std::printf("  loading view: %s\n", LoadingViewText().c_str());
   if (args.overlay) {

@@ -107,8 +107,6 @@ Scene& TheScene() {
   return *scene;
 }
 
-using Bench::Timed;
-
 SortingCriteria Sorting(const PipelineContext& context, SortingCriteria criteria) {
   const auto& sort = context.optimize.sortSettting;
   if (!sort.useSortOptimize) return criteria;
@@ -329,17 +327,7 @@ constexpr Row kAll{RenderQueueRange::all(), SortingCriteria::CommonTransparent};
 // warms up, then times its calls frame after frame.
 void Measure(benchmark::State& state, IFeature& feature, PassEvent event) {
   Scene& s = TheScene();
-  Timed timed(&feature);
-  Features::Instance().AddFeature(&timed, s.main, event);
-  for (int i = 0; i < 10; ++i) s.Frame();
-  timed.state = &state;
-  for (auto _ : state) {
-    state.PauseTiming();
-    s.Frame();
-    state.ResumeTiming();
-  }
-  timed.state = nullptr;
-  Features::Instance().RemoveFeature(&timed);
+  Bench::MeasureFeature(state, feature, s.main, event, 10, [&] { s.Frame(); });
 }
 
 void BM_Outline(benchmark::State& state) {
@@ -427,17 +415,11 @@ int Check() {
   for (int level : levels) {
     Runtime::RenderDevice::SetLevel(static_cast<Runtime::TraceLevel>(level));
     // The receiver material's write log fills first; then it reuses its records.
-    for (int i = 0; i < static_cast<int>(Runtime::Material::kMaxWrites) + 10; ++i) {
-      s.engine.RunFrame();
-      s.Frame();
-    }
-    const long before = Bench::Allocations();
     constexpr int kFrames = 30;
-    for (int i = 0; i < kFrames; ++i) {
+    const long used = Bench::SteadyAllocations(static_cast<int>(Runtime::Material::kMaxWrites) + 10, kFrames, [&] {
       s.engine.RunFrame();
       s.Frame();
-    }
-    const long used = Bench::Allocations() - before;
+    });
     const auto ran = Features::Instance().FeaturesRanLastFrame("Main");
     std::printf("allocations in %d steady frames at the %s level with %zu features on the main camera: %ld\n", kFrames,
                 level == 0 ? "Off" : "Summary", ran.size(), used);

@@ -59,7 +59,7 @@ Scene& TheScene() {
   return *scene;
 }
 
-using Bench::Timed;
+using Bench::TimedFeature;
 
 // The fog's ping-pong by hand: bind the other intermediate, blit into it,
 // on one buffer of its own.
@@ -99,7 +99,7 @@ Runtime::Material* FogMaterial() {
 
 void MeasureFog(benchmark::State& state, IFeature& before, IFeature& after) {
   Scene& s = TheScene();
-  Timed first(&before), second(&after);
+  TimedFeature first(&before), second(&after);
   Features::Instance().AddFeature(&first, s.main, PassEvent::BeforeRenderingTransparents);
   Features::Instance().AddFeature(&second, s.main, PassEvent::AfterRenderingTransparents);
   for (int i = 0; i < 10; ++i) s.Frame();

@@ -5,6 +5,7 @@
 #include "render/features/grab.h"
 #include "render/features/gradient_sky.h"
 #include "render/features/height_fog.h"
+#include "render/features/geometry_outline.h"
 #include "render/features/layer_draw_components.h"
 #include "render/features/post_effect_helper.h"
 #include "render/features/projector_components.h"
@@ -47,6 +48,7 @@ void RegisterFeatureComponents() {
   Runtime::AssetTypes::RegisterComponent<Sky>();
   Runtime::AssetTypes::RegisterComponent<BackgroundDome>();
   Runtime::AssetTypes::RegisterComponent<Cloud>();
+  Runtime::AssetTypes::RegisterComponent<GeometryOutlineCom>();
 }
 
 }  // namespace Qel::Rendering::SRP

@@ -7,8 +7,8 @@ namespace Qel::Rendering::SRP {
 // ProjectorCom, ProjectorStartup, ShadowProjector, DepthMapCom,
 // DepthMapHelper, PostEffectHelper, MipmapControl, WaterWaveCom,
 // ReflectionCom, ReflectionHelper, GrabCom, WaterReflection, SnapshotCom,
-// the height-fog, underwater and bubble components, Sky, BackgroundDome and
-// Cloud; registering again changes nothing.
+// the height-fog, underwater and bubble components, Sky, BackgroundDome,
+// Cloud and GeometryOutlineCom; registering again changes nothing.
 void RegisterFeatureComponents();
 
 }  // namespace Qel::Rendering::SRP

@@ -14,6 +14,9 @@
 #include "render/features/water_wave.h"
 #include "render/features/shadow_project.h"
 #include "render/features/water_reflection.h"
+#include "render/features/geometry_outline.h"
+#include "render/features/render_utilities.h"
+#include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_asset.h"
 #include "render/post/post_volumes.h"
 #include "runtime/scene/game_object.h"
@@ -24,6 +27,7 @@
 #include "runtime/render/renderer.h"
 #include "runtime/render/projector.h"
 #include "runtime/render/volume.h"
+#include "runtime/render/system_info.h"
 #include "runtime/scene/layers.h"
 #include "runtime/scene/transform.h"
 
@@ -362,6 +366,74 @@ void AddBackgroundDome(SampleScene& scene) {
   dome->Shader = FindOrMakeShader("Sky/Dome", {}, 1000);
   dome->texture = Picture("DomeStars");
   domeObject->SetActive(true);
+}
+
+void AddGeometryOutline(SampleScene& scene) {
+  Builder b{scene};
+  FindOrMakeShader(GeometryOutlineCom::kShaderName, {"GeometryOutline"}, 2000);
+  auto* cube = Runtime::New<Runtime::Mesh>("StatueCube");
+  std::vector<Runtime::Vector3> positions, normals;
+  std::vector<Runtime::Vector2> uvs;
+  for (int i = 0; i < 8; ++i) {
+    const Runtime::Vector3 p(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f);
+    positions.push_back(p);
+    normals.push_back(p * 1.7320508f);
+    uvs.emplace_back(i & 1 ? 1.0f : 0.0f, i & 2 ? 1.0f : 0.0f);
+  }
+  cube->SetVertices(positions);
+  cube->SetNormals(normals);
+  cube->SetUVs(0, uvs);
+  cube->RecalculateBounds();
+
+  // Set up before it wakes, as a scene would load it.
+  Runtime::GameObject* go = b.Object("Statue", {3.0f, 1.0f, 1.0f});
+  go->SetActive(false);
+  go->SetLayer(kWorldLayer);
+  auto* renderer = go->AddComponent<Runtime::SkinnedMeshRenderer>();
+  renderer->SetSharedMesh(cube);
+  auto* material = Runtime::New<Runtime::Material>(FindOrMakeShader("Role/Phong", {"RolePhongForward"}, 2000));
+  material->SetName("Statue");
+  renderer->SetSharedMaterial(material);
+  auto* outline = go->AddComponent<GeometryOutlineCom>();
+  outline->outlineWidth = 0.02f;
+  // Each cube edge with the third vertices of the two faces sharing it.
+  for (int a = 0; a < 8; ++a)
+    for (int bit = 1; bit < 8; bit <<= 1)
+      if (!(a & bit))
+        outline->bakedDegradedRectangles.push_back({a, a | bit, a ^ (bit == 1 ? 2 : 1), a ^ (bit == 4 ? 2 : 4)});
+  scene.renderers.push_back(renderer);
+  go->SetActive(true);
+}
+
+std::string GeometryOutlineSummary(const SampleScene& scene) {
+  const GeometryOutlineCom* outline = nullptr;
+  std::vector<Runtime::Vector3> centres;
+  std::vector<Runtime::Vector4> positions;
+  for (const Runtime::Renderer* renderer : scene.renderers) {
+    if (!outline) outline = renderer->gameObject()->GetComponent<GeometryOutlineCom>();
+    if (renderer->gameObject()->layer() == kUILayer) continue;
+    centres.push_back(renderer->bounds().center);
+    positions.emplace_back(centres.back(), 1.0f);
+  }
+  std::string state = "none in the scene";
+  if (outline) {
+    bool registered = false;
+    for (const FeatureItem& item : Features::Instance().linkList()) registered = registered || item.feature == outline;
+    const std::size_t edges = outline->bakedDegradedRectangles.size();
+    if (!Runtime::SystemInfo::supportsGeometryShaders())
+      state = outline->gameObject()->name() + " (" + std::to_string(edges) +
+              " edges): the device has no geometry shaders, so not registered and nothing drawn";
+    else
+      state = outline->gameObject()->name() + " (" + std::to_string(edges) + " edges): " +
+              (registered ? "registered for the main camera, " : "not registered, ") +
+              (registered && outline->drawable() ? std::to_string(edges) + " points drawn" : "nothing drawn");
+  }
+  const EnclocingSphere::Sphere sphere = EnclocingSphere::GetEnclosingSphere(centres);
+  const Runtime::Vector3 size = BoundsUtility::CalcBoundsInPositions(positions).size();
+  char utilities[160];
+  std::snprintf(utilities, sizeof utilities, "%zu world renderers within a sphere of radius %.1f and a box %.1f x %.1f x %.1f",
+                centres.size(), sphere.radius, size.x, size.y, size.z);
+  return "geometry outline: " + state + "; " + utilities;
 }
 
 SampleScene BuildLoading() {

@@ -73,6 +73,14 @@ void AddBackgroundDome(SampleScene& scene);
 // effect component over their renderers; Spark3 stands 130 units out,
 // beyond the default far distance of the effect culling.
 void AddSparkEffect(SampleScene& scene);
+// On "main + UI": a statue beside the heroes, a skinned cube carrying the
+// geometry-shader outline with its twelve edge records. The outline
+// registers and draws only on a device with geometry shaders.
+void AddGeometryOutline(SampleScene& scene);
+// "geometry outline: ..." - whether the statue's outline is registered and
+// drew in the last frame, and the render utilities run on the scene: the
+// sphere and box around the world renderers' centres.
+std::string GeometryOutlineSummary(const SampleScene& scene);
 // Destroys what the scene made and clears the sun and sky it set.
 void Destroy(SampleScene& scene);
 
