@@ -103,6 +103,16 @@ TEST_F(PostEffectHelperTest, ATimeOfZeroGivesNoNaN) {
   EXPECT_EQ(distortion->mode.value(), DistortionMode::Off);
 }
 
+// A frame of no time inside a run of no length: at its end, not 0/0.
+TEST_F(PostEffectHelperTest, AZeroDeltaFrameInARunOfNoLengthGivesNoNaN) {
+  camera->AddComponent<PostEffectHelper>();
+  Run("helper:StartDistortion(1, 0.25, 0, 20, 3)");
+  clock.SetFrameDelta(0.0);
+  engine->RunFrame();
+  EXPECT_FALSE(std::isnan(distortion->waveStrength.value()));
+  EXPECT_FLOAT_EQ(distortion->waveStrength.value(), 0.25f);
+}
+
 TEST(MipmapControlTest, BiasWhileEnabled) {
   Runtime::FakeClock clock{0.1};
   Runtime::Engine engine(clock);
@@ -213,6 +223,15 @@ TEST_F(WaterWaveTest, AfterBloomTheUberPassLeavesTheFinalBlit) {
             0u)
       << Reader().BackBuffer();
   EXPECT_TRUE(Trace().unsubmitted().empty());
+}
+
+TEST_F(WaterWaveTest, AZeroDeltaFrameOfAWaveOfNoLengthGivesNoNaN) {
+  wave->StartWave(1, 0.5f, 0, 2.5f, 20);
+  clock.SetFrameDelta(0.0);
+  Step();
+  ASSERT_NE(wave->waterWave(), nullptr);
+  EXPECT_FALSE(std::isnan(wave->waterWave()->waveParams.y));
+  EXPECT_FLOAT_EQ(wave->waterWave()->waveParams.y, 0.5f);
 }
 
 // Without a camera the wave counts as playing until disabled.
