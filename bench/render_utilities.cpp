@@ -235,9 +235,10 @@ int Check() {
   bool ok = true;
   for (auto level : {Runtime::TraceLevel::Off, Runtime::TraceLevel::Summary}) {
     Runtime::RenderDevice::SetLevel(level);
-    // The material's write log (15 writes a frame) fills first; then it reuses its records.
+    // The material's write log (15 writes a frame) fills and turns over a
+    // few times first; then it reuses its records.
     constexpr int kFrames = 30;
-    const long used = Bench::SteadyAllocations(static_cast<int>(Runtime::Material::kMaxWrites) / 10 + 10, kFrames, [&] {
+    const long used = Bench::SteadyAllocations(static_cast<int>(Runtime::Material::kMaxWrites), kFrames, [&] {
       s.engine.RunFrame();
       s.Frame();
     });

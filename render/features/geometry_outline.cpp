@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
 #include <span>
 
 #include "runtime/log.h"
@@ -58,6 +59,23 @@ void Drop(Runtime::Ref<Runtime::GraphicsBuffer>& buffer) {
 
 float Flag(bool on) { return on ? 1.0f : 0.0f; }
 
+// Every record's three vertices below n and its fourth -1 or below n, one
+// record at a time as a four-lane vector (each record is exactly four
+// int32): with -1 moved to 0 by the fourth lane's + 1, every lane must be
+// below its bound.
+bool AllInside(const std::vector<DegradedRectangle>& edges, std::uint32_t n) {
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
+  const Lanes offset = {0u, 0u, 0u, 1u};
+  const Lanes bound = {n, n, n, n + 1u};
+  Lanes outside = {0u, 0u, 0u, 0u};
+  for (const DegradedRectangle& e : edges) {
+    Lanes v;
+    std::memcpy(&v, &e, sizeof v);
+    outside |= (v + offset) >= bound;
+  }
+  return !(outside[0] | outside[1] | outside[2] | outside[3]);
+}
+
 }  // namespace
 
 static_assert(sizeof(Runtime::Vector3) == 12 && sizeof(Runtime::Vector2) == 8 && sizeof(Runtime::Color) == 16,
@@ -96,7 +114,7 @@ void GeometryOutlineCom::InitBase() {
   if (!bakedMesh) bakedMesh = Runtime::New<Runtime::Mesh>("GeometryOutlineBake");
 }
 
-bool GeometryOutlineCom::CheckEdges(int vertexCount) {
+bool GeometryOutlineCom::CheckSizes(int vertexCount) {
   if (vertexCount != firstVertexCount_ ||
       static_cast<std::size_t>(degradedRectangles->count()) != bakedDegradedRectangles.size()) {
     if (!warnedSize_)
@@ -108,12 +126,22 @@ bool GeometryOutlineCom::CheckEdges(int vertexCount) {
     warnedSize_ = true;
     return false;
   }
-  const auto inside = [vertexCount](std::int32_t i) { return i >= 0 && i < vertexCount; };
+  return true;
+}
+
+bool GeometryOutlineCom::CheckEdges(int vertexCount) {
+  // One pass without branches over every record (it runs each frame), then
+  // the search for the first bad one only when there is one.
+  const auto n = static_cast<std::uint32_t>(vertexCount);
+  const auto good = [n](const DegradedRectangle& e) {
+    return (static_cast<std::uint32_t>(e.vertex1) < n) & (static_cast<std::uint32_t>(e.vertex2) < n) &
+           (static_cast<std::uint32_t>(e.triangle1Vertex3) < n) &
+           (static_cast<std::uint32_t>(e.triangle2Vertex3) + 1u <= n);  // -1 for a border edge
+  };
+  if (AllInside(bakedDegradedRectangles, n)) return true;
   for (std::size_t i = 0; i < bakedDegradedRectangles.size(); ++i) {
     const DegradedRectangle& e = bakedDegradedRectangles[i];
-    if (inside(e.vertex1) && inside(e.vertex2) && inside(e.triangle1Vertex3) &&
-        (e.triangle2Vertex3 == -1 || inside(e.triangle2Vertex3)))
-      continue;
+    if (good(e)) continue;
     if (!warnedEdges_)
       Runtime::Debug::LogWarning(
           fmt::format("[GeometryOutlineCom] {}: edge {} ({}, {}, {}, {}) lies outside the mesh of {} vertices; "
@@ -160,11 +188,13 @@ void GeometryOutlineCom::UpdateRenderParam() {
   if (!degradedRectangles)
     degradedRectangles = Runtime::New<Runtime::GraphicsBuffer>(static_cast<int>(bakedDegradedRectangles.size()), 16);
   // Buffers of another size would draw strokes between the wrong vertices.
-  if (!CheckEdges(vertexCount)) return;
+  if (!CheckSizes(vertexCount)) return;
   Fill(normals, mesh->normals(), 12);
   Fill(uvs, mesh->uv(), 8);
   if (!mesh->colors().empty()) Fill(colors, mesh->colors(), 16);
   Fill(vertices, mesh->vertices(), 12);
+  // Checked just before its upload, which then copies it from the cache.
+  if (!CheckEdges(vertexCount)) return;
   degradedRectangles->SetData(bakedDegradedRectangles);
   WriteMaterial();
   drawable_ = true;

@@ -109,8 +109,11 @@ class GeometryOutlineCom final : public Runtime::MonoBehaviour, public Qel::Rend
  private:
   void ListenToRenderer();
   void StopListening();
-  // The edge list fits the buffers and every record lies inside a mesh of
-  // `vertexCount` vertices; warns once per component otherwise.
+  // The mesh and the edge list have the sizes the buffers were made for;
+  // warns once per component otherwise.
+  bool CheckSizes(int vertexCount);
+  // Every edge record lies inside a mesh of `vertexCount` vertices; warns
+  // once per component otherwise.
   bool CheckEdges(int vertexCount);
   void WriteMaterial();
 

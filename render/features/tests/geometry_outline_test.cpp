@@ -6,8 +6,10 @@
 
 #include "runtime/render/command_buffer.h"
 
+#include "render/features/feature_components.h"
 #include "render/features/tests/feature_scene.h"
 #include "render/samples/sample_scene.h"
+#include "runtime/assets/asset_types.h"
 #include "runtime/log.h"
 #include "runtime/scene/transform.h"
 
@@ -328,10 +330,14 @@ TEST_F(GeometryOutlineTest, DestructionReleasesEveryBuffer) {
   EXPECT_TRUE(OutlineDraws().empty());
 }
 
-TEST_F(GeometryOutlineTest, ReadsItsSettingsAndEdgesFromSceneData) {
+TEST_F(GeometryOutlineTest, ScenesNameItAndFillItsSettingsAndEdges) {
   GameObject* go = GameObject::Create("Loaded");
   go->SetActive(false);
-  GeometryOutlineCom& com = *go->AddComponent<GeometryOutlineCom>();
+  // Named by scenes and templates once the process has started.
+  Qel::Rendering::SRP::RegisterFeatureComponents();
+  auto* named = dynamic_cast<GeometryOutlineCom*>(Runtime::AssetTypes::AddComponent(*go, "GeometryOutlineCom"));
+  ASSERT_NE(named, nullptr);
+  GeometryOutlineCom& com = *named;
   struct Writer : Runtime::FieldVisitor {
     void Field(const char* name, bool& v) override {
       if (std::string(name) == "enableBorder") v = false;

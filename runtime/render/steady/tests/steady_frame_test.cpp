@@ -140,6 +140,19 @@ TEST_F(SteadyFrameTest, AMaterialWrittenEveryFrameRecordsWithoutAllocatingOnceIt
   EXPECT_EQ(material->writes().back().name, "_ProjectionMatrix");
 }
 
+TEST_F(SteadyFrameTest, ShortAndLongNamesWrittenFromTheStartStopAllocatingOnceTheLogHasTurnedOver) {
+  auto* material = New<Material>();
+  // Names a string keeps in place beside names that need storage of their own.
+  const char* names[] = {"_A", "_EnableSilhouette", "_B", "_C", "_DegradedRectangles", "_D", "_E"};
+  const auto writeAll = [&] {
+    for (const char* name : names) material->SetFloat(name, 1.0f);
+  };
+  for (std::size_t i = 0; i < Material::kMaxWrites; ++i) writeAll();
+  const long before = Bench::Allocations();
+  for (std::size_t i = 0; i < Material::kMaxWrites; ++i) writeAll();
+  EXPECT_EQ(Bench::Allocations() - before, 0);
+}
+
 TEST_F(SteadyFrameTest, ASameSizePoseBakeAllocatesNothing) {
   auto* shared = New<Mesh>("Body");
   std::vector<Vector3> vertices(300, Vector3(1.0f));
