@@ -1,7 +1,6 @@
 #include "runtime/render/material.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "runtime/render/culling.h"
 #include "runtime/render/shader_property_ids.h"
@@ -99,15 +98,6 @@ void Material::Record(Write::Kind kind, std::string_view name, Object* value) {
   }
   std::string text;
   if (!spareNames_.empty()) {
-    // A name a string keeps in place takes a spare without storage of its
-    // own, a longer one a spare with room for it: short names written beside
-    // long ones then never use up the storage the long ones need.
-    static const std::size_t inPlace = std::string().capacity();
-    const bool isShort = name.size() <= inPlace;
-    const auto fits = std::find_if(spareNames_.rbegin(), spareNames_.rend(), [&](const std::string& spare) {
-      return isShort ? spare.capacity() == inPlace : spare.capacity() >= name.size();
-    });
-    if (fits != spareNames_.rend()) std::swap(*fits, spareNames_.back());
     text = std::move(spareNames_.back());
     spareNames_.pop_back();
   }
