@@ -235,8 +235,12 @@ BENCHMARK(BM_InstantiateActor);
 int Check() {
   World& w = TheWorld();
   constexpr int kCheckRequests = 200;
-  for (int i = 0; i < 3; ++i) PoolCycle(w, kCheckRequests);
-  ReuseOnce(w);
+  // Warm-up: the same cycle until every list, map and spare record has grown.
+  for (int i = 0; i < 3; ++i) {
+    PoolCycle(w, kCheckRequests);
+    ActorObjectPool::Instance().Update();
+    ReuseOnce(w);
+  }
   long worst = 0;
   for (int i = 0; i < 50; ++i) {
     const long before = Bench::Allocations();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/render/actor_render.h"
 #include "assets/asset_settings_types.h"
 #include "audio/audio_types.h"
 #include "runtime/assets/asset_bundle.h"
@@ -80,6 +81,7 @@ class SampleFixture : public ::testing::Test {
   void SetUp() override {
     SrpEngine::WebGL::RegisterAssetSettingsTypes();
     Vantor::RegisterAudioTypes();
+    RegisterActorTypes();
     engine.Start();
     manifest = ReadList(UpdateDir() / ("AssetBundle.txt_" + AssetVersion() + ".txt"), false);
     luaList = ReadList(UpdateDir() / "LuaAssetBundle" / ("lua_md5_list.txt_" + LuaVersion()), true);

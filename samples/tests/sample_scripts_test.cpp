@@ -97,6 +97,31 @@ AssetLoadPools = {
   LoadAsset = function(serial, bundle, asset, kind) record("AssetLoadPools.LoadAsset", bundle, asset, kind) end,
   ReleaseAsset = function(serial) record("AssetLoadPools.ReleaseAsset", serial) end,
 }
+-- The actor pool answers every request at once with a stand-in instance.
+local function FakeActor()
+  return { GetOrAddComponent = function() return { SetDrawPartVisible = function() end } end,
+           SetLayerRecursively = function() end }
+end
+ActorObjectPool = { Instance = {
+  LoadPartsActorObject = function(self, serial, bundle, asset, ...)
+    record("ActorObjectPool.LoadPartsActorObject", serial, asset)
+    local callback, data = select(select("#", ...) - 1, ...)
+    callback(serial, true, FakeActor(), data)
+  end,
+  LoadCommonActorObject = function(self, serial, bundle, asset, ...)
+    record("ActorObjectPool.LoadCommonActorObject", serial, asset)
+    local callback, data = select(select("#", ...) - 1, ...)
+    callback(serial, true, FakeActor(), data)
+  end,
+  ReleaseActorObject = function(self, serial) record("ActorObjectPool.ReleaseActorObject", serial) end,
+  GetWaitingLoadCount = function() return 0 end,
+  GetActorObjectCount = function() return 0 end,
+  GetGoItemCount = function() return 0 end,
+  GetPrefabItemCount = function() return 0 end,
+} }
+SrpEngine = { WebGL = { LoadActorObjectCallback = function(f) return f end } }
+ActorRender = "ActorRender"
+LoadPriority.High = "High"
 -- The sound-name API answers 0 once it has found both callbacks.
 AudioToLua = {
   PlayAudio = function(source, loop, begin, ending)

@@ -19,10 +19,12 @@ TEST_F(PoolTest, SoakKeepsEveryPromise) {
   // Per serial id: answers owed (a first load outstanding) and answers seen.
   std::map<std::uint64_t, int> seen;
   std::set<std::uint64_t> owed;
+  int answers = 0;
   auto record = [&](std::uint64_t id) {
     return [&, id](std::uint64_t s, bool, Runtime::GameObject*, const std::any&) {
       EXPECT_EQ(s, id);
       EXPECT_LE(++seen[id], 1) << "answered twice: " << id;
+      ++answers;
       owed.erase(id);
     };
   };
@@ -85,12 +87,13 @@ TEST_F(PoolTest, SoakKeepsEveryPromise) {
       pool().Initialize(root->transform());
     }
   }
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i < 40; ++i) {
     assets.attachAnswer = Answer::InCall;
     pool().Update();
     assets.AnswerAll();
   }
   EXPECT_TRUE(owed.empty()) << owed.size() << " requests never answered";
+  EXPECT_GT(answers, 500) << "the soak hardly ran";
 }
 
 }  // namespace
