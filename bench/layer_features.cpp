@@ -423,7 +423,8 @@ int Check() {
     const auto ran = Features::Instance().FeaturesRanLastFrame("Main");
     std::printf("allocations in %d steady frames at the %s level with %zu features on the main camera: %ld\n", kFrames,
                 level == 0 ? "Off" : "Summary", ran.size(), used);
-    ok = ok && used == 0 && ran.size() == 7;
+    // The seven of the family and the project asset's configured draw.
+    ok = ok && used == 0 && ran.size() == 8;
   }
   return ok ? 0 : 1;
 }

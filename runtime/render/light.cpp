@@ -19,8 +19,11 @@ std::vector<Light*>& Lights() {
 struct SceneSettings {
   Ref<Light> sun;
   Ref<Material> skybox;
+  // A ring once full: `oldest` is where the next write goes.
   std::vector<std::string> skyboxWrites;
+  std::size_t oldest = 0;
   std::size_t droppedSkyboxWrites = 0;
+  std::vector<std::string> ordered;  // built when asked for
 };
 
 SceneSettings& Settings() {
@@ -77,20 +80,28 @@ void RenderSettings::SetSkybox(Material* material) {
     return;
   }
   // Full: the oldest entry gives its place, and its storage, to the new one.
-  std::rotate(s.skyboxWrites.begin(), s.skyboxWrites.begin() + 1, s.skyboxWrites.end());
-  s.skyboxWrites.back().assign(name);
+  s.skyboxWrites[s.oldest].assign(name);
+  s.oldest = (s.oldest + 1) % s.skyboxWrites.size();
   ++s.droppedSkyboxWrites;
 }
 
 std::size_t RenderSettings::droppedSkyboxWrites() { return Settings().droppedSkyboxWrites; }
 
-const std::vector<std::string>& RenderSettings::skyboxWrites() { return Settings().skyboxWrites; }
+const std::vector<std::string>& RenderSettings::skyboxWrites() {
+  SceneSettings& s = Settings();
+  s.ordered.resize(s.skyboxWrites.size());
+  for (std::size_t i = 0; i < s.skyboxWrites.size(); ++i)
+    s.ordered[i] = s.skyboxWrites[(s.oldest + i) % s.skyboxWrites.size()];
+  return s.ordered;
+}
 
 void RenderSettings::Reset() {
   SceneSettings& s = Settings();
   s.sun.Reset();
   s.skybox.Reset();
   s.skyboxWrites.clear();
+  s.ordered.clear();
+  s.oldest = 0;
   s.droppedSkyboxWrites = 0;
   ambientProbe = {};
   reflectionIntensity = 1.0f;

@@ -93,10 +93,10 @@ class RenderSettings {
   static inline Color subtractiveShadowColor{0.42f, 0.478f, 0.627f, 1.0f};
 
   static Material* skybox();
-  // The writes, in order: the material's name, or "" for none. At most the
-  // last kMaxSkyboxWrites are kept (droppedSkyboxWrites counts the others),
-  // so a sky set every frame neither grows the log nor, once it is full,
-  // allocates.
+  // The writes, oldest first: the material's name, or "" for none. At most
+  // the last kMaxSkyboxWrites are kept (droppedSkyboxWrites counts the
+  // others) in a ring, so a sky set every frame neither grows the log nor,
+  // once it is full, allocates; the ordered list is made when asked for.
   static constexpr std::size_t kMaxSkyboxWrites = 1024;
   static void SetSkybox(Material* material);
   static const std::vector<std::string>& skyboxWrites();

@@ -99,9 +99,9 @@ TEST_F(RenderGainsTest, RenderSettingsKeepTheSunAndEverySkyWriteAndTheSkyDrawNam
   for (std::size_t i = 0; i < RenderSettings::kMaxSkyboxWrites; ++i) RenderSettings::SetSkybox(gradient);
   EXPECT_EQ(RenderSettings::skyboxWrites().size(), RenderSettings::kMaxSkyboxWrites);
   EXPECT_EQ(RenderSettings::droppedSkyboxWrites(), 3u);
-  const std::string* storage = RenderSettings::skyboxWrites().data();
   RenderSettings::SetSkybox(nullptr);
-  EXPECT_EQ(RenderSettings::skyboxWrites().data(), storage);
+  EXPECT_EQ(RenderSettings::skyboxWrites().size(), RenderSettings::kMaxSkyboxWrites);
+  EXPECT_EQ(RenderSettings::droppedSkyboxWrites(), 4u);
   EXPECT_EQ(RenderSettings::skyboxWrites().back(), "");
   EXPECT_EQ(RenderSettings::skyboxWrites().front(), "GradientSky");
   RenderSettings::SetSkybox(gradient);
