@@ -285,6 +285,8 @@ void AddPostEffects(SampleScene& scene) {
     go->AddComponent<PostEffectHelper>();
     go->AddComponent<WaterWaveCom>()->shader = FindOrMakeShader("Hidden/WaterWave", {}, 2000);
   }
+}
+
 void AddReflectiveWater(SampleScene& scene) {
   Runtime::Shader* rock = FindOrMakeShader("Map/Phong", {"MapPhongForward", "DepthOnly"}, 2000);
   if (rock->FindPass("BaseOnly") < 0) rock->AddPass({"BaseOnly", {{"LightMode", "BaseOnly"}}});
