@@ -185,7 +185,6 @@ void RenderTargetState::Clear() {
   depthRT = TargetId::None();
   colorAction = RenderBufferAction::ColorLoadStore();
   depthAction = RenderBufferAction::DepthLoadStore();
-  isCameraBinding = false;
 }
 
 void RenderTargetHandle::Init(std::string_view shaderProperty) {
@@ -245,6 +244,9 @@ void RenderTarget::ReleaseIntermediates() {
   if (RenderTexture* rt = intermediateDepthRt_.Get(); rt && RenderTexture::IsLentTemporary(rt))
     RenderTexture::ReleaseTemporary(rt);
   intermediateDepthRt_.Reset();
+  for (auto& replaced : replacedDepthRts_)
+    if (RenderTexture* rt = replaced.Get(); rt && RenderTexture::IsLentTemporary(rt)) RenderTexture::ReleaseTemporary(rt);
+  replacedDepthRts_.clear();
   intermediateRTIndex_ = -1;
   curRtWidth_ = curRtHeight_ = curRTDepth_ = 0;
   pictureWaiting_ = false;
@@ -261,7 +263,6 @@ void RenderTarget::PushCamera(PipelineContext& context, Runtime::Camera* camera)
   state->depthRT = TargetId::CameraTarget();
   state->colorAction = {Type::Color, Act::Load_Store, flag, color};
   state->depthAction = {Type::Depth, Act::Load_Store, flag, color};
-  state->isCameraBinding = true;
   Push(context, std::move(state));
 }
 
@@ -295,7 +296,6 @@ void RenderTarget::PushIntermediate(PipelineContext& context) {
   state->depthRT = TargetId::Texture(intermediateDepthRt_.Get());
   state->colorAction = {Type::Color, Act::Load_Store, flag, color};
   state->depthAction = {Type::Depth, Act::Load_Store, flag, color};
-  state->isCameraBinding = true;
   Push(context, std::move(state));
 }
 
@@ -344,8 +344,11 @@ void RenderTarget::Pop(PipelineContext& context, bool) {
   }
   const RenderTargetState& top = *stateStack_.back();
   const bool lastCamera = context.cameraRenderIndex == Cameras::activeCameraCount() - 1;
-  if (lastCamera && stateStack_.size() == 1 && top.isCameraBinding && !(top.colorRT == TargetId::CameraTarget()) &&
-      finalBlit_) {
+  // Only the camera's own picture (an intermediate) is delivered, not a
+  // feature's target bound before the camera's.
+  const bool picture = top.colorRT == TargetId::Texture(intermediateColorRTs_[0].Get()) ||
+                       top.colorRT == TargetId::Texture(intermediateColorRTs_[1].Get());
+  if (lastCamera && stateStack_.size() == 1 && picture && intermediateRTIndex_ != -1 && finalBlit_) {
     IBlit* blit = finalBlit_;
     finalBlit_ = nullptr;
     pictureWaiting_ = false;
@@ -497,7 +500,9 @@ void RenderTarget::CreateDepthRT(PipelineContext& context, int width, int height
       cmd->Blit(TargetId::Texture(old), TargetId::Texture(rt), BuiltinMaterial(context, &PipelineResources::BuiltinShaders::copyDepth));
       Run(context, cmd);
     }
-    if (old && RenderTexture::IsLentTemporary(old)) RenderTexture::ReleaseTemporary(old);
+    // Queued work (the copy above, earlier bindings) still names the old
+    // texture until it is submitted: it goes back to the pool at the frame's end.
+    if (old && RenderTexture::IsLentTemporary(old)) replacedDepthRts_.emplace_back(old);
   }
   curRtWidth_ = width;
   curRtHeight_ = height;

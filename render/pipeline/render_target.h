@@ -104,9 +104,6 @@ struct RenderTargetState {
   TargetId depthRT;
   RenderBufferAction colorAction = RenderBufferAction::ColorLoadStore();
   RenderBufferAction depthAction = RenderBufferAction::DepthLoadStore();
-  // Pushed for a camera's own drawing (PushCamera, PushIntermediate), not by
-  // a pass or feature drawing into a target of its own.
-  bool isCameraBinding = false;
 
   void Clear();
   bool IsValid() const { return !(colorRT == TargetId::None()); }
@@ -156,8 +153,8 @@ class RenderTarget final : public IExecute {
                    RenderBufferAction depthAction);
   // Leaves the current target and binds the previous one; the frame's last
   // camera also gives its pending final blit here, when the binding left is
-  // its own (a feature's target drawn before the camera's is pushed is not
-  // the picture). An empty stack is refused with an error line.
+  // an intermediate (a feature's target drawn before the camera's is pushed
+  // is not the picture). An empty stack is refused with an error line.
   void Pop(PipelineContext& pipelineContext, bool isReloadDepth = false);
   // Binds the current (top) target again; an empty stack is refused.
   void RevertRenderTarget(PipelineContext& pipelineContext);
@@ -221,6 +218,8 @@ class RenderTarget final : public IExecute {
   std::int32_t intermediateRTIndex_ = -1;
   std::array<Runtime::Ref<Runtime::RenderTexture>, 2> intermediateColorRTs_;
   Runtime::Ref<Runtime::RenderTexture> intermediateDepthRt_;
+  // Depth textures replaced during the frame, given back at its end.
+  std::vector<Runtime::Ref<Runtime::RenderTexture>> replacedDepthRts_;
   std::int32_t curRtWidth_ = 0;
   std::int32_t curRtHeight_ = 0;
   std::int32_t curRTDepth_ = 0;
