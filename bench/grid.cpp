@@ -97,21 +97,21 @@ void BM_GridLoadData(benchmark::State& state) {
 void BM_LzmaDecode(benchmark::State& state) {
   const Map& m = CachedMap("open", static_cast<std::int32_t>(state.range(0)));
   std::vector<std::uint8_t> stored = Decode64(m.mask);
-  std::vector<std::uint8_t> stream(13);
+  std::vector<std::uint8_t> stream(stored.size() + 8);
   stream[0] = stored[0];
   const std::uint32_t dict = 1u << 20;
   for (int i = 0; i < 4; ++i) stream[1 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(dict >> (8 * i));
   std::memset(stream.data() + 5, 0xFF, 8);
-  stream.insert(stream.end(), stored.begin() + 5, stored.end());
+  std::copy(stored.begin() + 5, stored.end(), stream.begin() + 13);
   std::vector<std::uint8_t> out(m.cells.size());
   for (auto _ : state) {
     lzma_stream s = LZMA_STREAM_INIT;
-    lzma_alone_decoder(&s, UINT64_MAX);
+    if (lzma_alone_decoder(&s, UINT64_MAX) != LZMA_OK) state.SkipWithError("decoder");
     s.next_in = stream.data();
     s.avail_in = stream.size();
     s.next_out = out.data();
     s.avail_out = out.size();
-    lzma_code(&s, LZMA_FINISH);
+    if (lzma_code(&s, LZMA_FINISH) != LZMA_STREAM_END) state.SkipWithError("decode");
     lzma_end(&s);
     benchmark::DoNotOptimize(out.data());
   }

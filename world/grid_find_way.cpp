@@ -248,6 +248,18 @@ void GridFindWay::BuildColumns(std::int32_t valuedCount) {
   cellCount_ = count;
 }
 
+std::int32_t GridFindWay::LowerBound(std::int32_t begin, std::int32_t end, std::int32_t y) const {
+  while (begin < end) {
+    const std::int32_t mid = begin + (end - begin) / 2;
+    if (cells_[static_cast<std::size_t>(mid)].Y < y) {
+      begin = mid + 1;
+    } else {
+      end = mid;
+    }
+  }
+  return begin;
+}
+
 std::int32_t GridFindWay::GetDataIndex(std::int32_t x, std::int32_t y) const {
   if (!Inside(x, y)) return -1;
   std::int32_t lo = cellsMap_[static_cast<std::size_t>(x)];
@@ -335,7 +347,23 @@ bool GridFindWay::FindWay(std::int32_t startX, std::int32_t startY, std::int32_t
     head = (head + 1) % openList_.size();
     --size;
     const std::int32_t x = index % width_, y = index / width_;
-    const std::int32_t rec = GetDataIndex(x, y);
+    // The records of the 3 x 3 block around the cell: one lower bound per
+    // column, the rows above and below found next to it.
+    std::int32_t near[3][3];
+    for (int dx = -1; dx <= 1; ++dx) {
+      const std::int32_t cx = x + dx;
+      std::int32_t* col = near[dx + 1];
+      col[0] = col[1] = col[2] = -1;
+      if (cx < 0 || cx >= width_) continue;
+      const std::int32_t begin = cellsMap_[static_cast<std::size_t>(cx)];
+      const std::int32_t end = cellsMap_[static_cast<std::size_t>(cx) + 1];
+      const std::int32_t lb = LowerBound(begin, end, y);
+      if (lb > begin && cells_[static_cast<std::size_t>(lb) - 1].Y == y - 1) col[0] = lb - 1;
+      std::int32_t next = lb;
+      if (lb < end && cells_[static_cast<std::size_t>(lb)].Y == y) col[1] = next++;
+      if (next < end && cells_[static_cast<std::size_t>(next)].Y == y + 1) col[2] = next;
+    }
+    const std::int32_t rec = near[1][1];
     if (rec < 0) continue;
     GridCell& current = cells_[static_cast<std::size_t>(rec)];
     if (current.Block) continue;  // queued again before it was closed; nothing new
@@ -343,13 +371,13 @@ bool GridFindWay::FindWay(std::int32_t startX, std::int32_t startY, std::int32_t
     for (const auto& d : kDirections) {
       const std::int32_t nx = x + d[0], ny = y + d[1];
       if (!Inside(nx, ny)) continue;
-      const std::int32_t type = GetCellType(nx, ny);
+      const std::int32_t nindex = nx + ny * width_;
+      const std::int32_t type = IsDynamicBlock(nindex) ? 0 : blocks_[static_cast<std::size_t>(nindex)];
       if (type == 0 || type == 7) continue;
-      const std::int32_t nrec = GetDataIndex(nx, ny);
+      const std::int32_t nrec = near[d[0] + 1][d[1] + 1];
       if (nrec < 0) continue;
       GridCell& next = cells_[static_cast<std::size_t>(nrec)];
       if (next.Block) continue;
-      const std::int32_t nindex = nx + ny * width_;
       if (nindex == target) {
         next.Parent = index;
         searchFound_ = true;

@@ -90,6 +90,8 @@ class GridFindWay {
     return blocks_[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_)];
   }
   bool IsDynamicBlock(std::int32_t index) const;
+  // First record of [begin, end) whose row is not below y.
+  std::int32_t LowerBound(std::int32_t begin, std::int32_t end, std::int32_t y) const;
   void ClearDynamicBlocks();
   void Reserve(std::int64_t cells, std::int64_t valued);
   void BuildColumns(std::int32_t valuedCount);

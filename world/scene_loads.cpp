@@ -55,6 +55,7 @@ void SceneLoads::Initialize() { isInitialized_ = true; }
 
 void SceneLoads::OnGameStop() {
   isInitialized_ = false;
+  ++generation_;
   loadSingleModeQueue_.clear();
   loadedSingleScenes_.clear();
   additiveSceneDic_.clear();
@@ -119,11 +120,14 @@ void SceneLoads::LoadSceneAbs(const std::shared_ptr<SceneItem>& item, const std:
   };
   auto shared = std::make_shared<Shared>();
   shared->total = names.size();
+  const int generation = generation_;
   for (const std::string& name : names) {
     Download(
         name,
-        [item, shared, name](Runtime::AssetBundle* bundle, LoadResult result) {
-          if (!isInitialized_) {
+        [item, shared, name, generation](Runtime::AssetBundle* bundle, LoadResult result) {
+          // A request from before a restart is forgotten even once the
+          // service runs again: it only hands its bundle back.
+          if (!isInitialized_ || generation != generation_) {
             if (bundle) WebGLBundleCache::ReleaseAssetBundle(name);
             return;
           }
@@ -167,7 +171,10 @@ void SceneLoads::Decide(const std::shared_ptr<SceneItem>& item, bool allSucceede
   item->loadState = LoadState::LoadSucc;
   item->LoadAllAssets();
   Runtime::SceneManager::LoadScene(item->sceneName, item->loadSceneMode);
-  Modules::SRPScheduler::Instance().Delay([item] { Finish(item); });
+  const int generation = generation_;
+  Modules::SRPScheduler::Instance().Delay([item, generation] {
+    if (generation == generation_) Finish(item);
+  });
 }
 
 void SceneLoads::Finish(const std::shared_ptr<SceneItem>& item) {

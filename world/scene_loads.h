@@ -104,6 +104,7 @@ class SceneLoads {
   static void TryUnloadLastLoadedSingleScenes();
 
   static inline bool isInitialized_ = false;
+  static inline int generation_ = 0;  // goes up at every stop
   static inline std::deque<std::shared_ptr<SceneItem>> loadSingleModeQueue_;
   static inline std::vector<std::shared_ptr<SceneItem>> loadedSingleScenes_;
   static inline std::map<std::string, std::shared_ptr<SceneItem>, std::less<>> additiveSceneDic_;

@@ -101,7 +101,7 @@ const std::vector<SlotMembers>& Members() {
       {"GridFindWay",
        {"New", "LoadData", "FindWay", "GenerateInflexPoints", "GetPathLenth", "GetPathPoint", "IsWaterWay", "IsBlock",
         "IsInSafeArea", "GetTargetXY", "GetLineEndXY", "GetLineEndXY2", "IsWayLine", "SetBlock", "RevertBlock",
-        "GetCellType", "IsWaterRipple", "IsStairRipple", "FindNearestValidPoint", "Width", "Height"}},
+        "GetCellType", "IsWaterRipple", "IsStairRipple", "FindNearestValidPoint", "Width", "Height", "__tostring"}},
       {"SceneLoads", {"Initialize", "OnGameStop", "Update", "UnloadScene", "LoadScene"}},
       {"EmbedWebView", {"Open", "AddListener", "Close"}},
       {"RawImageAttach", {"LoadTextureInId", "LoadTextureInIdV2", "Clear", "guid", "assetName", "__tostring"}},

@@ -19,6 +19,7 @@
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
+#include "world/scene_components.h"
 
 namespace SampleTest {
 
@@ -82,6 +83,7 @@ class SampleFixture : public ::testing::Test {
     SrpEngine::WebGL::RegisterAssetSettingsTypes();
     Vantor::RegisterAudioTypes();
     RegisterActorTypes();
+    RegisterWorldComponents();
     engine.Start();
     manifest = ReadList(UpdateDir() / ("AssetBundle.txt_" + AssetVersion() + ".txt"), false);
     luaList = ReadList(UpdateDir() / "LuaAssetBundle" / ("lua_md5_list.txt_" + LuaVersion()), true);

@@ -122,6 +122,28 @@ ActorObjectPool = { Instance = {
 SrpEngine = { WebGL = { LoadActorObjectCallback = function(f) return f end } }
 ActorRender = "ActorRender"
 LoadPriority.High = "High"
+-- Scene loading answers at once; the logic grid stands in with a straight path.
+SceneLoads = {
+  LoadScene = function(bundle, scene, mode, complete)
+    record("SceneLoads.LoadScene", bundle, scene, mode)
+    complete(true)
+  end,
+  UnloadScene = function(scene) record("SceneLoads.UnloadScene", scene) end,
+}
+GridFindWay = {
+  New = function(w, h, v)
+    local grid = {Width = w, Height = h}
+    function grid:LoadData(...) record("GridFindWay.LoadData", ...) end
+    function grid:FindWay(sx, sy, ex, ey) self.ends = {sx, sy, ex, ey} return true end
+    function grid:GenerateInflexPoints(range) end
+    function grid:GetPathLenth() return 2 end
+    function grid:GetPathPoint(i)
+      if i == 0 then return self.ends[1], self.ends[2] end
+      return self.ends[3], self.ends[4]
+    end
+    return grid
+  end,
+}
 -- The sound-name API answers 0 once it has found both callbacks.
 AudioToLua = {
   PlayAudio = function(source, loop, begin, ending)

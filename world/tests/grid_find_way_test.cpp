@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -315,6 +317,79 @@ TEST(GridFindWayTest, RunningOutOfRecordsClearsTheCellsWithoutOne) {
   GridFindWay big(3, 2, 1000);
   big.LoadData(3, 2, mask, 1000000);
   EXPECT_EQ(big.GetDataIndex(2, 1), 5);
+}
+
+// The search as written out plainly (a dense record per cell), for random maps:
+// the same answer and the same path as the grid's column records give.
+struct PlainSearch {
+  int w, h;
+  std::vector<std::uint8_t> cells;
+  std::vector<int> g, parent;
+  std::vector<char> closed;
+  bool Find(int sx, int sy, int ex, int ey) {
+    static constexpr int dirs[8][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}, {-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    const int n = w * h;
+    g.assign(n, 0);
+    parent.assign(n, -1);
+    closed.assign(n, 0);
+    std::deque<int> open{sx + sy * w};
+    for (int step = 0; step < 1000000 && !open.empty(); ++step) {
+      const int i = open.front();
+      open.pop_front();
+      if (closed[i]) continue;
+      closed[i] = 1;
+      const int x = i % w, y = i / w;
+      for (const auto& d : dirs) {
+        const int nx = x + d[0], ny = y + d[1];
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const int ni = nx + ny * w, t = cells[ni];
+        if (t == 0 || t == 7 || closed[ni]) continue;
+        if (nx == ex && ny == ey) {
+          parent[ni] = i;
+          return true;
+        }
+        const int cost = g[i] + ((t == 5 || t == 9) ? 10000 : 15000);
+        if (g[ni] == 0 || cost < g[ni]) {
+          g[ni] = cost;
+          parent[ni] = i;
+          open.push_back(ni);
+        }
+      }
+    }
+    return false;
+  }
+};
+
+TEST(GridFindWayTest, SearchMatchesAPlainDenseSearchOnRandomMaps) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const int w = 3 + static_cast<int>(rng() % 30), h = 3 + static_cast<int>(rng() % 30);
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(w * h));
+    const std::uint8_t kinds[] = {0, 1, 1, 1, 3, 5, 7, 9, 1, 2};
+    for (auto& c : cells) c = kinds[rng() % 10];
+    int valued = 0;
+    for (auto c : cells) valued += c != 0;
+    if (valued == 0) continue;
+    GridFindWay grid(w, h, valued);
+    grid.LoadData(w, h, GridCodec::Encode(cells), valued);
+    PlainSearch plain{w, h, cells, {}, {}, {}};
+    const int sx = static_cast<int>(rng() % w), sy = static_cast<int>(rng() % h);
+    const int ex = static_cast<int>(rng() % w), ey = static_cast<int>(rng() % h);
+    const bool refused = (sx == ex && sy == ey) || grid.IsBlock(sx, sy) || grid.IsBlock(ex, ey);
+    const bool found = grid.FindWay(sx, sy, ex, ey);
+    EXPECT_EQ(found, !refused && plain.Find(sx, sy, ex, ey));
+    if (!found) continue;
+    // Walk the plain parents from the target; the grid's turning points lie on it.
+    std::vector<GridPoint> walk;
+    for (int i = ex + ey * w; i >= 0; i = plain.parent[i]) walk.emplace_back(i % w, i / w);
+    grid.GenerateInflexPoints(0);
+    const auto path = Path(grid);
+    ASSERT_GE(path.size(), 2u);
+    EXPECT_EQ(path.front(), GridPoint(sx, sy));
+    EXPECT_EQ(path.back(), GridPoint(ex, ey));
+    for (const auto& p : path) EXPECT_NE(std::find(walk.begin(), walk.end(), p), walk.end());
+  }
 }
 
 TEST(GridFindWayTest, LargeMapsDecodeWithADictionaryAsLargeAsThemselves) {

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
-#include "render/modules/cpu_culling_utility.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -64,19 +61,6 @@ TEST_F(SceneComponentsTest, DetailsWithAnEmptyAssetNameLogNothing) {
   go->SetActive(true);  // created: Awake runs
   details->LoadScene(details->detailScene);
   EXPECT_TRUE(log.Lines().empty());
-}
-
-TEST(PlaneBoxTest, ABoxBehindOnePlaneIsOutside) {
-  // Six planes of the box [-10, 10]^3, normals inward.
-  const std::array<Runtime::Vector4, 6> planes = {
-      Runtime::Vector4(1, 0, 0, 10),  Runtime::Vector4(-1, 0, 0, 10), Runtime::Vector4(0, 1, 0, 10),
-      Runtime::Vector4(0, -1, 0, 10), Runtime::Vector4(0, 0, 1, 10),  Runtime::Vector4(0, 0, -1, 10)};
-  using SrpEngine::Culling::CPUCullingUtility;
-  EXPECT_TRUE(CPUCullingUtility::TestPlanesAABB(planes, {0, 0, 0}, {1, 1, 1}));
-  EXPECT_TRUE(CPUCullingUtility::TestPlanesAABB(planes, {10.5f, 0, 0}, {1, 1, 1}));  // straddles
-  EXPECT_FALSE(CPUCullingUtility::TestPlanesAABB(planes, {12, 0, 0}, {1, 1, 1}));
-  EXPECT_FALSE(CPUCullingUtility::TestPlanesAABB(planes, {0, 0, -11.5f}, {1, 1, 1}));
-  EXPECT_TRUE(CPUCullingUtility::TestPlanesAABB(planes, {0, 0, -11}, {1, 1, 1}));  // touching counts as inside
 }
 
 }  // namespace

@@ -229,6 +229,23 @@ TEST_F(SceneLoadsTest, UnloadBeforeTheFinishingStepAndAfterTheStop) {
   EXPECT_EQ(SceneLoads::textureCount, 0);
   EXPECT_EQ(WebGLMemory::graphicMem, 0);
   EXPECT_EQ(source.InFlight(), 0);
+
+  // A request from before a restart, answered once the service runs again,
+  // neither counts nor takes the place of the new one.
+  AddScene("f");
+  source.delays["f_main"] = 3;
+  auto before = Load("f");
+  SceneLoads::OnGameStop();
+  SceneLoads::Initialize();
+  source.delays["g_main"] = 6;
+  AddScene("g");
+  auto after = Load("g");
+  ASSERT_TRUE(FramesUntil([&] { return after->has_value(); }));
+  EXPECT_FALSE(before->has_value());
+  EXPECT_EQ(*after, std::optional<bool>(true));
+  ASSERT_EQ(SceneLoads::loadedSingleScenes().size(), 1u);
+  EXPECT_EQ(SceneLoads::loadedSingleScenes().front()->sceneName, "g");
+  EXPECT_EQ(SceneLoads::textureCount, 2);
 }
 
 TEST_F(SceneLoadsTest, UnloadOfSingleOrUnknownNamesChangesNothing) {
