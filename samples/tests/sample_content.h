@@ -15,6 +15,7 @@
 
 #include "assets/asset_settings_types.h"
 #include "audio/audio_types.h"
+#include "render/pipeline/pipeline_project.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -79,6 +80,7 @@ class SampleFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     SrpEngine::WebGL::RegisterAssetSettingsTypes();
+    Qel::Rendering::SRP::RegisterPipelineSettingsTypes();
     Vantor::RegisterAudioTypes();
     engine.Start();
     manifest = ReadList(UpdateDir() / ("AssetBundle.txt_" + AssetVersion() + ".txt"), false);
