@@ -345,19 +345,7 @@ int main(int argc, char** argv) {
   Runtime::RealClock clock;
   Runtime::Engine engine(clock);
   GameRoot::RegisterScenes();
-  // The settings file and bundles cannot name shaders: whichever pipeline
-  // asset becomes effective (the tiers swap it) gets the sample's built-in
-  // shaders before it renders.
-  engine.SetRenderHook([last = static_cast<const Runtime::RenderPipelineAsset*>(nullptr)](
-                           std::span<Runtime::Camera* const> cameras) mutable {
-    Runtime::RenderPipelineAsset* current = Runtime::Graphics::currentRenderPipelineAsset();
-    if (current != last) {
-      last = current;
-      if (auto* asset = dynamic_cast<Qel::Rendering::SRP::QelRenderPipelineAsset*>(current))
-        Qel::Rendering::SRP::Samples::InstallBuiltinShaders(*asset);
-    }
-    Runtime::Graphics::RenderFrame(cameras);
-  });
+  Qel::Rendering::SRP::Samples::RenderWithBuiltinShaders(engine);
   engine.Start();
   // The sample's render scene, drawn every frame while the render host is
   // up; the startup scene's UI camera shows its model.

@@ -21,6 +21,7 @@
 #include "bench/counting_allocator.h"
 #include "host/game_root.h"
 #include "platform/engine_facts.h"
+#include "render/samples/sample_scene.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
 #include "runtime/http/http_client.h"
@@ -72,6 +73,8 @@ int BootOnce(Runtime::FakeClock& clock, std::unique_ptr<Runtime::Engine>& engine
   };
   engine = std::make_unique<Runtime::Engine>(clock);
   GameRoot::RegisterScenes();
+  // The quality tiers give the game a pipeline asset: render it as the client does.
+  Qel::Rendering::SRP::Samples::RenderWithBuiltinShaders(*engine);
   engine->Start();
   int frames = 0;
   while (!done && frames < 100000) {

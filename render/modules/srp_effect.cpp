@@ -225,6 +225,7 @@ int SRPEffect::ApplyLayerRule(int level, std::int32_t bit) {
 }
 
 int SRPEffect::SetQualityLevel(SRPQualityLevel level) {
+  hasVisitPosition_ = false;
   if (!CanQualityLod()) return 0;
   const int l = std::min(static_cast<int>(level) + CurrentSetting().webGLEffect.qualityLodBias,
                          static_cast<int>(SRPQualityLevel::Low));
@@ -283,7 +284,9 @@ int SRPEffect::UpdateRendererOrder(int startOrder) {
 
 int SRPEffect::UpdateQualityLod(const ModulesSetting& setting, const Vector3& cameraPosition, SRPQualityLevel level) {
   if (!CanQualityLod()) return 0;
-  const float d = glm::length(cameraPosition - transform()->position());
+  const Vector3 position = hasVisitPosition_ ? visitPositionWS_ : transform()->position();
+  hasVisitPosition_ = false;
+  const float d = glm::length(cameraPosition - position);
   SRPQualityLevel l = level;
   for (const ModulesSetting::QualityLodItem& item : setting.effect.qualityLods) {
     if ((item.assetMask & assetMask) && item.distance < d && item.QualityLevel > l) {
@@ -388,6 +391,8 @@ int SRPEffect::TryCalcBounds(const ModulesSetting& setting) {
   if (!cullingIds_ || !CanCull()) return 0;
   const Vector3 position = transform()->position();
   const Vector3 scale = transform()->lossyScale();
+  visitPositionWS_ = position;
+  hasVisitPosition_ = true;
   const Vector3 dp = position - oldPositionWS_, ds = scale - oldScaleWS_;
   if (glm::dot(dp, dp) < 1e-10f && glm::dot(ds, ds) < 1e-10f) return 5;
   oldPositionWS_ = position;

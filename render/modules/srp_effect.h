@@ -140,6 +140,10 @@ class SRPEffect final : public Runtime::MonoBehaviour, public IBoundsCullingObse
   Runtime::Ref<WebGL::MaterialAttach> materialAttach_;
   bool isHighQuality_ = false;
   bool destroyed_ = false;
+  // The root's world position as TryCalcBounds read it in this visit of the
+  // pass, for UpdateQualityLod right after; SetQualityLevel starts a visit.
+  Runtime::Vector3 visitPositionWS_{0, 0, 0};
+  bool hasVisitPosition_ = false;
 };
 
 // Helpers over a renderer's rendering-layer bits.

@@ -1,6 +1,7 @@
 #include "render/samples/sample_scene.h"
 
 #include "render/modules/srp_effect.h"
+#include "runtime/engine.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -196,6 +197,18 @@ SampleScene BuildMainAndUI(Runtime::Camera* uiCamera) {
   sky->SetName("SampleSky");
   Runtime::RenderSettings::SetSkybox(sky);
   return scene;
+}
+
+void RenderWithBuiltinShaders(Runtime::Engine& engine) {
+  engine.SetRenderHook([last = static_cast<const Runtime::RenderPipelineAsset*>(nullptr)](
+                           std::span<Runtime::Camera* const> cameras) mutable {
+    Runtime::RenderPipelineAsset* current = Runtime::Graphics::currentRenderPipelineAsset();
+    if (current != last) {
+      last = current;
+      if (auto* asset = dynamic_cast<QelRenderPipelineAsset*>(current)) InstallBuiltinShaders(*asset);
+    }
+    Runtime::Graphics::RenderFrame(cameras);
+  });
 }
 
 void AddSparkEffect(SampleScene& scene) {

@@ -47,6 +47,12 @@ struct SampleScene {
 // the settings file cannot name shaders, so code supplies them.
 void InstallBuiltinShaders(QelRenderPipelineAsset& asset);
 
+// Makes the engine render through Graphics::RenderFrame, first giving
+// whichever pipeline asset has become effective (the quality tiers swap it)
+// the sample's built-in shaders, which neither the settings file nor a
+// bundle can name.
+void RenderWithBuiltinShaders(Runtime::Engine& engine);
+
 // `uiCamera`: the game's own UI camera to show the model with; null makes
 // one named "UICamera".
 SampleScene BuildMainAndUI(Runtime::Camera* uiCamera = nullptr);

@@ -174,6 +174,8 @@ TEST_F(GoldenTraceTest, MainAndUIWave) {
   EXPECT_TRUE(trace.unsubmitted().empty());
   EXPECT_EQ(trace.Count(Runtime::TraceKind::Refused), 0);
   Check("main_ui_wave.trace", text);
+}
+
 // "main + UI" with the pond as a reflective water and a blurred snapshot of
 // the main camera: the water's texture taken, drawn into by the mirrored
 // rocks and given back; the grab; the snapshot's two blits.
@@ -201,6 +203,8 @@ TEST_F(GoldenTraceTest, ScreenFeatures) {
   EXPECT_EQ(snapshotBlits, 2);
   Check("screen_features.trace", text);
   Runtime::Object::DestroyImmediate(snapshotShader);
+}
+
 // "main + UI" with the height fog, the gradient sky and the cloud layer,
 // then the first frame after a background dome is enabled, whose sky step
 // draws the dome instead of the engine sky.

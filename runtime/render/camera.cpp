@@ -174,13 +174,23 @@ std::vector<Camera*> Camera::allCameras() {
   return out;
 }
 
+namespace {
+// Every awoken camera, in awake order: Camera::main is asked every frame and
+// must not copy every live object to find one.
+std::vector<Camera*>& AwokenCameras() {
+  static auto* cameras = new std::vector<Camera*>();
+  return *cameras;
+}
+}  // namespace
+
 Camera* Camera::main() {
-  for (Camera* c : allCameras())
+  for (Camera* c : AwokenCameras())
     if (c->isActiveAndEnabled() && c->gameObject()->CompareTag("MainCamera")) return c;
   return nullptr;
 }
 
 void Camera::Awake() {
+  AwokenCameras().push_back(this);
   if (Engine* engine = Engine::Current()) {
     engine->RegisterCamera(this);
     registered_ = true;
@@ -188,6 +198,7 @@ void Camera::Awake() {
 }
 
 void Camera::OnDestroy() {
+  std::erase(AwokenCameras(), this);
   if (registered_ && Engine::Current()) Engine::Current()->UnregisterCamera(this);
   registered_ = false;
 }

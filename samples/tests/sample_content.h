@@ -16,6 +16,7 @@
 #include "actors/render/actor_render.h"
 #include "assets/asset_settings_types.h"
 #include "audio/audio_types.h"
+#include "render/pipeline/pipeline_project.h"
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
@@ -81,6 +82,7 @@ class SampleFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     SrpEngine::WebGL::RegisterAssetSettingsTypes();
+    Qel::Rendering::SRP::RegisterPipelineSettingsTypes();
     Vantor::RegisterAudioTypes();
     RegisterActorTypes();
     RegisterWorldComponents();

@@ -153,6 +153,24 @@ AudioToLua = {
     return 0
   end,
 }
+-- The quality tiers: the current tier, written through, and its listeners.
+QualityConfig = setmetatable({listeners = {}, level = 0, nextHandle = 1}, {
+  __index = function(t, k) if k == "QualityLevel" then return rawget(t, "level") end end,
+  __newindex = function(t, k, v)
+    assert(k == "QualityLevel", k)
+    if v == rawget(t, "level") then return end
+    rawset(t, "level", v)
+    record("QualityConfig.QualityLevel", v)
+    for _, fn in pairs(rawget(t, "listeners")) do fn() end
+  end,
+})
+rawset(QualityConfig, "ListenQualityChanged", function(fn)
+  local h = rawget(QualityConfig, "nextHandle")
+  rawset(QualityConfig, "nextHandle", h + 1)
+  rawget(QualityConfig, "listeners")[h] = fn
+  return h
+end)
+rawset(QualityConfig, "UnlistenQualtiy", function(h) rawget(QualityConfig, "listeners")[h] = nil end)
 )lua";
 
 class SampleScripts : public SampleFixture {

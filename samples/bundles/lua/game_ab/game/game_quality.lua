@@ -1,5 +1,6 @@
 -- The quality tiers from the scripts: a listener hears the one change the
--- game makes mid-run, from tier 0 to tier 1, and leaves again once told.
+-- game makes mid-run, from tier 0 to tier 1, and leaves right after it (a
+-- restarted game finds tier 1 already set and hears nothing).
 local Log = require("login.sample_log")
 
 local Quality = {}
@@ -12,8 +13,6 @@ local switched = false
 function Quality.Start()
   handle = QualityConfig.ListenQualityChanged(function()
     Log.Info("quality: now tier %d", QualityConfig.QualityLevel)
-    QualityConfig.UnlistenQualtiy(handle)
-    handle = nil
   end)
 end
 
@@ -22,6 +21,7 @@ function Quality.Update()
   if not switched and frame >= SWITCH_AT then
     switched = true
     QualityConfig.QualityLevel = 1
+    Quality.Stop()
   end
 end
 
