@@ -443,8 +443,9 @@ int Check() {
     const auto ran = Features::Instance().FeaturesRanLastFrame("Main");
     std::printf("allocations in %d steady frames at the %s level with %zu features on the main camera: %ld\n", kFrames,
                 level == 0 ? "Off" : "Summary", ran.size(), used);
-    // Grab, Reflection, Snapshot and WaterReflection, each class once.
-    ok = ok && used == 0 && ran.size() == 4;
+    // Grab, Reflection, Snapshot and WaterReflection, each class once, and
+    // the project's configured draw.
+    ok = ok && used == 0 && ran.size() == 5;
   }
   // The same temporaries every frame, seen at the Full level.
   Runtime::RenderDevice::SetLevel(Runtime::TraceLevel::Full);
