@@ -79,7 +79,13 @@ BloomLevels BloomPost::ComputeLevels(const PipelinePostProcessingSetting& settin
   // The logarithm in double, then single precision before the subtraction.
   const float log = static_cast<float>(std::log2(static_cast<double>(std::max(out.width, out.height))));
   const int t = static_cast<int>(std::floor(log - 1.0f));
-  out.levels = t < 1 ? 1 : std::min(t, most);
+  // No pyramid is tested on its own: gcc 12 at -O1 and above folds
+  // `t < 1 ? 1 : std::min(t, most)` into max(min(t, most), 1), which turns a
+  // pyramid of 0 into one level.
+  if (most == 0)
+    out.levels = t < 1 ? 1 : 0;
+  else
+    out.levels = t < 1 ? 1 : std::min(t, most);
   return out;
 }
 
