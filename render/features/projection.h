@@ -77,6 +77,7 @@ class Projection : public ProjectorFeature {
   void SetIsDraw(bool draw) { isDraw = draw; }
   void SetIsInTransparent(bool transparent) { isTransparent = transparent; }
 
+  using ProjectorFeature::Execute;
   // Culls with the volume and draws the results; nothing without a
   // projector or without its material.
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
@@ -100,6 +101,7 @@ class ProjectorEx final : public ProjectorFeature {
   Runtime::Matrix4x4 projectionMatrix{1.0f};  // not used
   bool isDraw = true;                         // not consulted
 
+  using ProjectorFeature::Execute;
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
   std::string featureClassName() const override { return "ProjectorEx"; }
