@@ -72,7 +72,7 @@ class Span final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::None; }
-  std::string featureClassName() const override { return "Span"; }
+  std::string_view featureClassName() const override { return "Span"; }
 
  private:
   long start_ = 0;
@@ -84,7 +84,7 @@ class UsesIntermediate final : public IFeature {
   void Execute(PassEvent, PipelineContext&) override {}
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
-  std::string featureClassName() const override { return "UsesIntermediate"; }
+  std::string_view featureClassName() const override { return "UsesIntermediate"; }
 };
 
 // The chain's commands by hand, on one buffer: the same temporaries, blits,
@@ -179,7 +179,7 @@ class PlainChain final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::None; }
-  std::string featureClassName() const override { return "PlainChain"; }
+  std::string_view featureClassName() const override { return "PlainChain"; }
 
  private:
   CommandBuffer cmd_{"PlainPost"};

@@ -147,7 +147,7 @@ class PlainLayerDraw final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return name_; }
+  std::string_view featureClassName() const override { return name_; }
 
  private:
   const char* name_;
@@ -219,7 +219,7 @@ class PlainProjectorEx final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
-  std::string featureClassName() const override { return "ProjectorEx"; }
+  std::string_view featureClassName() const override { return "ProjectorEx"; }
 
  private:
   Runtime::Ref<Runtime::Projector> projector_;
@@ -294,7 +294,7 @@ class PlainShadowProject final : public IFeature {
     Runtime::CommandBufferPool::Release(cmd);
   }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "ShadowProject"; }
+  std::string_view featureClassName() const override { return "ShadowProject"; }
 
  private:
   Runtime::Ref<Runtime::Projector> projector_;

@@ -54,7 +54,7 @@ class CountingFeature final : public IFeature {
   void Execute(ProcessStep, PipelineContext&) override { ++steps; }
   void Execute(PassEvent, PipelineContext&) override { ++passes; }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::None; }
-  std::string featureClassName() const override { return "CountingFeature"; }
+  std::string_view featureClassName() const override { return "CountingFeature"; }
 };
 
 // A running render host with the sample's asset, cameras and features.

@@ -143,7 +143,7 @@ class PlainOutline final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "PlainOutline"; }
+  std::string_view featureClassName() const override { return "PlainOutline"; }
 
  private:
   Runtime::SkinnedMeshRenderer* renderer_;

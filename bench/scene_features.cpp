@@ -84,7 +84,7 @@ class PlainFog final : public IFeature {
   std::int32_t GetAttributeFlag(PipelineContext&) override {
     return AttributeFlag::DepthMap | AttributeFlag::IncludeTransparentDepthMap;
   }
-  std::string featureClassName() const override { return "PlainFog"; }
+  std::string_view featureClassName() const override { return "PlainFog"; }
 
  private:
   Runtime::Material* material_;

@@ -129,7 +129,7 @@ class Timed final : public IFeature {
     if (timed) state->PauseTiming();
   }
   std::int32_t GetAttributeFlag(PipelineContext& context) override { return inner_->GetAttributeFlag(context); }
-  std::string featureClassName() const override { return inner_->featureClassName(); }
+  std::string_view featureClassName() const override { return inner_->featureClassName(); }
 
  private:
   IFeature* inner_;
@@ -215,7 +215,7 @@ class PlainReflection final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "Reflection"; }
+  std::string_view featureClassName() const override { return "Reflection"; }
 
  private:
   Runtime::Transform* plane_;
@@ -242,7 +242,7 @@ class PlainGrab final : public IFeature {
   std::int32_t GetAttributeFlag(PipelineContext&) override {
     return AttributeFlag::Intermediate | AttributeFlag::SingleInPassEvent;
   }
-  std::string featureClassName() const override { return "Grab"; }
+  std::string_view featureClassName() const override { return "Grab"; }
 
  private:
   int id_ = 0;
@@ -269,7 +269,7 @@ class PlainSnapshot final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
-  std::string featureClassName() const override { return "Snapshot"; }
+  std::string_view featureClassName() const override { return "Snapshot"; }
 
  private:
   Runtime::Material* vertical_;
@@ -301,7 +301,7 @@ class PlainWater final : public IFeature {
     }
   }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::DepthMap; }
-  std::string featureClassName() const override { return "WaterReflection"; }
+  std::string_view featureClassName() const override { return "WaterReflection"; }
 
  private:
   PlainReflection* reflection_;

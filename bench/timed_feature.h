@@ -27,7 +27,7 @@ class TimedFeature final : public Qel::Rendering::SRP::IFeature {
   std::int32_t GetAttributeFlag(Qel::Rendering::SRP::PipelineContext& context) override {
     return inner_->GetAttributeFlag(context);
   }
-  std::string featureClassName() const override { return inner_->featureClassName(); }
+  std::string_view featureClassName() const override { return inner_->featureClassName(); }
 
  private:
   Qel::Rendering::SRP::IFeature* inner_;

@@ -43,7 +43,7 @@ class ScriptableRenderFeature final : public BaseScriptableRender {
   // other intermediate.
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   std::int32_t GetAttributeFlag(PipelineContext&) override { return attributeFlag | AttributeFlag::Intermediate; }
-  std::string featureClassName() const override { return "ScriptableRenderFeature"; }
+  std::string_view featureClassName() const override { return "ScriptableRenderFeature"; }
   void VisitFields(Runtime::FieldVisitor& v) override;
 };
 
@@ -78,7 +78,7 @@ class ScriptableRenderObjects : public BaseScriptableRender {
   std::int32_t GetAttributeFlag(PipelineContext&) override {
     return attributeFlag | (isRenderToRT ? AttributeFlag::Intermediate : AttributeFlag::None);
   }
-  std::string featureClassName() const override { return "ScriptableRenderObjects"; }
+  std::string_view featureClassName() const override { return "ScriptableRenderObjects"; }
   // Into the named texture, cleared to transparent black, then back.
   void RenderToRT(PipelineContext& pipelineContext);
   // Opaques, the sky when isDrawkybox, transparents.

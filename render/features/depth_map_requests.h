@@ -24,7 +24,7 @@ class DepthMapFeature final : public IFeature {
   void Execute(PassEvent, PipelineContext&) override {}
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::DepthMap; }
-  std::string featureClassName() const override { return "DepthMapFeature"; }
+  std::string_view featureClassName() const override { return "DepthMapFeature"; }
 };
 
 }  // namespace Qel::Rendering::SRP

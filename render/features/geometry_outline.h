@@ -96,7 +96,7 @@ class GeometryOutlineCom final : public Runtime::MonoBehaviour, public Qel::Rend
   void Execute(Qel::Rendering::SRP::PassEvent passEvent, Qel::Rendering::SRP::PipelineContext& context) override;
   void Execute(Qel::Rendering::SRP::ProcessStep, Qel::Rendering::SRP::PipelineContext&) override {}
   std::int32_t GetAttributeFlag(Qel::Rendering::SRP::PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "GeometryOutlineCom"; }
+  std::string_view featureClassName() const override { return "GeometryOutlineCom"; }
 
   void OnEnable() override;
   void OnDisable() override;

@@ -29,7 +29,7 @@ class Grab final : public IFeature {
   void Execute(ProcessStep, PipelineContext&) override {}
   // Of several default grabs at one pass event only the first runs.
   std::int32_t GetAttributeFlag(PipelineContext& pipelineContext) override;
-  std::string featureClassName() const override { return "Grab"; }
+  std::string_view featureClassName() const override { return "Grab"; }
 
   RenderTargetHandle rtHandle;
   Runtime::TargetId overrideDestRt = Runtime::TargetId::None();

@@ -30,7 +30,7 @@ class HightFog final : public IFeature {
   std::int32_t GetAttributeFlag(PipelineContext&) override {
     return AttributeFlag::DepthMap | AttributeFlag::IncludeTransparentDepthMap;
   }
-  std::string featureClassName() const override { return "HightFog"; }
+  std::string_view featureClassName() const override { return "HightFog"; }
 
  private:
   Runtime::Ref<Runtime::Material> m_material;

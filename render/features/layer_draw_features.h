@@ -33,7 +33,7 @@ class LayerDrawFeature : public IFeature {
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::None; }
-  std::string featureClassName() const override { return name_; }
+  std::string_view featureClassName() const override { return name_; }
 
   RenderPipelineUtil::TagList shaderTagIdList;
 
@@ -91,7 +91,7 @@ class GhostShadowDrawer final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::None; }
-  std::string featureClassName() const override { return "GhostShadowDrawer"; }
+  std::string_view featureClassName() const override { return "GhostShadowDrawer"; }
 
   IGhostShadowEffect* effect;  // not owned; the effect outlives its drawer
 };

@@ -82,7 +82,7 @@ class Projection : public ProjectorFeature {
   // projector or without its material.
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::None; }
-  std::string featureClassName() const override { return "Projection"; }
+  std::string_view featureClassName() const override { return "Projection"; }
   // "_ProjectionMatrix" of the projector's material = projectionMatrix x
   // world-to-projector; then, when isDraw, the redraw.
   void RenderInCullingResults(PipelineContext& pipelineContext, Runtime::CullingResults& cullingResults);
@@ -104,7 +104,7 @@ class ProjectorEx final : public ProjectorFeature {
   using ProjectorFeature::Execute;
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
-  std::string featureClassName() const override { return "ProjectorEx"; }
+  std::string_view featureClassName() const override { return "ProjectorEx"; }
 };
 
 }  // namespace Qel::Rendering::SRP

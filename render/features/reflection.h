@@ -30,7 +30,7 @@ class RenderObjects : public IFeature {
   virtual void DrawOpaque(PipelineContext& pipelineContext);
   virtual void DrawTransparent(PipelineContext& pipelineContext);
   std::int32_t GetAttributeFlag(PipelineContext& pipelineContext) override;
-  std::string featureClassName() const override { return "RenderObjects"; }
+  std::string_view featureClassName() const override { return "RenderObjects"; }
 
   int cullingMask = 0;  // the layers the base draws take
   RenderPipelineUtil::TagList shaderTagIdList{ShaderTagIds::Forward, ShaderTagIds::SRPDefaultUnlit};
@@ -61,7 +61,7 @@ class Reflection : public RenderObjects {
   void DrawOpaque(PipelineContext& pipelineContext) override;
   void DrawTransparent(PipelineContext& pipelineContext) override;
   std::int32_t GetAttributeFlag(PipelineContext&) override { return attributeFlag; }
-  std::string featureClassName() const override { return "Reflection"; }
+  std::string_view featureClassName() const override { return "Reflection"; }
 
   // The reflection through the plane n·x = n·p (n of unit length).
   static Runtime::Matrix4x4 CaculateReflectMatrix(const Runtime::Vector3& normal, const Runtime::Vector3& point);

@@ -48,7 +48,7 @@ class ShadowProject final : public Projection {
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   // At CamerRenderEnd gives the shadow texture back, when this camera took it.
   void Execute(ProcessStep processStep, PipelineContext& pipelineContext) override;
-  std::string featureClassName() const override { return "ShadowProject"; }
+  std::string_view featureClassName() const override { return "ShadowProject"; }
   void RenderCasterShadow(PipelineContext& pipelineContext, Runtime::CullingResults& cullingResults);
 
   // The camera holding the texture now; none between cameras.

@@ -32,7 +32,7 @@ class Snapshot final : public IFeature {
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
-  std::string featureClassName() const override { return "Snapshot"; }
+  std::string_view featureClassName() const override { return "Snapshot"; }
 
   // The vertical pass's "_Offsets" and the horizontal one's for that aspect.
   static Runtime::Vector4 VerticalOffsets();
@@ -58,7 +58,7 @@ class Blur final : public IFeature {
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext& pipelineContext) override;
-  std::string featureClassName() const override { return "Blur"; }
+  std::string_view featureClassName() const override { return "Blur"; }
 
   float blurFactor = 3.0f;
   RenderTargetHandle rtHandle;

@@ -27,7 +27,7 @@ class UnderWater final : public IFeature {
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::DepthMap; }
-  std::string featureClassName() const override { return "UnderWater"; }
+  std::string_view featureClassName() const override { return "UnderWater"; }
   Runtime::Material* material() const { return m_material.Get(); }
 
  private:

@@ -48,7 +48,7 @@ class WaterReflection final : public Runtime::MonoBehaviour, public Qel::Renderi
   void Execute(PassEvent, PipelineContext&) override {}
   void Execute(ProcessStep processStep, PipelineContext& pipelineContext) override;
   std::int32_t GetAttributeFlag(PipelineContext&) override { return Qel::Rendering::SRP::AttributeFlag::DepthMap; }
-  std::string featureClassName() const override { return "WaterReflection"; }
+  std::string_view featureClassName() const override { return "WaterReflection"; }
 
   Qel::Rendering::SRP::Reflection* reflection() const { return reflection_.get(); }
   Qel::Rendering::SRP::Grab* grab() const { return grab_.get(); }

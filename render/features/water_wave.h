@@ -30,7 +30,7 @@ class WaterWave final : public IFeature {
   void Execute(PassEvent passEvent, PipelineContext& pipelineContext) override;
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
-  std::string featureClassName() const override { return "WaterWave"; }
+  std::string_view featureClassName() const override { return "WaterWave"; }
 
   float oneOverBaseSize = 0.0f;  // stored only
   Runtime::Ref<Runtime::Shader> shader;

@@ -177,9 +177,12 @@ void Features::Add(const std::string& featureName, IFeature* feature, Runtime::C
   item.featureName = featureName;
   item.cameraTagFlag = cameraTagFlag;
   item.featureTrigger = trigger;
-  item.profillingName = feature->featureClassName();
-  auto known = std::find(classNames_.begin(), classNames_.end(), item.profillingName);
-  if (known == classNames_.end()) known = classNames_.insert(classNames_.end(), item.profillingName);
+  // Interned: a feature registered again (a configured feature restarts
+  // every frame until it has run) builds no string.
+  const std::string_view className = feature->featureClassName();
+  auto known = std::find(classNames_.begin(), classNames_.end(), className);
+  if (known == classNames_.end()) known = classNames_.insert(classNames_.end(), std::string(className));
+  item.profillingName = *known;
   item.profillingNameId = static_cast<std::int32_t>(known - classNames_.begin());
   if (executing_) {
     waitAdd_.push_back(std::move(item));

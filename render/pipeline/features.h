@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -58,7 +59,7 @@ class IFeature : public IExecute {
   virtual void Execute(PassEvent passEvent, PipelineContext& pipelineContext) = 0;
   virtual std::int32_t GetAttributeFlag(PipelineContext& pipelineContext) = 0;
   // The profiler sample name; the class name by convention.
-  virtual std::string featureClassName() const = 0;
+  virtual std::string_view featureClassName() const = 0;
 };
 
 class IFeatureTrigger {
@@ -117,7 +118,7 @@ struct FeatureItem {
   bool triggerAsked = false;
   bool triggerAnswer = false;
   IFeatureTrigger* featureTrigger = nullptr;
-  std::string profillingName;
+  std::string_view profillingName;  // the interned class name
   std::int32_t profillingNameId = -1;  // the registry's interned copy of it
 };
 
@@ -281,7 +282,7 @@ class Features final : public IExecute {
   std::vector<Run> runsLastFrame_;  // the last frame that reached its end
   std::vector<std::int32_t> runNames_;  // the ranges of runs_
   std::vector<std::int32_t> runNamesLastFrame_;
-  std::vector<std::string> classNames_;  // interned at registration
+  std::deque<std::string> classNames_;  // interned at registration; items view them
   ISkybox* overrideSkybox_ = nullptr;
   std::vector<FeatureItem> linkList_;
   std::vector<FeatureItem> waitAdd_;

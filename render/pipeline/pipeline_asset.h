@@ -41,7 +41,7 @@ class BaseScriptableRender : public Runtime::ScriptableObject, public IFeature {
   void Execute(PassEvent, PipelineContext&) override {}
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return attributeFlag; }
-  std::string featureClassName() const override { return "BaseScriptableRender"; }
+  std::string_view featureClassName() const override { return "BaseScriptableRender"; }
   void VisitFields(Runtime::FieldVisitor& v) override;
 
  protected:

@@ -34,7 +34,7 @@ class ReferenceDraw final : public IFeature {
   }
   void Execute(ProcessStep, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "ReferenceDraw"; }
+  std::string_view featureClassName() const override { return "ReferenceDraw"; }
 
  private:
   GeometryOutlineCom* com_;

@@ -96,7 +96,7 @@ class Toggler : public IFeature {
     action = nullptr;
   }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "Toggler"; }
+  std::string_view featureClassName() const override { return "Toggler"; }
 };
 
 TEST_F(LayerDrawFeaturesTest, AnOutlineComToggledWhileFeaturesRunKeepsOneNewOutline) {

@@ -203,7 +203,7 @@ TEST_F(PlanarReflectionTest, TheLastHelperEnabledNamesThePlaneAndAnyDisableClear
 // transparents in that order.
 class LayerObjects final : public RenderObjects {
  public:
-  std::string featureClassName() const override { return "LayerObjects"; }
+  std::string_view featureClassName() const override { return "LayerObjects"; }
 };
 
 TEST_F(PlanarReflectionTest, TheBaseDrawsTakeTheirLayersWithTheDefaultBitThenSkyThenTransparents) {
@@ -236,7 +236,7 @@ class SkyProbe : public IFeature {
   void Execute(ProcessStep, PipelineContext&) override {}
   void Execute(PassEvent, PipelineContext& context) override { DrawObjectsSkybox(context); }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "SkyProbe"; }
+  std::string_view featureClassName() const override { return "SkyProbe"; }
 };
 
 TEST_F(PlanarReflectionTest, TheFeatureSkyIsTheOverrideWhateverTheClearElseTheEngineSkyForSkyClears) {

@@ -26,7 +26,7 @@ class Probe : public IFeature {
     if (probe) probe(context);
   }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "Probe"; }
+  std::string_view featureClassName() const override { return "Probe"; }
 };
 
 class ReflectiveWaterTest : public FeatureSceneTest {

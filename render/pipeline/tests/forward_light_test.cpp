@@ -115,7 +115,7 @@ class KeepLights final : public IFeature {
   }
   void Execute(PassEvent, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "KeepLights"; }
+  std::string_view featureClassName() const override { return "KeepLights"; }
 };
 
 class ForwardLightFrameTest : public RenderTest::FrameTest {

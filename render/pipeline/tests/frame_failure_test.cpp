@@ -40,7 +40,7 @@ class Thrower final : public IFeature, public IFeatureTrigger {
     if (where_ == Fails::Trigger) Throw(context);
     return true;
   }
-  std::string featureClassName() const override { return "Thrower"; }
+  std::string_view featureClassName() const override { return "Thrower"; }
 
  private:
   void Throw(const PipelineContext& context) {

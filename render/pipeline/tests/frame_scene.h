@@ -55,7 +55,7 @@ class EventJournal : public IFeature {
     Runtime::CommandBufferPool::Release(cmd);
   }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return flags; }
-  std::string featureClassName() const override { return "EventJournal"; }
+  std::string_view featureClassName() const override { return "EventJournal"; }
   std::vector<std::string> For(const std::string& camera) const {
     std::vector<std::string> out;
     for (const auto& line : lines)
@@ -71,7 +71,7 @@ class FlagFeature : public IFeature {
   void Execute(ProcessStep, PipelineContext&) override {}
   void Execute(PassEvent, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return flags_; }
-  std::string featureClassName() const override { return "FlagFeature"; }
+  std::string_view featureClassName() const override { return "FlagFeature"; }
 
  private:
   std::int32_t flags_;

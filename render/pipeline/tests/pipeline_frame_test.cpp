@@ -63,7 +63,7 @@ class LogFeature : public IFeature {
     if (onPass) onPass();
   }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return flags_; }
-  std::string featureClassName() const override { return "LogFeature"; }
+  std::string_view featureClassName() const override { return "LogFeature"; }
 
  private:
   Journal* journal_;
@@ -331,7 +331,7 @@ class ConfiguredFeature : public BaseScriptableRender {
   void Execute(ProcessStep, PipelineContext&) override {}
   void Execute(PassEvent, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "ConfiguredFeature"; }
+  std::string_view featureClassName() const override { return "ConfiguredFeature"; }
 };
 
 TEST_F(PipelineFrameTest, AReplacedAssetTakesItsConfiguredFeaturesOutOfTheRegistry) {

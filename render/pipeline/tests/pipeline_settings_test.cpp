@@ -52,7 +52,7 @@ class CountingFeature : public IFeature {
   void Execute(ProcessStep, PipelineContext&) override {}
   void Execute(PassEvent, PipelineContext&) override { ++runs; }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "CountingFeature"; }
+  std::string_view featureClassName() const override { return "CountingFeature"; }
 };
 
 TEST_F(SettingsTest, ANewAssetCarriesTheAuthoredDefaults) {

@@ -242,7 +242,7 @@ class CameraStepHook : public IFeature {
   }
   void Execute(PassEvent, PipelineContext&) override {}
   std::int32_t GetAttributeFlag(PipelineContext&) override { return 0; }
-  std::string featureClassName() const override { return "CameraStepHook"; }
+  std::string_view featureClassName() const override { return "CameraStepHook"; }
 };
 
 class PipelineFrameUtilTest : public PipelineUtilTest {

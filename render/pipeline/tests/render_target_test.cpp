@@ -97,7 +97,7 @@ class CameraDriver : public IFeature, public IBlit {
   std::int32_t GetAttributeFlag(PipelineContext& context) override {
     return needsIntermediate.contains(context.camera->gameObject()->name()) ? AttributeFlag::Intermediate : 0;
   }
-  std::string featureClassName() const override { return "CameraDriver"; }
+  std::string_view featureClassName() const override { return "CameraDriver"; }
 
   void BlitToBackBuffer(PipelineContext& context, const Runtime::TargetId& colorRT) override {
     RenderTarget& rt = *RenderTarget::Instance();

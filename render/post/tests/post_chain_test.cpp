@@ -26,7 +26,7 @@ class LateBloom final : public IFeature {
     if (bloom) bloom->intensity.Override(event == PassEvent::BeforeEarlyDrawPass ? 1.0f : 0.0f);
   }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::None; }
-  std::string featureClassName() const override { return "LateBloom"; }
+  std::string_view featureClassName() const override { return "LateBloom"; }
 };
 
 struct Row {
