@@ -418,7 +418,7 @@ TEST_F(BindingSweepTest, TheGamesStopsTakeEveryKindOfArgumentsEachInAFreshHost) 
       // The live host among the calls restarted the game: a fresh host boots.
       ASSERT_TRUE(StepUntil([this] { return boots.size() == 2; }));
     }
-    ASSERT_TRUE(StepUntil([this] { return GameRoot::Instance() && GameRoot::Instance()->IsLuaStateOpening(); }));
+    ASSERT_TRUE(StepUntil([] { return GameRoot::Instance() && GameRoot::Instance()->IsLuaStateOpening(); }));
     EXPECT_EQ(boots, std::vector<bool>(boots.size(), true));
     GameRoot::StopServices();
     engine.reset();

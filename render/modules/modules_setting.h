@@ -84,7 +84,7 @@ class ModulesSetting final : public Runtime::ScriptableObject {
   SceneObjBoundsCullingSetting sceneObjBoundsCullingSetting;
 
   void MarkDirty() {}
-  void OnValidate() {}
+  void OnValidate() override {}
   void VisitFields(Runtime::FieldVisitor& v) override;
   // A loaded record clamps its budgets.
   void OnEnable() override;
