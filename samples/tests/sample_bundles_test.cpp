@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+#include "assets/actor_part_data_asset.h"
+#include "assets/attach/render_attach_pool.h"
 #include "assets/shader_warmup.h"
 #include "assets/pools/string_pool.h"
 #include "assets/text_warmup.h"
@@ -22,6 +24,7 @@
 #include "runtime/assets/shader_variant_collection.h"
 #include "runtime/assets/text_asset.h"
 #include "runtime/audio/audio_mixer.h"
+#include "runtime/render/renderer.h"
 #include "runtime/scene/game_object.h"
 #include "samples/tests/sample_content.h"
 
@@ -122,6 +125,17 @@ class SampleSettings : public SampleFixture {
     Runtime::AssetBundle* b = Bundle(bundle);
     return b && b->Contains(asset);
   }
+  // The string table put into the string pool, and the guid database as
+  // read (not yet initialised: that drops its records); null when either is
+  // missing.
+  WebGLAssetDatabase* ReadStringsAndDatabase() {
+    SrpEngine::SystemInfos::SetIsAssetBundle(true);
+    auto* strings = Setting<WebGLStringPoolSetting>("misc/setting", "stringpool.asset");
+    auto* database = Setting<WebGLAssetDatabase>("misc/setting", "database.asset");
+    if (!strings || !database) return nullptr;
+    StringPool::Initialize(*strings);
+    return database;
+  }
 };
 
 TEST_F(SampleSettings, BaseResourcesNameBundlesOfTheManifest) {
@@ -150,12 +164,8 @@ TEST_F(SampleSettings, BaseResourcesNameBundlesOfTheManifest) {
 }
 
 TEST_F(SampleSettings, EveryDatabaseGuidLeadsToAnAssetThatExists) {
-  SrpEngine::SystemInfos::SetIsAssetBundle(true);
-  auto* pool = Setting<WebGLStringPoolSetting>("misc/setting", "stringpool.asset");
-  auto* database = Setting<WebGLAssetDatabase>("misc/setting", "database.asset");
-  ASSERT_NE(pool, nullptr);
+  WebGLAssetDatabase* database = ReadStringsAndDatabase();
   ASSERT_NE(database, nullptr);
-  StringPool::Initialize(*pool);
   std::vector<std::string> guids;
   for (const auto& item : database->assetList) guids.emplace_back(StringPool::StringAt(item.guidStrId));
   ASSERT_FALSE(guids.empty());
@@ -167,6 +177,69 @@ TEST_F(SampleSettings, EveryDatabaseGuidLeadsToAnAssetThatExists) {
     EXPECT_TRUE(InManifest(bundle)) << bundle;
     EXPECT_TRUE(Holds(bundle, asset)) << bundle << " " << asset;
   }
+}
+
+// The actors' stripped render data: each description is named by its own
+// asset's guid, passes the render attachment pool's registration check (a
+// renderer's material count, the material variants per slot), and names
+// meshes that exist; the renderers it restores carry no mesh of their own.
+TEST_F(SampleSettings, TheActorsRenderDataRegistersAndNamesMeshesThatExist) {
+  WebGLAssetDatabase* database = ReadStringsAndDatabase();
+  ASSERT_NE(database, nullptr);
+  ASSERT_TRUE(database->Initialize());
+  Runtime::AssetBundle* roles = Bundle("actors/roles");
+  ASSERT_NE(roles, nullptr);
+  RenderAttachPool& pool = RenderAttachPool::Instance();
+  pool.Initialize();
+
+  struct Described {
+    std::string asset;
+    const RenderAttach* renderAttach;
+  };
+  std::vector<Described> described;
+  for (const char* part : {"hero_body.asset", "hero_head.asset", "hero_hair.asset"}) {
+    auto* data = roles->LoadAsset<ActorPartDataAsset>(part);
+    ASSERT_NE(data, nullptr) << part;
+    described.push_back({part, &data->renderAttach});
+  }
+  auto* npc = roles->LoadAsset<Runtime::GameObject>("npc.prefab");
+  ASSERT_NE(npc, nullptr);
+  ActorRender* npcRender = npc->GetComponent<ActorRender>();
+  ASSERT_NE(npcRender, nullptr);
+  described.push_back({"npc.prefab", &npcRender->renderAttach});
+  auto* hero = roles->LoadAsset<Runtime::GameObject>("hero.prefab");
+  ASSERT_NE(hero, nullptr);
+  ASSERT_NE(hero->GetComponent<ActorRender>(), nullptr);
+
+  for (const Described& d : described) {
+    SCOPED_TRACE(d.asset);
+    const RenderAttach& ra = *d.renderAttach;
+    ASSERT_GE(ra.guidIndex, 0);
+    std::string bundle, asset;
+    ASSERT_TRUE(database->GuidToPath(StringPool::StringAt(ra.guidIndex), bundle, asset));
+    EXPECT_EQ(bundle + "/" + asset, "actors/roles/" + d.asset);
+    const int before = pool.GetRenderAttachCount();
+    pool.RegisterRenderAttach(&ra);
+    EXPECT_EQ(pool.GetRenderAttachCount(), before + 1);
+    ASSERT_FALSE(ra.renderItems.empty());
+    for (const RenderItem& item : ra.renderItems) {
+      ASSERT_FALSE(item.meshGuids.empty());
+      for (const MeshGuid& mesh : item.meshGuids) {
+        ASSERT_TRUE(database->GuidToPath(StringPool::StringAt(mesh.guidStrId), bundle, asset));
+        ASSERT_NE(Bundle(bundle), nullptr) << bundle;
+        EXPECT_NE(Bundle(bundle)->LoadAsset<Runtime::Mesh>(asset), nullptr) << bundle << " " << asset;
+      }
+    }
+  }
+  for (const auto* render : {npcRender, hero->GetComponent<ActorRender>()})
+    for (const auto& renderer : render->renderAttach.renderers) {
+      ASSERT_TRUE(renderer && renderer->IsA<Runtime::SkinnedMeshRenderer>());
+      auto* skinned = static_cast<Runtime::SkinnedMeshRenderer*>(renderer.Get());
+      EXPECT_EQ(skinned->sharedMesh(), nullptr) << skinned->gameObject()->name();
+    }
+  EXPECT_EQ(log.Texts(LogType::Error), std::vector<std::string>{});
+  pool.Shutdown();
+  StringPool::strings.clear();
 }
 
 TEST_F(SampleSettings, BackgroundDownloadsAndCutSceneNeedsNameBundlesOfTheManifest) {

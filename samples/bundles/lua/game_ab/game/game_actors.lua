@@ -3,6 +3,9 @@
 -- template, and three npcs at Normal, High and Sync. Each answer is printed
 -- with its serial id; the Normal npc is shown, the Sync one released and
 -- asked for again, which the pool answers from its instance cache.
+-- The actors' meshes are stripped render data: the UI actor is asked for once
+-- the main role is in, so its parts' meshes come from the render attachment
+-- pool's cache, and showing the npc restores its mesh.
 local Log = require("login.sample_log")
 
 local Actors = {}
@@ -11,6 +14,8 @@ local ROLES = "actors/roles"
 local MAIN, UI, NPC_NORMAL, NPC_HIGH, NPC_SYNC, NPC_AGAIN = 1001, 1002, 1003, 1004, 1005, 1006
 
 local live = {}     -- serial id -> instance
+local answered = {} -- serial id -> true once answered, loaded or not
+local uiAsked = false
 local pending = 0
 local stage = "idle"
 
@@ -20,6 +25,7 @@ end
 
 local function OnActor(serial, ok, go, name)
   pending = pending - 1
+  answered[serial] = true
   if not ok then
     Log.Error("actor %d (%s) did not load", serial, tostring(name))
     return
@@ -47,14 +53,16 @@ end
 function Actors.Start()
   stage = "loading"
   LoadHero(MAIN, true, false, "main role")
-  LoadHero(UI, false, true, "ui")
   LoadNpc(NPC_NORMAL, LoadPriority.Normal, "npc normal")
   LoadNpc(NPC_HIGH, LoadPriority.High, "npc high")
   LoadNpc(NPC_SYNC, LoadPriority.Sync, "npc sync")
 end
 
 function Actors.Update()
-  if stage == "loading" and pending == 0 then
+  if stage == "loading" and answered[MAIN] and not uiAsked then
+    uiAsked = true
+    LoadHero(UI, false, true, "ui")
+  elseif stage == "loading" and uiAsked and pending == 0 then
     -- The Normal npc was assembled hidden: showing it draws it.
     local npc = live[NPC_NORMAL]
     if npc ~= nil then
@@ -77,6 +85,8 @@ function Actors.Stop()
     Pool():ReleaseActorObject(serial)
   end
   live = {}
+  answered = {}
+  uiAsked = false
 end
 
 return Actors
