@@ -45,7 +45,7 @@ class Driver final : public IFeature {
   std::string featureClassName() const override { return "Driver"; }
 };
 
-class AntiAliasingTest : public PostFixture {
+class AntiAliasingPostTest : public PostFixture {
  protected:
   void SetUp() override {
     PostFixture::SetUp();
@@ -113,7 +113,7 @@ class AntiAliasingTest : public PostFixture {
   Driver driver;
 };
 
-TEST_F(AntiAliasingTest, OpensOnlyWithTheMaskBitAndAType) {
+TEST_F(AntiAliasingPostTest, OpensOnlyWithTheMaskBitAndAType) {
   struct Case {
     const char* name;
     std::int32_t mask;
@@ -142,7 +142,7 @@ TEST_F(AntiAliasingTest, OpensOnlyWithTheMaskBitAndAType) {
   }
 }
 
-TEST_F(AntiAliasingTest, MotionVectorsOnlyForATAAThatCanRun) {
+TEST_F(AntiAliasingPostTest, MotionVectorsOnlyForATAAThatCanRun) {
   struct Case {
     const char* name;
     AntiAliasingType type;
@@ -230,7 +230,7 @@ TEST(AntiAliasingComponentTest, DefaultsAndClampedRanges) {
   EXPECT_TRUE(aa.IsActive());
 }
 
-TEST_F(AntiAliasingTest, FXAADrawsIntoTheNextIntermediateAndReverts) {
+TEST_F(AntiAliasingPostTest, FXAADrawsIntoTheNextIntermediateAndReverts) {
   SetMasks(AA, 0);
   RunPost();
   Frame({CameraWith("Main", "MainCamera", AntiAliasingType::FXAA)});
@@ -244,7 +244,7 @@ TEST_F(AntiAliasingTest, FXAADrawsIntoTheNextIntermediateAndReverts) {
   EXPECT_TRUE(post.material()->IsKeywordEnabled("ANTI_ALIASING_QUALITY_LOW"));
 }
 
-TEST_F(AntiAliasingTest, SMAAThreePassesAtFullHD) {
+TEST_F(AntiAliasingPostTest, SMAAThreePassesAtFullHD) {
   Runtime::Screen::width = 1920;
   Runtime::Screen::height = 1080;
   SetMasks(AA, 0);
@@ -280,7 +280,7 @@ TEST_F(AntiAliasingTest, SMAAThreePassesAtFullHD) {
   EXPECT_TRUE(TraceReader(Trace()).Temporaries().leaks.empty());
 }
 
-TEST_F(AntiAliasingTest, SMAAOnAUICameraReadsNoColorTexture) {
+TEST_F(AntiAliasingPostTest, SMAAOnAUICameraReadsNoColorTexture) {
   SetMasks(0, AA);
   RunPost();
   Frame({CameraWith("UI", "UICamera", AntiAliasingType::SMAA)});
@@ -294,7 +294,7 @@ TEST_F(AntiAliasingTest, SMAAOnAUICameraReadsNoColorTexture) {
             1);
 }
 
-TEST_F(AntiAliasingTest, TAAThatCannotRunLogsAtEveryCameraAndDrawsNothing) {
+TEST_F(AntiAliasingPostTest, TAAThatCannotRunLogsAtEveryCameraAndDrawsNothing) {
   Runtime::GpuCapabilities caps;
   caps.supportedRenderTargetCount = 1;
   Runtime::SystemInfo::SetCapabilities(caps);
@@ -308,7 +308,7 @@ TEST_F(AntiAliasingTest, TAAThatCannotRunLogsAtEveryCameraAndDrawsNothing) {
   EXPECT_EQ(post.historyTexture(0), nullptr);
 }
 
-TEST_F(AntiAliasingTest, TAAIsRefusedOnUICameras) {
+TEST_F(AntiAliasingPostTest, TAAIsRefusedOnUICameras) {
   SetMasks(0, AA);
   RunPost();
   LogCapture log;
@@ -317,7 +317,7 @@ TEST_F(AntiAliasingTest, TAAIsRefusedOnUICameras) {
   EXPECT_FALSE(Recorded("PostProcessing TAA"));
 }
 
-TEST_F(AntiAliasingTest, TAAHistoryLifeCycle) {
+TEST_F(AntiAliasingPostTest, TAAHistoryLifeCycle) {
   SetMasks(AA, 0);
   RunPost();
   Camera* main = CameraWith("Main", "MainCamera", AntiAliasingType::TAA);
@@ -374,7 +374,7 @@ TEST_F(AntiAliasingTest, TAAHistoryLifeCycle) {
   EXPECT_EQ(post.material(), nullptr);
 }
 
-TEST_F(AntiAliasingTest, TAASolverDilatesOnlyInPerspective) {
+TEST_F(AntiAliasingPostTest, TAASolverDilatesOnlyInPerspective) {
   SetMasks(AA, 0);
   RunPost();
   Camera* main = CameraWith("Main", "MainCamera", AntiAliasingType::TAA);
@@ -391,7 +391,7 @@ TEST_F(AntiAliasingTest, TAASolverDilatesOnlyInPerspective) {
 }
 
 // A frame with the mask bit and a TAA volume, but nobody holding the pieces.
-TEST_F(AntiAliasingTest, DormantInTheFrame) {
+TEST_F(AntiAliasingPostTest, DormantInTheFrame) {
   SetMasks(AA, AA);
   Frame({CameraWith("Main", "MainCamera", AntiAliasingType::TAA), CameraWith("UI", "UICamera", AntiAliasingType::TAA)});
   for (const char* list : {"PostProcessing FXAA", "PostProcessing SMAA", "PostProcessing TAA", "DrawMotionVectorsMap"})
@@ -405,10 +405,10 @@ TEST(MotionVectorsTest, DrawModeFollowsTheMotionVectorsFlag) {
   EXPECT_EQ(MotionVectors::CalcMotionVectorsDrawMode(1), MotionVectorsMapDrawMode::Off);
 }
 
-class MotionVectorsPassTest : public AntiAliasingTest {
+class MotionVectorsPassTest : public AntiAliasingPostTest {
  protected:
   void SetUp() override {
-    AntiAliasingTest::SetUp();
+    AntiAliasingPostTest::SetUp();
     motion.SetDrawMode(MotionVectorsMapDrawMode::On);
     driver.motion = &motion;
   }
