@@ -42,7 +42,7 @@ class Driver final : public IFeature {
     if (motion) motion->Execute(ProcessStep::CamerRender, context);
   }
   std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
-  std::string featureClassName() const override { return "Driver"; }
+  std::string_view featureClassName() const override { return "Driver"; }
 };
 
 class AntiAliasingPostTest : public PostFixture {
