@@ -16,6 +16,7 @@
 #include "runtime/physics/physics.h"
 #include "runtime/scene/component.h"
 #include "runtime/scene/object.h"
+#include "runtime/scene/transform.h"
 
 class MoveableObject final : public Runtime::MonoBehaviour {
   RUNTIME_OBJECT(MoveableObject, Runtime::MonoBehaviour)
