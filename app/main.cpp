@@ -48,11 +48,13 @@
 #include "render/samples/sample_scene.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
+#include "runtime/scene/layers.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/lua/lua_state.h"
 #include <lua.hpp>
+#include <string>
 #include "runtime/paths.h"
 #include "runtime/render/render_pipeline.h"
 #include "runtime/ui/text.h"
@@ -266,6 +268,20 @@ bool SampleActorsDone() {
   return done;
 }
 
+constexpr int kSampleWalkableLayer = 8;
+
+// What the sample's walking main role reported on arrival; "" until then.
+std::string SampleMotion() {
+  GameRoot* host = GameRoot::Instance();
+  Runtime::Lua::LuaState* state = host ? host->LuaState() : nullptr;
+  if (!state) return "";
+  lua_State* L = state->L();
+  lua_getglobal(L, "SampleMotion");
+  std::string text = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+  lua_pop(L, 1);
+  return text;
+}
+
 int main(int argc, char** argv) {
   CLI::App app{"Game client: boots the game headless against an update server and runs its frames"};
   App::ClientOptions args;
@@ -343,6 +359,9 @@ int main(int argc, char** argv) {
       [&](const Runtime::FrameTrace& trace) { renderWatch.OnFrame(trace, args.traceFrame); });
 
   Runtime::RealClock clock;
+  // The sample project's one named layer of its own: the scene's ground
+  // collider is on it, and the movers cast against it.
+  Runtime::LayerMask::SetLayerName(kSampleWalkableLayer, "Walkable");
   Runtime::Engine engine(clock);
   GameRoot::RegisterScenes();
   Qel::Rendering::SRP::Samples::RenderWithBuiltinShaders(engine);
@@ -450,6 +469,10 @@ int main(int argc, char** argv) {
                 "%d instances, %d templates\n",
                 actors.loadedCount(), actors.reusedCount(), actors.failedCount(), actors.GetWaitingLoadCount(),
                 actors.GetActorObjectCount(), actors.GetGoItemCount(), actors.GetPrefabItemCount());
+  }
+  {
+    const std::string motion = SampleMotion();
+    std::printf("  actor motion: %s\n", motion.empty() ? "main role did not arrive" : motion.c_str());
   }
   {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();

@@ -1,5 +1,6 @@
 #include "runtime/math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -199,6 +200,17 @@ std::string ToString(const Matrix4x4& m) {
     }
   }
   return out;
+}
+
+Quaternion Slerp(Quaternion a, Quaternion b, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  if (glm::dot(a, b) < 0.0f) b = -b;
+  return glm::normalize(glm::slerp(a, b, t));
+}
+
+float Angle(Quaternion a, Quaternion b) {
+  const float d = std::min(std::abs(glm::dot(a, b)), 1.0f);
+  return glm::degrees(2.0f * std::acos(d));
 }
 
 }  // namespace Runtime

@@ -98,6 +98,10 @@ Quaternion LookRotation(Vector3 forward, Vector3 up = Vector3(0, 1, 0));
 Quaternion FromToRotation(Vector3 from, Vector3 to);
 // Rotation of `degrees` about `axis` (normalised here); identity for a zero axis.
 Quaternion AngleAxis(float degrees, Vector3 axis);
+// Spherical interpolation along the shorter arc, t clamped to [0, 1].
+Quaternion Slerp(Quaternion a, Quaternion b, float t);
+// The angle in degrees between two rotations.
+float Angle(Quaternion a, Quaternion b);
 // Translation * rotation * scale.
 Matrix4x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
 

@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "actors/motion/grid_find_way.h"
+
 struct GridPoint {
   std::int32_t X = 0;
   std::int32_t Y = 0;
@@ -18,7 +20,8 @@ struct GridPoint {
   bool operator==(const GridPoint&) const = default;
 };
 
-class GridFindWay {
+// The movers ask it for hill cells (IGridFindWay).
+class GridFindWay final : public IGridFindWay {
  public:
   struct GridCell {
     std::int32_t G = 0;        // best cost so far; 0: not reached
@@ -57,7 +60,7 @@ class GridFindWay {
   bool IsInSafeArea(std::int32_t x, std::int32_t y) const;
   bool IsWaterRipple(std::int32_t x, std::int32_t y) const;
   bool IsStairRipple(std::int32_t x, std::int32_t y) const;
-  bool IsHill(std::int32_t x, std::int32_t y) const;
+  bool IsHill(std::int32_t x, std::int32_t y) const override;
   bool IsHighArea(std::int32_t, std::int32_t) const { return false; }
 
   bool IsWayLine(std::int32_t x, std::int32_t y, std::int32_t endX, std::int32_t endY) const;

@@ -29,6 +29,11 @@ std::tuple<I, I> LineEnd2_5(G* g, I x, I y, I ex, I ey, bool) { return g->GetLin
 }  // namespace
 
 void RegisterGridFindWay(Runtime::Lua::LuaState& L) {
+  // The mover's binding, registered earlier, takes grids from the scripts.
+  SetGridFindWayFromScript([](lua_State* state, int index) -> const IGridFindWay* {
+    return Runtime::Lua::Stack<GridFindWay*>::Is(state, index) ? Runtime::Lua::Stack<GridFindWay*>::Get(state, index)
+                                                               : nullptr;
+  });
   L.BeginClass<GridFindWay>("GridFindWay");
   L.RegFunction("New", Runtime::Lua::Construct<GridFindWay, I, I, I>);
   L.RegFunction("LoadData", Function<&LoadData>);

@@ -6,6 +6,7 @@
 #include "host/bindings/bindings.h"
 
 #include "actors/pool/actor_object_pool_lua.h"
+#include "actors/motion/moveable_object_lua.h"
 #include "actors/render/actor_render_lua.h"
 #include "assets/actor_anim_controller_setting_lua.h"
 #include "assets/attach/game_object_attach_lua.h"
@@ -60,6 +61,8 @@ namespace HostBindings {
 void ProvideAll(LuaBindingTable& table) {
   table.Provide("LuaConsole", &RegisterLuaConsole);
   table.Provide("GameUtil", &RegisterGameUtil);
+  table.Provide("MoveableObject", &RegisterMoveableObject);
+  table.Provide("LockRotation", &RegisterLockRotation);
   table.Provide("MipmapControl", &Qel::Rendering::SRP::Lua::RegisterMipmapControl);
   table.Provide("FPSSampler", &RegisterFPSSampler);
   table.Provide("Scheduler", &Vantor::RegisterScheduler);

@@ -79,6 +79,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
   LuaBinder::Counts counts = Bind();
   std::vector<std::string> expected = {"LuaConsole",
                                        "GameUtil",
+                                       "MoveableObject",
+                                       "LockRotation",
                                        "MipmapControl",
                                        "FPSSampler",
                                        "Scheduler",
@@ -191,7 +193,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 79);
+  EXPECT_EQ(counts.ownRegistrations, 81);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);

@@ -7,6 +7,7 @@
 #include "runtime/assets/asset_registry_private.h"
 #include "runtime/assets/asset_types.h"
 #include "runtime/render/material.h"
+#include "runtime/physics/physics.h"
 #include "runtime/render/renderer.h"
 #include "runtime/assets/media_assets.h"
 #include "runtime/assets/scene_asset.h"
@@ -423,6 +424,7 @@ void RegisterBuiltinKinds() {
   AssetTypes::Register<Font>();
   AssetTypes::Register<AudioClip>();
   RegisterRenderComponents();
+  RegisterPhysicsComponents();
   UI::RegisterUIComponents();
   RegisterAudioKinds();
 }

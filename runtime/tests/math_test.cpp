@@ -168,4 +168,15 @@ TEST(Math, FixedFormatRoundsLikeTheEngine) {
   for (const Case& c : table) EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value;
 }
 
+TEST(QuaternionTest, SlerpTakesTheShorterArcAndAngleMeasuresBetween) {
+  const Quaternion a = AngleAxis(0.0f, Vector3(0, 1, 0));
+  const Quaternion b = AngleAxis(90.0f, Vector3(0, 1, 0));
+  EXPECT_NEAR(Angle(a, b), 90.0f, 1e-3f);
+  EXPECT_NEAR(Angle(Slerp(a, b, 0.5f), a), 45.0f, 1e-3f);
+  EXPECT_NEAR(Angle(Slerp(a, b, 7.0f), b), 0.0f, 0.05f);  // t clamped to 1
+  // -b is the same rotation: the shorter way is still 45 degrees at half.
+  EXPECT_NEAR(Angle(Slerp(a, -b, 0.5f), a), 45.0f, 1e-3f);
+  EXPECT_NEAR(Angle(b, -b), 0.0f, 0.05f);
+}
+
 }  // namespace

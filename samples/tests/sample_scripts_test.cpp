@@ -98,9 +98,17 @@ AssetLoadPools = {
   ReleaseAsset = function(serial) record("AssetLoadPools.ReleaseAsset", serial) end,
 }
 -- The actor pool answers every request at once with a stand-in instance.
+-- Its mover arrives at once.
 local function FakeActor()
-  return { GetOrAddComponent = function() return { SetDrawPartVisible = function() end } end,
-           SetLayerRecursively = function() end }
+  local component = { SetDrawPartVisible = function() end }
+  function component:SetMoveCallback(cb) self.moved = cb end
+  function component:MoveTo(x, y, z, speed)
+    record("MoveableObject.MoveTo", x, y, z, speed)
+    if self.moved then self.moved(1) end
+  end
+  return { GetOrAddComponent = function() return component end,
+           SetLayerRecursively = function() end,
+           transform = { GetPosition = function() return 2, 0, 0 end } }
 end
 ActorObjectPool = { Instance = {
   LoadPartsActorObject = function(self, serial, bundle, asset, ...)

@@ -58,6 +58,28 @@ function Actors.Start()
   LoadNpc(NPC_SYNC, LoadPriority.Sync, "npc sync")
 end
 
+-- The main role walks two units along x on the scene's walkable ground; the
+-- move callback reports where it stood when told it had arrived.
+function Actors.Walk()
+  local main = live[MAIN]
+  if main == nil then
+    stage = "done"
+    SampleActorsDone = true
+    return
+  end
+  stage = "walking"
+  local mover = main:GetOrAddComponent(MoveableObject)
+  mover:SetMoveCallback(function(result)
+    local x, y, z = main.transform:GetPosition()
+    SampleMotion = string.format("main role arrived at (%.2f, %.2f, %.2f), move callback %d", x, y, z, result)
+    Log.Info("actor motion: %s", SampleMotion)
+    mover:SetMoveCallback(nil)
+    stage = "done"
+    SampleActorsDone = true
+  end)
+  mover:MoveTo(2, 0, 0, 4)
+end
+
 function Actors.Update()
   if stage == "loading" and answered[MAIN] and not uiAsked then
     uiAsked = true
@@ -76,7 +98,7 @@ function Actors.Update()
     stage = "done"
     Log.Info("actors: %d waiting, %d actor objects, %d instances, %d templates", Pool():GetWaitingLoadCount(),
       Pool():GetActorObjectCount(), Pool():GetGoItemCount(), Pool():GetPrefabItemCount())
-    SampleActorsDone = true
+    Actors.Walk()
   end
 end
 
