@@ -212,17 +212,11 @@ int Check() {
     Runtime::RenderDevice::SetLevel(static_cast<Runtime::TraceLevel>(level));
     // The sky's and clouds' write logs and the engine sky's fill first;
     // then they reuse their records.
-    for (int i = 0; i < static_cast<int>(Runtime::RenderSettings::kMaxSkyboxWrites) + 10; ++i) {
-      s.engine.RunFrame();
-      s.Frame();
-    }
-    const long before = Bench::Allocations();
     constexpr int kFrames = 30;
-    for (int i = 0; i < kFrames; ++i) {
+    const long used = Bench::SteadyAllocations(static_cast<int>(Runtime::RenderSettings::kMaxSkyboxWrites) + 10, kFrames, [&] {
       s.engine.RunFrame();
       s.Frame();
-    }
-    const long used = Bench::Allocations() - before;
+    });
     const auto ran = Features::Instance().FeaturesRanLastFrame("Main");
     const bool fog = std::find(ran.begin(), ran.end(), "HightFog") != ran.end();
     const bool configured = std::find(ran.begin(), ran.end(), "ScriptableRenderObjects") != ran.end();

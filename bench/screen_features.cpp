@@ -429,17 +429,11 @@ int Check() {
   bool ok = true;
   for (int level : levels) {
     Runtime::RenderDevice::SetLevel(static_cast<Runtime::TraceLevel>(level));
-    for (int i = 0; i < static_cast<int>(Runtime::Material::kMaxWrites) + 10; ++i) {
-      s.engine.RunFrame();
-      s.Frame();
-    }
-    const long before = Bench::Allocations();
     constexpr int kFrames = 30;
-    for (int i = 0; i < kFrames; ++i) {
+    const long used = Bench::SteadyAllocations(static_cast<int>(Runtime::Material::kMaxWrites) + 10, kFrames, [&] {
       s.engine.RunFrame();
       s.Frame();
-    }
-    const long used = Bench::Allocations() - before;
+    });
     const auto ran = Features::Instance().FeaturesRanLastFrame("Main");
     std::printf("allocations in %d steady frames at the %s level with %zu features on the main camera: %ld\n", kFrames,
                 level == 0 ? "Off" : "Summary", ran.size(), used);
