@@ -91,6 +91,8 @@ TEST_F(EmojiParserTest, TheEdgeList) {
   const Mark long3 = Emoji("long3");
   const std::vector<Case> cases = {
       {"a b", 1, "a\u00A0b", {0, 1, 2}, {}},
+      // Positions count characters, not bytes.
+      {"\u00E9 [smile]\u00E9", 1, "\u00E9\u00A0%\u00E9", {0, 1, 2, 3}, {{2, smile}}},
       {"[!smile]", 1, "[smile]", {0, 1, 2, 3, 4, 5, 6}, {}},
       {"[nope]", 1, "[nope]", {0, 1, 2, 3, 4, 5}, {}},
       {"[smile]", 1.5f, "<size=30>%</size>", {9}, {{0, smile}}},
