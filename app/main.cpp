@@ -20,6 +20,7 @@
 #include "app/game_server.h"
 #include "app/update_server.h"
 #include "actors/pool/actor_object_pool.h"
+#include "actors/render/character_ghost.h"
 #include "assets/pools/asset_load_pools.h"
 #include "assets/pools/game_objects.h"
 #include "assets/attach/game_object_attach.h"
@@ -405,7 +406,8 @@ int main(int argc, char** argv) {
     // last report; let it settle before it is shown.
     // So does a post effect the scripts started on the main camera.
     const auto settling = Clock::now();
-    while (!SampleActorsDone() && SecondsSince(settling) < 10.0) {
+    // The main role's walk and its ghost trail end before the summary.
+    while ((!SampleActorsDone() || CharacterGhost::showingCount() > 0) && SecondsSince(settling) < 10.0) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
       ++ran;
@@ -474,7 +476,12 @@ int main(int argc, char** argv) {
   }
   {
     const std::string motion = SampleMotion();
-    std::printf("  actor motion: %s\n", motion.empty() ? "main role did not arrive" : motion.c_str());
+    const long long placed = CharacterGhost::placedCount();
+    std::printf("  actor motion: %s; ghost trail %lld %s placed, %s\n",
+                motion.empty() ? "main role did not arrive" : motion.c_str(), placed, placed == 1 ? "ghost" : "ghosts",
+                CharacterGhost::showingCount() > 0  ? "trail still shown"
+                : CharacterGhost::endedCount() > 0 ? "trail ended"
+                                                   : "no trail ended");
   }
   {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();
