@@ -98,6 +98,7 @@
 #include "runtime/screen.h"
 #include "runtime/ui/graphic.h"
 #include "runtime/ui/text_generator.h"
+#include "world/camera_follow.h"
 #include "world/scene_components.h"
 #include "world/scene_loads.h"
 
@@ -229,6 +230,7 @@ constexpr Entry kCreation[] = {
          return std::shared_ptr<const Json::Analysis::JsonObject>(GameRoot::GetQueryContentTab());
        });
        Platform::InstallCoreHooks();
+       InstallFollowCameraHook();
        WebGLDevice::memoryCapacitySink = [](WebGLDevice::MemoryCapacity capacity) {
          WebGLMemory::memoryCapacity = static_cast<WebGLMemory::MemoryCapacity>(capacity);
        };

@@ -7,7 +7,7 @@
 
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/transform.h"
-#include "runtime/tests/test_engine.h"
+#include "runtime/physics/tests/physics_fixture.h"
 
 namespace RuntimeTest {
 namespace {
@@ -22,17 +22,8 @@ using Runtime::Vector3;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const Vector3 kDown(0, -1, 0);
 
-class PhysicsTest : public EngineTest {
+class PhysicsTest : public PhysicsFixture {
  protected:
-  BoxCollider* Box(Vector3 position, Vector3 size, int layer = 0) {
-    GameObject* go = GameObject::Create("box");
-    go->SetLayer(layer);
-    go->transform()->SetPosition(position);
-    auto* box = go->AddComponent<BoxCollider>();
-    box->size = size;
-    box->SyncTransform();
-    return box;
-  }
   std::array<RaycastHit, 8> hits{};
 };
 
