@@ -37,7 +37,7 @@ int FiniteFieldSet(lua_State* L) {
   if (!Stack<T>::Is(L, 2)) return BadArgument(L, 2, Stack<T>::Name());
   return Guarded(L, [L] {
     const T v = Stack<T>::Get(L, 2);
-    if (Accept("field", v)) Runtime::Lua::detail::SelfStack<C>::Get(L, 1)->*M = v;
+    if (Accept("a field set by the scripts", v)) Runtime::Lua::detail::SelfStack<C>::Get(L, 1)->*M = v;
     return 0;
   });
 }

@@ -246,3 +246,46 @@ TEST_F(CameraFollowTest, DisablingParksTheCameraAndDestroyTakesTheFocalPoint) {
 }
 
 }  // namespace
+
+#include "runtime/lua/lua_runtime.h"
+#include "world/camera_follow_lua.h"
+
+namespace {
+
+TEST_F(CameraFollowTest, ScriptsDriveItAndNumbersThatAreNotFiniteAreRefused) {
+  auto state = std::make_unique<Runtime::Lua::LuaState>();
+  state->Start();
+  state->BeginModule(nullptr);
+  RegisterCameraFollow(*state);
+  state->EndModule();
+  lua_State* L = state->L();
+  Runtime::Lua::Push(L, rig);
+  lua_setglobal(L, "rig");
+  Runtime::Lua::Push(L, target->transform());
+  lua_setglobal(L, "role");
+  Runtime::LogCapture log;
+  state->DoString(R"(
+    local f = CameraFollow.Bind(rig)
+    f.Target = role
+    f.Distance = 8
+    f:Pinch(10)
+    assert(math.abs(f.Distance - 7.7) < 1e-4, f.Distance)
+    f.FieldOfView = 55
+    f.Distance = 0 / 0
+    f:Swipe(1 / 0, 0)
+    f:Pinch(0 / 0)
+    f.TargetOffset = {x = 0, y = 1 / 0, z = 0}
+    f:ChangeAngle({x = 20, y = 10})
+    f.isFreeCtrlCamera = false
+  )");
+  EXPECT_EQ(follow->Target(), target->transform());
+  EXPECT_NEAR(follow->Distance, 7.7f, 1e-4f);
+  EXPECT_EQ(follow->TargetOffset, Vector3(0.0f));
+  EXPECT_EQ(follow->angle(), Vector2(20, 10));
+  EXPECT_FALSE(follow->isFreeCtrlCamera());
+  EXPECT_EQ(camera->fieldOfView(), 55.0f);
+  EXPECT_EQ(log.CountContaining(Runtime::LogType::Error, "not a finite number"), 4);
+  state.reset();
+}
+
+}  // namespace
