@@ -12,9 +12,33 @@
 namespace Runtime {
 namespace {
 
-std::vector<Collider*>& Live() {
-  static std::vector<Collider*> live;
+// The live colliders with their world bounds as of their last sync, packed
+// so that a cast's first test runs over contiguous memory.
+struct Slot {
+  Vector3 lo, hi;
+  Collider* collider;
+};
+std::vector<Slot>& Live() {
+  static std::vector<Slot> live;
   return live;
+}
+
+// Whether the ray meets the box [lo, hi] within limit (infinite bounds pass).
+inline bool MeetsBounds(const Vector3& o, const Vector3& inverse, const Vector3& lo, const Vector3& hi, float limit) {
+  float enter = 0.0f, exit = limit;
+  for (int i = 0; i < 3; ++i) {
+    if (std::isinf(inverse[i])) {
+      if (o[i] < lo[i] || o[i] > hi[i]) return false;
+      continue;
+    }
+    float t0 = (lo[i] - o[i]) * inverse[i];
+    float t1 = (hi[i] - o[i]) * inverse[i];
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    exit = std::min(exit, t1);
+    if (enter > exit) return false;
+  }
+  return true;
 }
 std::uint64_t rayCasts = 0;
 // RaycastAll's answer: as large as the registry, so a cast never grows it.
@@ -31,9 +55,36 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 
 }  // namespace
 
+// A box's world bounds as of the sync; a shape without (planes and meshes)
+// gets infinite ones and goes to its exact test every cast. So a box's size
+// and centre, like its pose, count as of its last sync.
+static void BoundsOf(const Collider& c, const Matrix4x4& localToWorld, Vector3& lo, Vector3& hi) {
+  const auto* box = dynamic_cast<const BoxCollider*>(&c);
+  const Vector3 half = box ? glm::abs(box->size) * 0.5f : Vector3(0.0f);
+  if (!box || !Finite(box->center) || !Finite(half)) {
+    lo = Vector3(-std::numeric_limits<float>::infinity());
+    hi = Vector3(std::numeric_limits<float>::infinity());
+    return;
+  }
+  // The box around the turned and scaled local box: the centre moved, the
+  // half size through the absolute linear part.
+  const Vector3 centre = Vector3(localToWorld * Vector4(box->center, 1.0f));
+  const glm::mat3 linear(localToWorld);
+  glm::mat3 absolute;
+  for (int col = 0; col < 3; ++col) absolute[col] = glm::abs(linear[col]);
+  const Vector3 extent = absolute * half;
+  // A little wider, so that rounding never rejects a ray the exact test takes.
+  const Vector3 slack = (glm::abs(centre) + extent) * 1e-5f + Vector3(1e-5f);
+  lo = centre - extent - slack;
+  hi = centre + extent + slack;
+}
+
 void Collider::SyncTransform() {
   worldToLocal_ = transform()->worldToLocalMatrix();
   localToWorld_ = transform()->localToWorldMatrix();
+  if (registryIndex_ < 0) return;
+  Slot& slot = Live()[static_cast<std::size_t>(registryIndex_)];
+  BoundsOf(*this, localToWorld_, slot.lo, slot.hi);
 }
 
 void Collider::OnEnable() {
@@ -151,7 +202,8 @@ bool MeshCollider::IntersectLocal(const Vector3& o, const Vector3& d, float maxT
 void Physics::Add(Collider* c) {
   if (c->registryIndex_ >= 0) return;
   c->registryIndex_ = static_cast<int>(Live().size());
-  Live().push_back(c);
+  Slot& slot = Live().emplace_back(Slot{Vector3(0.0f), Vector3(0.0f), c});
+  BoundsOf(*c, c->localToWorld_, slot.lo, slot.hi);
   if (AllHits().size() < Live().size()) AllHits().resize(Live().capacity());
 }
 
@@ -159,14 +211,14 @@ void Physics::Remove(Collider* c) {
   const int i = c->registryIndex_;
   if (i < 0) return;
   auto& live = Live();
-  live[i] = live.back();
-  live[i]->registryIndex_ = i;
+  live[static_cast<std::size_t>(i)] = live.back();
+  live[static_cast<std::size_t>(i)].collider->registryIndex_ = i;
   live.pop_back();
   c->registryIndex_ = -1;
 }
 
 void Physics::SyncTransforms() {
-  for (Collider* c : Live()) c->SyncTransform();
+  for (const Slot& s : Live()) s.collider->SyncTransform();
 }
 
 int Physics::RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> hits,
@@ -176,9 +228,14 @@ int Physics::RaycastNonAlloc(const Vector3& origin, const Vector3& direction, st
   if (hits.empty() || !Finite(origin) || !std::isfinite(length) || length == 0.0f || std::isnan(maxDistance))
     return 0;
   const Vector3 dir = direction / length;
+  const Vector3 inverse(1.0f / dir.x, 1.0f / dir.y, 1.0f / dir.z);
   int count = 0;
   const int capacity = static_cast<int>(hits.size());
-  for (Collider* c : Live()) {
+  for (const Slot& slot : Live()) {
+    // Bounds first: a full buffer only takes hits nearer than its last.
+    const float limit = count == capacity ? std::min(maxDistance, hits[count - 1].distance) : maxDistance;
+    if (!MeetsBounds(origin, inverse, slot.lo, slot.hi, limit)) continue;
+    Collider* c = slot.collider;
     if (!Hittable(c, layerMask)) continue;
     float t = 0.0f;
     Vector3 point;
@@ -239,7 +296,8 @@ bool Physics::SphereCast(const Vector3& origin, float radius, const Vector3& dir
   constexpr int kMaxSteps = 128;
   bool found = false;
   float best = maxDistance;
-  for (Collider* c : Live()) {
+  for (const Slot& slot : Live()) {
+    Collider* c = slot.collider;
     if (!Hittable(c, layerMask)) continue;
     const auto* box = dynamic_cast<const BoxCollider*>(c);
     if (!box) continue;

@@ -73,7 +73,9 @@ TEST_F(PhysicsTest, RotatedAndScaledBox) {
   GameObject* go = GameObject::Create("tilted");
   go->transform()->SetLocalScale({2, 2, 2});
   go->transform()->SetRotation(Runtime::AngleAxis(90.0f, {0, 0, 1}));
-  go->AddComponent<BoxCollider>()->size = {1, 3, 1};  // lies along x once turned
+  auto* box = go->AddComponent<BoxCollider>();
+  box->size = {1, 3, 1};  // lies along x once turned
+  box->SyncTransform();  // the shape counts as of the sync, as the pose does
   ASSERT_EQ(Physics::RaycastNonAlloc({2.5f, 10, 0}, kDown, hits, kInf, ~0), 1);
   EXPECT_NEAR(hits[0].point.y, 1.0f, 1e-4f);
   EXPECT_NEAR(hits[0].distance, 9.0f, 1e-4f);
