@@ -62,6 +62,9 @@
 #include "world/scene_loads.h"
 #include "ui/emoji/emoji_text_util.h"
 #include "ui/emoji/emoji_texts.h"
+#include "actors/motion/moveable_object.h"
+#include "runtime/input/gestures.h"
+#include "runtime/render/camera.h"
 
 namespace {
 
@@ -272,6 +275,29 @@ bool SampleActorsDone() {
 }
 
 constexpr int kSampleWalkableLayer = 8;
+constexpr int kSampleClickableLayer = 10;
+
+// The scripts' table of that name, or an invalid one.
+Runtime::Lua::LuaTable ScriptTable(const char* name) {
+  GameRoot* host = GameRoot::Instance();
+  if (!host || !host->LuaState()) return {};
+  return host->LuaState()->GetTable(name, false);
+}
+
+// A tap at the screen point of a world point, as the main camera sees it.
+bool TapAt(const Runtime::Vector3& world) {
+  Runtime::Camera* camera = Runtime::Camera::main();
+  Runtime::TouchGestures* gestures = Runtime::TouchGestures::Existing();
+  if (!camera || !gestures) return false;
+  const Runtime::Vector3 screen = camera->WorldToScreenPoint(world);
+  if (screen.z <= 0.0f) return false;
+  gestures->SimpleTap({screen.x, screen.y});
+  return true;
+}
+
+Runtime::Vector3 PointOf(const Runtime::Lua::LuaTable& t) {
+  return {t.Get<float>("x", 0.0f), t.Get<float>("y", 0.0f), t.Get<float>("z", 0.0f)};
+}
 
 // What the sample's walking main role reported on arrival; "" until then.
 std::string SampleMotion() {
@@ -365,6 +391,7 @@ int main(int argc, char** argv) {
   // The sample project's one named layer of its own: the scene's ground
   // collider is on it, and the movers cast against it.
   Runtime::LayerMask::SetLayerName(kSampleWalkableLayer, "Walkable");
+  Runtime::LayerMask::SetLayerName(kSampleClickableLayer, "Clickable");
   Runtime::Engine engine(clock);
   GameRoot::RegisterScenes();
   Qel::Rendering::SRP::Samples::RenderWithBuiltinShaders(engine);
@@ -411,6 +438,21 @@ int main(int argc, char** argv) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
       ++ran;
+    }
+    // The walk is done: a player taps the npc, then the ground beside the
+    // main role, which walks there through the scripts' ground listener.
+    if (const Runtime::Lua::LuaTable taps = ScriptTable("SampleTaps"); taps.IsValid()) {
+      const Runtime::Lua::LuaTable npc = taps.Get<Runtime::Lua::LuaTable>("npc", {});
+      if (npc.IsValid()) TapAt(PointOf(npc));
+      const Runtime::Lua::LuaTable ground = taps.Get<Runtime::Lua::LuaTable>("ground_point", {});
+      if (ground.IsValid() && TapAt(PointOf(ground))) {
+        const auto tapped = Clock::now();
+        while (!ScriptTable("SampleTaps").Get<bool>("walked", false) && SecondsSince(tapped) < 5.0) {
+          Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
+          engine.RunFrame();
+          ++ran;
+        }
+      }
     }
     while ((LoadingViewAnimating() || PostEffectsPlaying(renderScene)) && SecondsSince(settling) < 2.0) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
@@ -482,6 +524,22 @@ int main(int argc, char** argv) {
                 CharacterGhost::showingCount() > 0  ? "trail still shown"
                 : CharacterGhost::endedCount() > 0 ? "trail ended"
                                                    : "no trail ended");
+  }
+  {
+    const Runtime::Lua::LuaTable walk = ScriptTable("SampleWalk");
+    if (walk.IsValid())
+      std::printf("  walk: %d legs walked to cell (%d,%d), arrived\n", walk.Get<int>("legs", 0), walk.Get<int>("x", 0),
+                  walk.Get<int>("y", 0));
+    else
+      std::printf("  walk: the main role did not walk the path\n");
+    const Runtime::Lua::LuaTable taps = ScriptTable("SampleTaps");
+    const bool walked = taps.Get<bool>("walked", false);
+    const int clicked = taps.Get<int>("clickable", 0);
+    std::printf("  taps: %d on the ground (%s), %d on a clickable (%s)\n", taps.Get<int>("ground", 0),
+                walked ? "walked there" : "did not walk there", clicked, clicked > 0 ? "Lua listener called" : "no listener ran");
+    std::printf("  ground queries: %llu ray casts, %llu from the flat-cell cache\n",
+                static_cast<unsigned long long>(MoveableObject::groundCastCount()),
+                static_cast<unsigned long long>(MoveableObject::cachedHeightCount()));
   }
   {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();

@@ -99,6 +99,7 @@
 #include "runtime/ui/graphic.h"
 #include "runtime/ui/text_generator.h"
 #include "ui/emoji/emoji_texts.h"
+#include "world/camera_follow.h"
 #include "world/scene_components.h"
 #include "world/scene_loads.h"
 
@@ -230,6 +231,7 @@ constexpr Entry kCreation[] = {
          return std::shared_ptr<const Json::Analysis::JsonObject>(GameRoot::GetQueryContentTab());
        });
        Platform::InstallCoreHooks();
+       InstallFollowCameraHook();
        WebGLDevice::memoryCapacitySink = [](WebGLDevice::MemoryCapacity capacity) {
          WebGLMemory::memoryCapacity = static_cast<WebGLMemory::MemoryCapacity>(capacity);
        };

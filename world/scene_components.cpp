@@ -42,6 +42,7 @@ void RegisterWorldComponents() {
     Runtime::AssetTypes::RegisterComponent<SceneDetails>();
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMap>();
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMapSize>();
+    RegisterWalkComponents();
     return true;
   }();
   (void)registered;

@@ -65,3 +65,6 @@ class SceneLogicUtil {
 
 // Registers the world's components with the bundle reader (once).
 void RegisterWorldComponents();
+// The follow camera, the clicking parts, the minimap camera and the small
+// scene components (walk_components.cpp).
+void RegisterWalkComponents();

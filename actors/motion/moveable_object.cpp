@@ -39,6 +39,7 @@ bool MoveableObject::Refused(const char* method, const Vector3& v) {
 }
 
 float MoveableObject::RayHeight(int mask, const Vector3& p) {
+  ++groundCastCount_;
   const int n = Runtime::Physics::RaycastNonAlloc(p + Vector3(0, kRayStart, 0), Vector3(0, -1, 0), hits_,
                                                   std::numeric_limits<float>::infinity(), mask);
   float best = kNoGround;
@@ -68,7 +69,10 @@ float MoveableObject::GroundHeight(const Vector3& p) {
   const bool cacheable = cx >= 0 && cx < static_cast<int>(hightCache_.size());
   if (cacheable && hightCache_[cx]) {
     auto it = hightCache_[cx]->find(cy);
-    if (it != hightCache_[cx]->end()) return it->second;
+    if (it != hightCache_[cx]->end()) {
+      ++cachedHeightCount_;
+      return it->second;
+    }
   }
   const float g = RayHeight(walkable, p);
   if (cacheable && g != kNoGround) {

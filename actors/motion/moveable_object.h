@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -92,6 +93,11 @@ class MoveableObject final : public Runtime::MonoBehaviour {
   // point is too far out to name a cell.
   static bool CellOf(const Vector3& p, int& cx, int& cy);
 
+  // Ground heights answered from the flat-cell cache, and downward rays
+  // cast for heights, since start-up.
+  static std::uint64_t cachedHeightCount() { return cachedHeightCount_; }
+  static std::uint64_t groundCastCount() { return groundCastCount_; }
+
   void Update() override;
 
  protected:
@@ -138,6 +144,8 @@ class MoveableObject final : public Runtime::MonoBehaviour {
   static inline int originX_ = 0, originY_ = 0, cellWidth_ = 1, cellHeight_ = 1;
   static inline std::vector<std::unique_ptr<ColumnMap>> hightCache_;
   static inline std::vector<std::unique_ptr<ColumnMap>> dicList_;
+  static inline std::uint64_t cachedHeightCount_ = 0;
+  static inline std::uint64_t groundCastCount_ = 0;
   static inline float planarShadowHeightThreshold_ = 0.01f;
   static inline float planarShadowHeightoffset_ = 0.12f;
 };

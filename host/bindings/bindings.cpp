@@ -54,7 +54,10 @@
 #include "render/pipeline/srp_manager_lua.h"
 #include "ui/text_lua.h"
 #include "ui/ui_name_table_lua.h"
+#include "world/camera_follow_lua.h"
+#include "world/click_manager_lua.h"
 #include "world/grid_find_way_lua.h"
+#include "world/minimap_camera_lua.h"
 #include "world/scene_loads_lua.h"
 
 namespace HostBindings {
@@ -64,11 +67,15 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("GameUtil", &RegisterGameUtil);
   table.Provide("MoveableObject", &RegisterMoveableObject);
   table.Provide("LockRotation", &RegisterLockRotation);
+  table.Provide("CameraFollow", &RegisterCameraFollow);
+  table.Provide("ClickManager", &RegisterClickManager);
+  table.Provide("ClickableObject", &RegisterClickableObject);
   table.Provide("MipmapControl", &Qel::Rendering::SRP::Lua::RegisterMipmapControl);
   table.Provide("FPSSampler", &RegisterFPSSampler);
   table.Provide("Scheduler", &Vantor::RegisterScheduler);
   table.Provide("UINameTable", &Vantor::RegisterUINameTable);
   table.Provide("SignalHandle", &Vantor::RegisterSignalHandle);
+  table.Provide("MinimapCamera", &RegisterMinimapCamera);
   table.Provide("NodePrefabList", &RegisterNodePrefabList);
   table.Provide("NodePrefabElement", &RegisterNodePrefabElement);
   table.Provide("LuaUInt64", &RegisterLuaUInt64);
@@ -98,6 +105,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
   table.Provide("ShadowProjector", &Qel::Rendering::SRP::Lua::RegisterShadowProjector);
   table.Provide("MaterialMgr", &SrpEngine::WebGL::RegisterMaterialMgr);
+  table.Provide("DecalTexture", &RegisterDecalTexture);
   table.Provide("ShowFPS", &RegisterShowFPS);
   table.Provide("CameraExtensions", &RegisterCameraExtensions);
   table.Provide("StreamingAssets", &Vantor::RegisterStreamingAssets);
@@ -165,6 +173,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("SrpEngine.WebGL.BaseNetClient.ConnectDelegate", &SrpEngine::Net::Lua::RegisterConnectDelegate);
   table.Provide("ViRAZ.ViRAZManagerHandler", &Platform::Lua::RegisterViRAZManagerHandler);
   table.Provide("Qel.Rendering.SRP.SRPManager", &Qel::Rendering::SRP::RegisterSRPManager);
+  table.Provide("ClickManager.ClickGroundDelegate", &RegisterClickGroundDelegate);
   table.Provide("WebGLSocketNetClient.ReceiveMessageDelegate", &SrpEngine::Net::Lua::RegisterReceiveMessageDelegate);
   table.Provide("Engine.MeshRenderer", &SrpEngine::WebGL::RegisterMeshRenderer);
   table.Provide("Engine.RenderTexture", &Qel::Rendering::SRP::RegisterRenderTexture);

@@ -81,11 +81,15 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "GameUtil",
                                        "MoveableObject",
                                        "LockRotation",
+                                       "CameraFollow",
+                                       "ClickManager",
+                                       "ClickableObject",
                                        "MipmapControl",
                                        "FPSSampler",
                                        "Scheduler",
                                        "UINameTable",
                                        "SignalHandle",
+                                       "MinimapCamera",
                                        "NodePrefabList",
                                        "NodePrefabElement",
                                        "LuaUInt64",
@@ -115,6 +119,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "RuntimeGUIMgr",
                                        "ShadowProjector",
                                        "MaterialMgr",
+                                       "DecalTexture",
                                        "ShowFPS",
                                        "CameraExtensions",
                                        "StreamingAssets",
@@ -182,6 +187,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "SrpEngine.WebGL.BaseNetClient.ConnectDelegate",
                                        "ViRAZ.ViRAZManagerHandler",
                                        "Qel.Rendering.SRP.SRPManager",
+                                       "ClickManager.ClickGroundDelegate",
                                        "WebGLSocketNetClient.ReceiveMessageDelegate",
                                        "Engine.MeshRenderer",
                                        "Engine.RenderTexture"};
@@ -194,15 +200,15 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 82);
+  EXPECT_EQ(counts.ownRegistrations, 87);
   EXPECT_EQ(counts.engineRegistrations, 17);
-  EXPECT_EQ(counts.ownFactories, 7);
+  EXPECT_EQ(counts.ownFactories, 8);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,
   // SrpEngine.Modules, SrpEngine.WebGL, its BaseNetClient module, ViRAZ, Qel,
-  // Qel.Rendering, Qel.Rendering.SRP, WebGLSocketNetClient's callback module
-  // and Game.
-  EXPECT_EQ(counts.modules, 15);
+  // Qel.Rendering, Qel.Rendering.SRP, ClickManager's and WebGLSocketNetClient's
+  // callback modules and Game.
+  EXPECT_EQ(counts.modules, 16);
   EXPECT_EQ(log.CountContaining(Runtime::LogType::Log, "Register lua type cost time: 0"), 1);
   // Static libraries are tables of functions; classes have metatables.
   EXPECT_EQ(Eval("type(MD5.GetMD5FromString)"), "function");

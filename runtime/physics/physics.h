@@ -1,10 +1,12 @@
-// Colliders and ray casts. Boxes and bounded planes sit on their scene
-// object's layer; a cast sees only enabled colliders on active objects and
-// their poses as of the last sync (a collider takes its pose when enabled).
-// Brute force over the live colliders; casts never allocate. Main thread only.
+// Colliders and ray casts. Boxes, bounded planes and meshes sit on their
+// scene object's layer; a cast sees only enabled colliders on active objects
+// and their poses as of the last sync (a collider takes its pose when
+// enabled). Brute force over the live colliders; casts never allocate (the
+// buffer RaycastAll answers in grows when colliders are added). Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -18,6 +20,8 @@ class Collider;
 
 struct RaycastHit {
   Vector3 point{0.0f};
+  // Unit length, on the side the cast came from.
+  Vector3 normal{0.0f};
   float distance = 0.0f;
   Collider* collider = nullptr;
 };
@@ -28,8 +32,10 @@ class Collider : public Behaviour {
   // Takes the object's current world pose for later casts.
   void SyncTransform();
   // Where a ray with a unit direction first meets the shape within
-  // maxDistance: its distance t and the point; false when it misses.
-  bool Intersect(const Vector3& origin, const Vector3& direction, float maxDistance, float& t, Vector3& point) const;
+  // maxDistance: its distance t, the point and the world normal; false when
+  // it misses.
+  bool Intersect(const Vector3& origin, const Vector3& direction, float maxDistance, float& t, Vector3& point,
+                 Vector3& normal) const;
 
  protected:
   Collider() = default;
@@ -41,7 +47,7 @@ class Collider : public Behaviour {
   // The point is found on the shape itself, not as origin + t x direction,
   // so a ray from far away still lands exactly on a face.
   virtual bool IntersectLocal(const Vector3& origin, const Vector3& direction, float maxT, float& t,
-                              Vector3& point) const = 0;
+                              Vector3& point, Vector3& normal) const = 0;
 
  private:
   Matrix4x4 worldToLocal_{1.0f};
@@ -63,7 +69,8 @@ class BoxCollider final : public Collider {
 
  protected:
   bool IntersectLocal(const Vector3& origin, const Vector3& direction, float maxT, float& t,
-                      Vector3& point) const override;
+                      Vector3& point, Vector3& normal) const override;
+  friend class Physics;  // the sphere cast measures the box itself
 };
 
 // A bounded plane through the object's origin with the object's up as its
@@ -76,11 +83,14 @@ class PlaneCollider final : public Collider {
 
  protected:
   bool IntersectLocal(const Vector3& origin, const Vector3& direction, float maxT, float& t,
-                      Vector3& point) const override;
+                      Vector3& point, Vector3& normal) const override;
 };
 
 class Physics {
  public:
+  // Every layer but the engine's "Ignore Raycast" (2).
+  static constexpr int kDefaultRaycastLayers = ~(1 << 2);
+
   // Every live collider takes its object's current pose.
   static void SyncTransforms();
   // Casts into the caller's buffer against the layers in layerMask and
@@ -89,6 +99,22 @@ class Physics {
   // zero length or a non-finite input hits nothing.
   static int RaycastNonAlloc(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> hits,
                              float maxDistance, int layerMask);
+  // The nearest hit within maxDistance; false (hit untouched) when none.
+  static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                      float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers);
+  // Every hit, nearest first, in a buffer owned by the physics scene: valid
+  // until the next RaycastAll or until colliders are added.
+  static std::span<const RaycastHit> RaycastAll(const Vector3& origin, const Vector3& direction,
+                                                float maxDistance = kInfinity,
+                                                int layerMask = kDefaultRaycastLayers);
+  // A sphere of `radius` swept from origin along direction: the nearest box
+  // it touches within maxDistance (point on the box, normal from it towards
+  // the sphere's centre). Boxes only: planes and meshes are not swept, and a
+  // box the sphere already overlaps at the origin is not reported. Exact for
+  // boxes scaled alike on every axis.
+  static bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit& hit,
+                         float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers);
+  static constexpr float kInfinity = std::numeric_limits<float>::infinity();
   // Casts since start-up or the last reset; benchmarks and tests count them.
   static std::uint64_t rayCastCount();
   static void ResetRayCastCount();
@@ -101,7 +127,8 @@ class Physics {
   static void Remove(Collider* c);
 };
 
-// Lets scene and template files name "BoxCollider" and "PlaneCollider".
+// Lets scene and template files name "BoxCollider" and "PlaneCollider"
+// (the mesh collider registers with the renderers).
 void RegisterPhysicsComponents();
 
 }  // namespace Runtime

@@ -37,8 +37,7 @@ struct TargetId {
   friend bool operator==(const TargetId& a, const TargetId& b) { return a.kind == b.kind && a.value == b.value; }
 };
 
-enum class MeshTopology : int { Triangles = 0, Quads = 2, Lines = 3, LineStrip = 4, Points = 5 };
-
+// MeshTopology comes with the mesh (mesh.h).
 enum class RenderBufferLoadAction : int { Load = 0, DontCare = 2 };
 enum class RenderBufferStoreAction : int { Store = 0, DontCare = 3 };
 

@@ -5,6 +5,7 @@
 
 #include "runtime/render/material.h"
 #include "runtime/render/render_pipeline.h"
+#include "runtime/render/texture.h"
 
 namespace Runtime {
 
@@ -95,7 +96,23 @@ const std::vector<std::string>& RenderSettings::skyboxWrites() {
   return s.ordered;
 }
 
+namespace {
+Ref<Texture>& CustomReflectionRef() {
+  static Ref<Texture> cubemap;
+  return cubemap;
+}
+}  // namespace
+
+Texture* RenderSettings::customReflection() { return CustomReflectionRef().Get(); }
+void RenderSettings::SetCustomReflection(Texture* cubemap) { CustomReflectionRef() = cubemap; }
+
 void RenderSettings::Reset() {
+  CustomReflectionRef() = nullptr;
+  ambientMode = AmbientMode::Skybox;
+  ambientIntensity = 1.0f;
+  ambientLight = ambientSkyColor = {0.212f, 0.227f, 0.259f, 1.0f};
+  ambientEquatorColor = {0.114f, 0.125f, 0.133f, 1.0f};
+  ambientGroundColor = {0.047f, 0.043f, 0.035f, 1.0f};
   SceneSettings& s = Settings();
   s.sun.Reset();
   s.skybox.Reset();

@@ -84,8 +84,23 @@ struct SphericalHarmonicsL2 {
 enum class FogMode : int { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
 
 // The active scene's lighting and sky settings.
+class Texture;
+
+// Where a scene's ambient light comes from (engine numbers).
+enum class AmbientMode : int { Skybox = 0, Trilight = 1, Flat = 3, Custom = 4 };
+
 class RenderSettings {
  public:
+  static inline AmbientMode ambientMode = AmbientMode::Skybox;
+  static inline float ambientIntensity = 1.0f;
+  static inline Color ambientLight{0.212f, 0.227f, 0.259f, 1.0f};
+  static inline Color ambientSkyColor{0.212f, 0.227f, 0.259f, 1.0f};
+  static inline Color ambientEquatorColor{0.114f, 0.125f, 0.133f, 1.0f};
+  static inline Color ambientGroundColor{0.047f, 0.043f, 0.035f, 1.0f};
+  // The reflection cube map used instead of the sky's; null for none.
+  static Texture* customReflection();
+  static void SetCustomReflection(Texture* cubemap);
+
   static Light* sun();
   static void SetSun(Light* light);
   static inline SphericalHarmonicsL2 ambientProbe{};

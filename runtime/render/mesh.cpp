@@ -14,8 +14,8 @@ bool Mesh::CheckStream(const char* what, const std::vector<T>& stream) const {
   return false;
 }
 
-bool Mesh::CheckTriangles(const std::vector<int>& triangles) const {
-  if (triangles.size() % 3 != 0) {
+bool Mesh::CheckTriangles(const std::vector<int>& triangles, std::size_t perPrimitive) const {
+  if (triangles.size() % perPrimitive != 0) {
     Debug::LogError(Format("Mesh.SetTriangles: {0} indices is not a whole number of triangles in mesh '{1}'",
                            triangles.size(), name()));
     return false;
@@ -47,6 +47,7 @@ bool Mesh::CopyGeometryFrom(const Mesh& source) {
   for (int i = 0; i < 4; ++i) uvs_[i] = source.uvs_[i];
   subMeshes_.resize(source.subMeshes_.size());
   for (std::size_t i = 0; i < subMeshes_.size(); ++i) subMeshes_[i] = source.subMeshes_[i];
+  topologies_ = source.topologies_;
   boneWeights_.clear();
   bindposes_.clear();
   bounds_ = source.bounds_;
@@ -131,6 +132,7 @@ void Mesh::SetSubMeshCount(int count) {
     return;
   }
   subMeshes_.resize(static_cast<std::size_t>(count));
+  if (topologies_.size() > subMeshes_.size()) topologies_.resize(subMeshes_.size());
 }
 
 std::vector<int> Mesh::triangles() const {
@@ -144,6 +146,7 @@ bool Mesh::SetTriangles(std::vector<int> triangles) {
   if (!CheckReadable("SetTriangles")) return false;
   if (!CheckTriangles(triangles)) return false;
   subMeshes_.assign(1, std::move(triangles));
+  topologies_.clear();
   RecalculateBounds();
   return true;
 }
@@ -157,8 +160,34 @@ bool Mesh::SetTriangles(std::vector<int> triangles, int subMesh, bool calculateB
   }
   if (!CheckTriangles(triangles)) return false;
   subMeshes_[static_cast<std::size_t>(subMesh)] = std::move(triangles);
+  if (static_cast<std::size_t>(subMesh) < topologies_.size())
+    topologies_[static_cast<std::size_t>(subMesh)] = MeshTopology::Triangles;
   if (calculateBounds) RecalculateBounds();
   return true;
+}
+
+bool Mesh::SetIndices(std::vector<int> indices, MeshTopology topology, int subMesh, bool calculateBounds) {
+  if (!CheckReadable("SetIndices")) return false;
+  if (subMesh < 0 || subMesh >= subMeshCount()) {
+    Debug::LogError(Format("Mesh.SetIndices: sub-mesh {0} is out of range (count {1})", subMesh, subMeshCount()));
+    return false;
+  }
+  const std::size_t perPrimitive = topology == MeshTopology::Triangles ? 3
+                                   : topology == MeshTopology::Quads   ? 4
+                                   : topology == MeshTopology::Lines   ? 2
+                                                                       : 1;
+  if (!CheckTriangles(indices, perPrimitive)) return false;
+  const auto at = static_cast<std::size_t>(subMesh);
+  subMeshes_[at] = std::move(indices);
+  if (topologies_.size() <= at) topologies_.resize(at + 1, MeshTopology::Triangles);
+  topologies_[at] = topology;
+  if (calculateBounds) RecalculateBounds();
+  return true;
+}
+
+MeshTopology Mesh::GetTopology(int subMesh) const {
+  if (subMesh < 0 || static_cast<std::size_t>(subMesh) >= topologies_.size()) return MeshTopology::Triangles;
+  return topologies_[static_cast<std::size_t>(subMesh)];
 }
 
 std::vector<int> Mesh::GetTriangles(int subMesh) const {
@@ -199,6 +228,7 @@ void Mesh::Clear() {
   for (auto& uv : uvs_) uv.clear();
   bindposes_.clear();
   subMeshes_.assign(1, {});
+  topologies_.clear();
   bounds_ = {};
 }
 

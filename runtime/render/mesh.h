@@ -21,6 +21,9 @@ struct BoneWeight {
   bool operator==(const BoneWeight&) const = default;
 };
 
+// How a sub-mesh's or a draw's indices are read (engine numbers).
+enum class MeshTopology : int { Triangles = 0, Quads = 2, Lines = 3, LineStrip = 4, Points = 5 };
+
 class Mesh : public Object {
   RUNTIME_OBJECT(Mesh, Object)
  public:
@@ -72,6 +75,12 @@ class Mesh : public Object {
   bool SetTriangles(std::vector<int> triangles, int subMesh, bool calculateBounds = true);
   // The sub-mesh's triangles; empty (and an error line) for one out of range.
   std::vector<int> GetTriangles(int subMesh) const;
+  // Sets one existing sub-mesh's indices read as the topology: refused (false,
+  // one error line) for a sub-mesh out of range, a count not a whole number
+  // of the topology's primitives or an index outside the vertices.
+  bool SetIndices(std::vector<int> indices, MeshTopology topology, int subMesh, bool calculateBounds = true);
+  // Triangles unless SetIndices said otherwise.
+  MeshTopology GetTopology(int subMesh) const;
   std::uint32_t GetIndexCount(int subMesh) const;
 
   const Bounds& bounds() const { return bounds_; }
@@ -100,9 +109,11 @@ class Mesh : public Object {
   int uploadCount() const { return uploads_; }
 
  private:
+  // Collision reads the geometry even after the upload dropped the CPU copy's access.
+  friend class MeshCollider;
   template <class T>
   bool CheckStream(const char* what, const std::vector<T>& stream) const;
-  bool CheckTriangles(const std::vector<int>& triangles) const;
+  bool CheckTriangles(const std::vector<int>& triangles, std::size_t perPrimitive = 3) const;
   // False, with an error line naming `what`, once no longer readable.
   bool CheckReadable(const char* what) const;
 
@@ -114,6 +125,8 @@ class Mesh : public Object {
   std::vector<BoneWeight> boneWeights_;
   std::vector<Matrix4x4> bindposes_;
   std::vector<std::vector<int>> subMeshes_;
+  // Per sub-mesh where set; missing entries are triangles.
+  std::vector<MeshTopology> topologies_;
   Bounds bounds_;
   bool readable_ = true;
   int uploads_ = 0;

@@ -15,6 +15,7 @@
 #include "runtime/field_visitor.h"
 #include "runtime/render/mesh.h"
 #include "runtime/render/material.h"
+#include "runtime/physics/physics.h"
 #include "runtime/scene/transform.h"
 
 namespace Runtime {
@@ -210,14 +211,20 @@ class MeshFilter final : public Component {
   Ref<Mesh> mesh_;
 };
 
-class MeshCollider final : public Component {
-  RUNTIME_OBJECT(MeshCollider, Component)
+// Ray casts meet the shared mesh's triangles from either side; the mesh
+// is read at cast time, so a changed mesh is seen at once.
+class MeshCollider final : public Collider {
+  RUNTIME_OBJECT(MeshCollider, Collider)
  public:
   MeshCollider() = default;
-  MeshCollider(const MeshCollider& other) : Component(other), mesh_(other.mesh_) {}
+  MeshCollider(const MeshCollider& other) : Collider(other), mesh_(other.mesh_) {}
   Mesh* sharedMesh() const { return mesh_.Get(); }
   void SetSharedMesh(Mesh* mesh) { mesh_ = mesh; }
   void VisitFields(FieldVisitor& v) override { Visit(v, "sharedMesh", mesh_); }
+
+ protected:
+  bool IntersectLocal(const Vector3& origin, const Vector3& direction, float maxT, float& t, Vector3& point,
+                      Vector3& normal) const override;
 
  private:
   Ref<Mesh> mesh_;

@@ -85,7 +85,18 @@ local postComponent = {
   StartDistortion = function(self, ...) record("StartDistortion", ...) end,
   StartWave = function(self, ...) record("StartWave", ...) end,
 }
-Engine.Camera = { main = { GetOrAddComponent = function(self, kind) return postComponent end } }
+-- The follow camera and the tap handling sit on the main camera too.
+CameraFollow, ClickableObject = "CameraFollow", "ClickableObject"
+local followComponent = { SyncImmediate = function() record("CameraFollow.SyncImmediate") end }
+ClickManager = {
+  ClickGroundDelegate = function(f) return f end,
+  Instance = { ListenClickGround = function(self, f) record("ClickManager.ListenClickGround") return f end },
+}
+Engine.Camera = { main = { GetOrAddComponent = function(self, kind)
+  if kind == CameraFollow then return followComponent end
+  if kind == ClickManager then return {} end
+  return postComponent
+end } }
 GameObjects = {
   Create = function(a, b, c)
     if type(a) == "string" then record("GameObjects.Create", a, b) return 1 end
@@ -106,9 +117,11 @@ local function FakeActor()
     record("MoveableObject.MoveTo", x, y, z, speed)
     if self.moved then self.moved(1) end
   end
+  function component:SetPosition(x, y, z) end
+  function component:SetClickListener(f) end
   return { GetOrAddComponent = function() return component end,
            SetLayerRecursively = function() end,
-           transform = { GetPosition = function() return 2, 0, 0 end } }
+           transform = { GetPosition = function() return 2, 0, 0 end, SetPosition = function() end } }
 end
 ActorObjectPool = { Instance = {
   LoadPartsActorObject = function(self, serial, bundle, asset, ...)
@@ -140,6 +153,11 @@ SceneLoads = {
     complete(true)
   end,
   UnloadScene = function(scene) record("SceneLoads.UnloadScene", scene) end,
+}
+-- The movers are handed the grid.
+MoveableObject = {
+  SetGridFindWay = function(grid) record("MoveableObject.SetGridFindWay") end,
+  SetLogicMap = function(...) record("MoveableObject.SetLogicMap", ...) end,
 }
 GridFindWay = {
   New = function(w, h, v)

@@ -58,28 +58,105 @@ function Actors.Start()
   LoadNpc(NPC_SYNC, LoadPriority.Sync, "npc sync")
 end
 
--- The main role walks two units along x on the scene's walkable ground and
--- leaves a ghost trail as it sets off; the move callback reports where it
--- stood when told it had arrived.
+-- The centre of a logic cell, at the height the movers fix to the ground.
+local function LogicToWorld(x, y)
+  local tile = SceneSample.TILE
+  return x * tile + tile / 2, 100, y * tile + tile / 2
+end
+
+local WALK_SPEED = 40
+
+-- What the client's summary reads back, and what it taps.
+SampleWalk = nil
+SampleTaps = {ground = 0, walked = false, clickable = 0}
+
+local function Done()
+  stage = "done"
+  SampleActorsDone = true
+end
+
+-- The follow camera on the main camera, behind the main role, and the
+-- scene camera's tap handling: ground taps walk the role there.
+local function SetUpCamera(main, mover)
+  local camera = Engine.Camera.main
+  if camera == nil then
+    return
+  end
+  local follow = camera:GetOrAddComponent(CameraFollow)
+  follow.Target = main.transform
+  follow.isFreeCtrlCamera = true
+  follow:SyncImmediate()
+  camera:GetOrAddComponent(ClickManager)
+  ClickManager.Instance:ListenClickGround(ClickManager.ClickGroundDelegate(function(hit)
+    SampleTaps.ground = SampleTaps.ground + 1
+    mover:SetMoveCallback(function()
+      mover:SetMoveCallback(nil)
+      SampleTaps.walked = true
+      Log.Info("walked to the tapped ground")
+    end)
+    mover:MoveTo(hit.point.x, hit.point.y, hit.point.z, WALK_SPEED)
+  end))
+end
+
+-- The npc stands beside the end of the path and answers taps.
+local function SetUpClickable(grid)
+  local npc = live[NPC_NORMAL]
+  if npc == nil then
+    return
+  end
+  local ex, ey = grid:GetPathPoint(grid:GetPathLenth() - 1)
+  local x, _, z = LogicToWorld(ex - 2, ey)
+  npc.transform:SetPosition(x, 0, z)
+  SampleTaps.npc = {x = x, y = 1, z = z}
+  -- Open ground short of the path's end, for the client's ground tap.
+  local gx, _, gz = LogicToWorld(ex - 4, ey - 3)
+  SampleTaps.ground_point = {x = gx, y = 0, z = gz}
+  npc:GetOrAddComponent(ClickableObject):SetClickListener(function()
+    SampleTaps.clickable = SampleTaps.clickable + 1
+    Log.Info("the npc was tapped")
+  end)
+end
+
+-- The main role walks the path found on the scene's logic grid, leg by
+-- leg: each turning point becomes a world point, and each leg starts when
+-- the last one's move callback says it arrived. It leaves a ghost trail as
+-- it sets off.
 function Actors.Walk()
   local main = live[MAIN]
-  if main == nil then
-    stage = "done"
-    SampleActorsDone = true
+  local grid = SceneSample.gridFindWay
+  if main == nil or grid == nil then
+    Done()
     return
   end
   stage = "walking"
   local mover = main:GetOrAddComponent(MoveableObject)
-  mover:SetMoveCallback(function(result)
-    local x, y, z = main.transform:GetPosition()
-    SampleMotion = string.format("main role arrived at (%.2f, %.2f, %.2f), move callback %d", x, y, z, result)
-    Log.Info("actor motion: %s", SampleMotion)
-    mover:SetMoveCallback(nil)
-    stage = "done"
-    SampleActorsDone = true
+  local n = grid:GetPathLenth()
+  mover:SetPosition(LogicToWorld(grid:GetPathPoint(0)))
+  SetUpCamera(main, mover)
+  SetUpClickable(grid)
+  local leg, legs = 1, 0
+  local function Next()
+    if leg >= n then
+      mover:SetMoveCallback(nil)
+      local ex, ey = grid:GetPathPoint(n - 1)
+      local x, y, z = main.transform:GetPosition()
+      SampleWalk = {legs = legs, x = ex, y = ey}
+      SampleMotion = string.format("main role arrived at (%.2f, %.2f, %.2f), move callback 1", x, y, z)
+      Log.Info("walk: %d legs to (%d,%d)", legs, ex, ey)
+      Done()
+      return
+    end
+    local x, y = grid:GetPathPoint(leg)
+    leg = leg + 1
+    local wx, wy, wz = LogicToWorld(x, y)
+    mover:MoveTo(wx, wy, wz, WALK_SPEED)
+  end
+  mover:SetMoveCallback(function()
+    legs = legs + 1
+    Next()
   end)
-  mover:MoveTo(2, 0, 0, 4)
   CharacterGhost.Bind(main):ShowGhost(0, 2, 2, 0.3)
+  Next()
 end
 
 function Actors.Update()
@@ -96,7 +173,7 @@ function Actors.Update()
     live[NPC_SYNC] = nil
     LoadNpc(NPC_AGAIN, LoadPriority.Sync, "npc again")
     stage = "again"
-  elseif stage == "again" and pending == 0 then
+  elseif stage == "again" and pending == 0 and (SceneSample.gridFindWay ~= nil or SceneSample.failed) then
     stage = "done"
     Log.Info("actors: %d waiting, %d actor objects, %d instances, %d templates", Pool():GetWaitingLoadCount(),
       Pool():GetActorObjectCount(), Pool():GetGoItemCount(), Pool():GetPrefabItemCount())

@@ -7,7 +7,7 @@
 
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/transform.h"
-#include "runtime/tests/test_engine.h"
+#include "runtime/physics/tests/physics_fixture.h"
 
 namespace RuntimeTest {
 namespace {
@@ -22,17 +22,8 @@ using Runtime::Vector3;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 const Vector3 kDown(0, -1, 0);
 
-class PhysicsTest : public EngineTest {
+class PhysicsTest : public PhysicsFixture {
  protected:
-  BoxCollider* Box(Vector3 position, Vector3 size, int layer = 0) {
-    GameObject* go = GameObject::Create("box");
-    go->SetLayer(layer);
-    go->transform()->SetPosition(position);
-    auto* box = go->AddComponent<BoxCollider>();
-    box->size = size;
-    box->SyncTransform();
-    return box;
-  }
   std::array<RaycastHit, 8> hits{};
 };
 
@@ -82,7 +73,9 @@ TEST_F(PhysicsTest, RotatedAndScaledBox) {
   GameObject* go = GameObject::Create("tilted");
   go->transform()->SetLocalScale({2, 2, 2});
   go->transform()->SetRotation(Runtime::AngleAxis(90.0f, {0, 0, 1}));
-  go->AddComponent<BoxCollider>()->size = {1, 3, 1};  // lies along x once turned
+  auto* box = go->AddComponent<BoxCollider>();
+  box->size = {1, 3, 1};  // lies along x once turned
+  box->SyncTransform();  // the shape counts as of the sync, as the pose does
   ASSERT_EQ(Physics::RaycastNonAlloc({2.5f, 10, 0}, kDown, hits, kInf, ~0), 1);
   EXPECT_NEAR(hits[0].point.y, 1.0f, 1e-4f);
   EXPECT_NEAR(hits[0].distance, 9.0f, 1e-4f);
