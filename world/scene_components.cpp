@@ -1,5 +1,8 @@
 #include "world/scene_components.h"
 
+#include "world/camera_shake.h"
+#include "world/camera_snapshot.h"
+
 #include "runtime/assets/asset_types.h"
 #include "runtime/log.h"
 #include "runtime/scene/scene.h"
@@ -42,6 +45,8 @@ void RegisterWorldComponents() {
     Runtime::AssetTypes::RegisterComponent<SceneDetails>();
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMap>();
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMapSize>();
+    Runtime::AssetTypes::RegisterComponent<CameraShake>();
+    Runtime::AssetTypes::RegisterComponent<CameraSnapshot>();
     return true;
   }();
   (void)registered;

@@ -53,6 +53,8 @@
 #include "render/pipeline/srp_manager_lua.h"
 #include "ui/text_lua.h"
 #include "ui/ui_name_table_lua.h"
+#include "world/camera_shake_lua.h"
+#include "world/camera_snapshot_lua.h"
 #include "world/grid_find_way_lua.h"
 #include "world/scene_loads_lua.h"
 
@@ -63,6 +65,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("GameUtil", &RegisterGameUtil);
   table.Provide("MoveableObject", &RegisterMoveableObject);
   table.Provide("LockRotation", &RegisterLockRotation);
+  table.Provide("CameraShake", &RegisterCameraShake);
   table.Provide("MipmapControl", &Qel::Rendering::SRP::Lua::RegisterMipmapControl);
   table.Provide("FPSSampler", &RegisterFPSSampler);
   table.Provide("Scheduler", &Vantor::RegisterScheduler);
@@ -95,6 +98,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("EncryptMgr", &RegisterEncryptMgr);
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
   table.Provide("ShadowProjector", &Qel::Rendering::SRP::Lua::RegisterShadowProjector);
+  table.Provide("CameraSnapshot", &RegisterCameraSnapshot);
   table.Provide("MaterialMgr", &SrpEngine::WebGL::RegisterMaterialMgr);
   table.Provide("ShowFPS", &RegisterShowFPS);
   table.Provide("CameraExtensions", &RegisterCameraExtensions);

@@ -81,6 +81,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "GameUtil",
                                        "MoveableObject",
                                        "LockRotation",
+                                       "CameraShake",
                                        "MipmapControl",
                                        "FPSSampler",
                                        "Scheduler",
@@ -113,6 +114,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
                                        "ShadowProjector",
+                                       "CameraSnapshot",
                                        "MaterialMgr",
                                        "ShowFPS",
                                        "CameraExtensions",
@@ -193,7 +195,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 81);
+  EXPECT_EQ(counts.ownRegistrations, 83);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);
