@@ -2,6 +2,7 @@
 
 #include "world/camera_shake.h"
 #include "world/camera_snapshot.h"
+#include "world/cut_scene_controller.h"
 
 #include "runtime/assets/asset_types.h"
 #include "runtime/log.h"
@@ -47,6 +48,7 @@ void RegisterWorldComponents() {
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMapSize>();
     Runtime::AssetTypes::RegisterComponent<CameraShake>();
     Runtime::AssetTypes::RegisterComponent<CameraSnapshot>();
+    RegisterCutSceneController();
     return true;
   }();
   (void)registered;

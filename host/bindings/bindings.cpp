@@ -55,6 +55,7 @@
 #include "ui/ui_name_table_lua.h"
 #include "world/camera_shake_lua.h"
 #include "world/camera_snapshot_lua.h"
+#include "world/cut_scene_controller_lua.h"
 #include "world/grid_find_way_lua.h"
 #include "world/scene_loads_lua.h"
 
@@ -66,6 +67,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("MoveableObject", &RegisterMoveableObject);
   table.Provide("LockRotation", &RegisterLockRotation);
   table.Provide("CameraShake", &RegisterCameraShake);
+  table.Provide("CGController", &RegisterCGController);
   table.Provide("MipmapControl", &Qel::Rendering::SRP::Lua::RegisterMipmapControl);
   table.Provide("FPSSampler", &RegisterFPSSampler);
   table.Provide("Scheduler", &Vantor::RegisterScheduler);

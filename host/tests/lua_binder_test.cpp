@@ -82,6 +82,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "MoveableObject",
                                        "LockRotation",
                                        "CameraShake",
+                                       "CGController",
                                        "MipmapControl",
                                        "FPSSampler",
                                        "Scheduler",
@@ -195,7 +196,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 83);
+  EXPECT_EQ(counts.ownRegistrations, 84);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);
