@@ -52,6 +52,16 @@ void PlayableDirector::ApplySceneBindings() {
   sceneBindings_.clear();
 }
 
+bool PlayableDirector::GraphAlive() {
+  // The graph points into the timeline: once the asset is gone (unloaded,
+  // or destroyed first at shutdown) it is dropped without callbacks.
+  if (graph_ && !asset_.Get()) {
+    graph_.reset();
+    state_ = PlayState::Paused;
+  }
+  return graph_ != nullptr;
+}
+
 void PlayableDirector::SetTime(double seconds) { time_ = std::max(0.0, seconds); }
 
 void PlayableDirector::Play() {
@@ -65,7 +75,7 @@ void PlayableDirector::Play() {
 void PlayableDirector::Pause() {
   if (state_ != PlayState::Playing) return;
   state_ = PlayState::Paused;
-  if (!graph_) return;
+  if (!GraphAlive()) return;
   for (Instance& i : graph_->clips) {
     if (!i.active) continue;
     i.active = false;
@@ -115,7 +125,7 @@ void PlayableDirector::BuildGraph() {
 }
 
 void PlayableDirector::DestroyGraph() {
-  if (!graph_) return;
+  if (!GraphAlive()) return;
   // A callback may stop the director again: take the graph first.
   std::unique_ptr<Graph> graph = std::move(graph_);
   for (Instance& i : graph->clips) {
@@ -125,7 +135,7 @@ void PlayableDirector::DestroyGraph() {
 }
 
 void PlayableDirector::Step(float deltaTime) {
-  if (state_ != PlayState::Playing || !graph_) return;
+  if (state_ != PlayState::Playing || !GraphAlive()) return;
   if (pendingFirstEvaluation_) {
     pendingFirstEvaluation_ = false;
     EvaluateAt(time_, time_, 0.0f, false);
@@ -159,7 +169,7 @@ void PlayableDirector::Step(float deltaTime) {
 }
 
 void PlayableDirector::EvaluateAt(double from, double to, float deltaTime, bool passMarkers) {
-  if (!graph_) return;
+  if (!GraphAlive()) return;
   time_ = to;
   const double end = duration();
   Graph& graph = *graph_;

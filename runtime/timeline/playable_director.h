@@ -112,6 +112,7 @@ class PlayableDirector final : public MonoBehaviour, public IExposedPropertyTabl
 
   void BuildGraph();
   void DestroyGraph();
+  bool GraphAlive();
   void EvaluateAt(double from, double to, float deltaTime, bool passMarkers);
   void Notify(double from, double to);
   void NotifyTrack(const TrackAsset& track, double from, double to);

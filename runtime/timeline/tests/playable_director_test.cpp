@@ -252,6 +252,21 @@ TEST_F(DirectorTest, PauseStopsTheActiveClipsAndPlayResumesThem) {
   EXPECT_EQ(lines.back(), "a frame 500");
 }
 
+TEST_F(DirectorTest, ATimelineDestroyedWhilePlayingDropsTheGraphWithoutCallbacks) {
+  timeline->CreateTrack("Custom", "X").CreateClip("a", 0.0, 1.0).SetAsset(Asset("a"));
+  director->SetPlayableAsset(timeline);
+  director->Play();
+  Frames(2);
+  lines.clear();
+  Object::DestroyImmediate(timeline);
+  Frames(2);
+  director->Pause();
+  director->Stop();
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(director->graphValid());
+  EXPECT_EQ(director->state(), PlayState::Paused);
+}
+
 // The bundle kind: tracks, clips with inline or shared assets, children,
 // markers, bindings by track name.
 TEST(TimelineBundle, ReadsTracksClipsMarkersAndTheDirectorsBindings) {
