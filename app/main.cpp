@@ -59,6 +59,9 @@
 #include "runtime/paths.h"
 #include "runtime/render/render_pipeline.h"
 #include "runtime/ui/text.h"
+#include "render/features/snapshot.h"
+#include "world/camera_shake.h"
+#include "world/camera_snapshot.h"
 #include "world/scene_loads.h"
 #include "ui/emoji/emoji_text_util.h"
 #include "ui/emoji/emoji_texts.h"
@@ -262,16 +265,53 @@ bool PostEffectsPlaying(const Qel::Rendering::SRP::Samples::SampleScene& scene) 
 
 }  // namespace
 
-// The sample's actor module sets this global once its last actor is in.
-bool SampleActorsDone() {
+// Whether a global of the scripts is true (the sample's "done" flags).
+bool ScriptFlag(const char* name) {
   GameRoot* host = GameRoot::Instance();
   Runtime::Lua::LuaState* state = host ? host->LuaState() : nullptr;
   if (!state) return false;
   lua_State* L = state->L();
-  lua_getglobal(L, "SampleActorsDone");
+  lua_getglobal(L, name);
   const bool done = lua_toboolean(L, -1) != 0;
   lua_pop(L, 1);
   return done;
+}
+
+// The sample's actor module sets this global once its last actor is in.
+bool SampleActorsDone() { return ScriptFlag("SampleActorsDone"); }
+
+// Whether the sample's camera shake and snapshot have run (see game_camera.lua).
+bool SampleCameraDone() { return ScriptFlag("SampleCameraDone"); }
+
+// The main camera's shake and snapshot components, which the scripts drive.
+// SnapshotCom waits switched off until a snapshot hands it a texture.
+Runtime::Camera* AddCameraEffects(const Qel::Rendering::SRP::Samples::SampleScene& scene) {
+  for (Runtime::GameObject* go : scene.objects) {
+    if (!go->CompareTag("MainCamera")) continue;
+    go->AddComponent<SnapshotCom>()->SetEnabled(false);
+    go->AddComponent<CameraSnapshot>();
+    go->AddComponent<CameraShake>();
+    return go->GetComponent<Runtime::Camera>();
+  }
+  return nullptr;
+}
+
+void PrintCameraLine(Runtime::Camera* main) {
+  CameraShake* shake = main ? main->gameObject()->GetComponent<CameraShake>() : nullptr;
+  CameraSnapshot* snapshot = main ? main->gameObject()->GetComponent<CameraSnapshot>() : nullptr;
+  if (!shake || !snapshot) {
+    std::printf("  camera: no main camera\n");
+    return;
+  }
+  // The view is reset when no custom matrix is left over: the default one
+  // equals the transform's.
+  const Runtime::Matrix4x4 view = main->worldToCameraMatrix();
+  main->ResetWorldToCameraMatrix();
+  const bool reset = view == main->worldToCameraMatrix();
+  if (!reset) main->SetWorldToCameraMatrix(view);
+  std::printf("  camera: %d shakes done, view matrix %s; snapshot shown for %d frames, %s, main camera %s\n",
+              shake->shakesDone(), reset ? "reset" : "still shaken", snapshot->framesShown(),
+              snapshot->isSnapShoting ? "still shown" : "dropped", main->enabled() ? "enabled" : "disabled");
 }
 
 constexpr int kSampleWalkableLayer = 8;
@@ -408,6 +448,7 @@ int main(int argc, char** argv) {
   Qel::Rendering::SRP::Samples::AddBackgroundDome(renderScene);
   Qel::Rendering::SRP::Samples::AddSparkEffect(renderScene);
   Qel::Rendering::SRP::Samples::AddGeometryOutline(renderScene);
+  Runtime::Camera* mainCamera = AddCameraEffects(renderScene);
   for (Runtime::GameObject* go : renderScene.objects) Runtime::DontDestroyOnLoad(go);
   // The host sets its own log filter on creation; "off" silences it.
   if (args.logLevel == "off") Runtime::Debug::SetFilter(Runtime::LogFilter::Off);
@@ -433,8 +474,10 @@ int main(int argc, char** argv) {
     // last report; let it settle before it is shown.
     // So does a post effect the scripts started on the main camera.
     const auto settling = Clock::now();
-    // The main role's walk and its ghost trail end before the summary.
-    while ((!SampleActorsDone() || CharacterGhost::showingCount() > 0) && SecondsSince(settling) < 10.0) {
+    // The main role's walk and its ghost trail, the camera's shake and
+    // snapshot end before the summary.
+    while ((!SampleActorsDone() || CharacterGhost::showingCount() > 0 || !SampleCameraDone()) &&
+           SecondsSince(settling) < 10.0) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
       ++ran;
@@ -541,6 +584,7 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(MoveableObject::groundCastCount()),
                 static_cast<unsigned long long>(MoveableObject::cachedHeightCount()));
   }
+  PrintCameraLine(mainCamera);
   {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();
     std::printf("  object attachments: %lld instances delivered, %d loading, %d waiting\n", attaches.loadedCount(),

@@ -24,6 +24,8 @@
 #include "runtime/lua/lua_state.h"
 #include "runtime/render/material.h"
 #include "runtime/ui/canvas.h"
+#include "runtime/ui/raw_image.h"
+#include "runtime/ui/rect_transform.h"
 #include "runtime/ui/text.h"
 
 using namespace SrpEngine::WebGL;
@@ -97,6 +99,15 @@ void GameRoot::BuildStartupScene() {
   root->SetActive(false);
   Runtime::GameObject* uiLayer = Runtime::GameObject::Create("UILayer");
   uiLayer->transform()->SetParent(root->transform(), false);
+  // The camera snapshot shows its frozen frame here, under the rest of the
+  // UI; off until a snapshot is taken.
+  Runtime::GameObject* snapshotBackground = Runtime::GameObject::Create("SnapShotBackground");
+  snapshotBackground->transform()->SetParent(uiLayer->transform(), false);
+  auto* snapshotRect = snapshotBackground->AddComponent<Runtime::RectTransform>();
+  snapshotRect->SetAnchorMin({0, 0});
+  snapshotRect->SetAnchorMax({1, 1});
+  snapshotRect->SetSizeDelta({0, 0});
+  snapshotBackground->AddComponent<Runtime::UI::RawImage>()->SetEnabled(false);
   Runtime::GameObject* uiCamera = Runtime::GameObject::Create("UICamera");
   uiCamera->transform()->SetParent(root->transform(), false);
   uiCamera->AddComponent<Runtime::Camera>();

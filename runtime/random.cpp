@@ -51,6 +51,13 @@ float RandomGenerator::Range(float minInclusive, float maxInclusive) {
   return r < lo ? lo : (r > hi ? hi : r);
 }
 
+Vector3 RandomGenerator::InsideUnitSphere() {
+  for (;;) {
+    const Vector3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    if (glm::dot(p, p) <= 1.0f) return p;
+  }
+}
+
 bool RandomGenerator::SetState(const State& state) {
   if (state == State{0, 0, 0, 0}) return false;
   state_ = state;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "runtime/math.h"
+
 namespace Runtime {
 
 class RandomGenerator {
@@ -25,6 +27,9 @@ class RandomGenerator {
   float Range(float minInclusive, float maxInclusive);
   // In [0, 1], both ends included.
   float value() { return UnitFromBits(NextUInt()); }
+  // A point inside the unit sphere (surface included), evenly spread:
+  // points of the cube around it are drawn until one falls inside.
+  Vector3 InsideUnitSphere();
 
   // The whole state, to save and restore a sequence. An all-zero state
   // would stick at zero, so SetState refuses it (returns false).
@@ -56,6 +61,7 @@ class Random {
     return Shared().Range(minInclusive, maxInclusive);
   }
   static float value() { return Shared().value(); }
+  static Vector3 insideUnitSphere() { return Shared().InsideUnitSphere(); }
   static RandomGenerator& Shared();
 };
 

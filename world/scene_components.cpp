@@ -1,5 +1,9 @@
 #include "world/scene_components.h"
 
+#include "world/camera_shake.h"
+#include "world/camera_snapshot.h"
+#include "world/cut_scene_controller.h"
+
 #include "runtime/assets/asset_types.h"
 #include "runtime/log.h"
 #include "runtime/scene/scene.h"
@@ -43,6 +47,9 @@ void RegisterWorldComponents() {
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMap>();
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMapSize>();
     RegisterWalkComponents();
+    Runtime::AssetTypes::RegisterComponent<CameraShake>();
+    Runtime::AssetTypes::RegisterComponent<CameraSnapshot>();
+    RegisterCutSceneController();
     return true;
   }();
   (void)registered;

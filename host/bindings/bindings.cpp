@@ -55,7 +55,10 @@
 #include "ui/text_lua.h"
 #include "ui/ui_name_table_lua.h"
 #include "world/camera_follow_lua.h"
+#include "world/camera_shake_lua.h"
+#include "world/camera_snapshot_lua.h"
 #include "world/click_manager_lua.h"
+#include "world/cut_scene_controller_lua.h"
 #include "world/grid_find_way_lua.h"
 #include "world/minimap_camera_lua.h"
 #include "world/scene_loads_lua.h"
@@ -70,6 +73,8 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("CameraFollow", &RegisterCameraFollow);
   table.Provide("ClickManager", &RegisterClickManager);
   table.Provide("ClickableObject", &RegisterClickableObject);
+  table.Provide("CameraShake", &RegisterCameraShake);
+  table.Provide("CGController", &RegisterCGController);
   table.Provide("MipmapControl", &Qel::Rendering::SRP::Lua::RegisterMipmapControl);
   table.Provide("FPSSampler", &RegisterFPSSampler);
   table.Provide("Scheduler", &Vantor::RegisterScheduler);
@@ -104,6 +109,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("EncryptMgr", &RegisterEncryptMgr);
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
   table.Provide("ShadowProjector", &Qel::Rendering::SRP::Lua::RegisterShadowProjector);
+  table.Provide("CameraSnapshot", &RegisterCameraSnapshot);
   table.Provide("MaterialMgr", &SrpEngine::WebGL::RegisterMaterialMgr);
   table.Provide("DecalTexture", &RegisterDecalTexture);
   table.Provide("ShowFPS", &RegisterShowFPS);

@@ -84,6 +84,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "CameraFollow",
                                        "ClickManager",
                                        "ClickableObject",
+                                       "CameraShake",
+                                       "CGController",
                                        "MipmapControl",
                                        "FPSSampler",
                                        "Scheduler",
@@ -118,6 +120,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
                                        "ShadowProjector",
+                                       "CameraSnapshot",
                                        "MaterialMgr",
                                        "DecalTexture",
                                        "ShowFPS",
@@ -200,7 +203,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 87);
+  EXPECT_EQ(counts.ownRegistrations, 90);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 8);
   EXPECT_EQ(counts.lazyTypes, 2);

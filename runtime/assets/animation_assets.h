@@ -3,13 +3,18 @@
 // and avatars. Nothing is played here.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "runtime/anim/curves.h"
 #include "runtime/field_visitor.h"
 #include "runtime/scene/object.h"
 
 namespace Runtime {
+
+class Transform;
 
 class AnimationClip final : public Object {
   RUNTIME_OBJECT(AnimationClip, Object)
@@ -23,16 +28,39 @@ class AnimationClip final : public Object {
   float frameRate() const { return frameRate_; }
   bool isLooping() const { return looping_; }
 
+  // A curve driving one float property of the transform at `relativePath`
+  // below the animated object ("" is the object itself). Transform
+  // properties: "localPosition.x|y|z", "localEulerAngles.x|y|z" and
+  // "localScale.x|y|z" (the serialised "m_LocalPosition.x" spellings too).
+  struct CurveBinding {
+    std::string relativePath;
+    std::string propertyName;
+    AnimationCurve curve;
+    // "path", "property" and "keys" [[time, value], ...] (flat tangents).
+    void VisitFields(FieldVisitor& v);
+  };
+  // Sets or replaces the curve of (path, property); a curve without keys
+  // removes it. Only transform properties are kept: false for any other name.
+  bool SetCurve(std::string_view relativePath, std::string_view propertyName, const AnimationCurve& curve);
+  const std::vector<CurveBinding>& curves() const { return curves_; }
+  const AnimationCurve* FindCurve(std::string_view relativePath, std::string_view propertyName) const;
+  // Writes every curve's value at `time` into the transforms below `root`
+  // (a path that does not exist is skipped).
+  void SampleTransforms(Transform& root, float time) const;
+  static bool IsTransformProperty(std::string_view propertyName);
+
   void VisitFields(FieldVisitor& v) override {
     Visit(v, "length", length_);
     Visit(v, "frameRate", frameRate_);
     Visit(v, "loop", looping_);
+    Visit(v, "curves", curves_);
   }
 
  private:
   float length_ = 0;
   float frameRate_ = 30;
   bool looping_ = false;
+  std::vector<CurveBinding> curves_;
 };
 
 // What an animator plays: a list of clips.

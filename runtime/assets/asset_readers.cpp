@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/assets/animation_assets.h"
+#include "runtime/timeline/timeline_asset.h"
 #include "runtime/assets/asset_registry_private.h"
 #include "runtime/assets/asset_types.h"
 #include "runtime/render/material.h"
@@ -427,6 +428,7 @@ void RegisterBuiltinKinds() {
   RegisterPhysicsComponents();
   UI::RegisterUIComponents();
   RegisterAudioKinds();
+  Timeline::RegisterTimelineKinds();
 }
 
 bool IsInDetachedHierarchy(const Object* object) {

@@ -44,6 +44,8 @@ class Shader final : public Object {
   // Sets a global value on the device at once, outside any command buffer
   // (a GLOBAL record without a buffer name).
   static void SetGlobalVector(int nameId, const Vector4& value);
+  static void SetGlobalFloat(int nameId, float value);
+  static void SetGlobalFloat(std::string_view name, float value);
   explicit Shader(std::string name = {}) : Object(std::move(name)) {}
   Shader(const Shader&) = default;
 

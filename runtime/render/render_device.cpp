@@ -624,6 +624,18 @@ void Shader::SetGlobalVector(int nameId, const Vector4& value) {
   RenderDevice::Execute(c, {});
 }
 
+void Shader::SetGlobalFloat(int nameId, float value) {
+  RenderCommand c;
+  c.kind = RenderCommand::Kind::SetGlobalFloat;
+  c.propertyId = nameId;
+  c.vector = Vector4(value, 0.0f, 0.0f, 0.0f);
+  RenderDevice::Execute(c, {});
+}
+
+void Shader::SetGlobalFloat(std::string_view name, float value) {
+  SetGlobalFloat(ShaderPropertyIds::PropertyToID(name), value);
+}
+
 TraceLevel RenderDevice::level() {
   return State().level;
 }

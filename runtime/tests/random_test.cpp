@@ -103,3 +103,22 @@ TEST(Random, EntropySeedsDiffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Random, InsideUnitSphereStaysInsideAndFillsEveryOctant) {
+  Runtime::RandomGenerator g(7);
+  int octants[8] = {};
+  double sumLength = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const Runtime::Vector3 p = g.InsideUnitSphere();
+    ASSERT_LE(glm::length(p), 1.0f + 1e-6f);
+    sumLength += glm::length(p);
+    ++octants[(p.x > 0) | (p.y > 0) << 1 | (p.z > 0) << 2];
+  }
+  for (int count : octants) EXPECT_GT(count, 350);
+  // Evenly spread by volume: the mean distance from the centre is 3/4.
+  EXPECT_NEAR(sumLength / 4000, 0.75, 0.02);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "runtime/ui/image.h"
 #include "runtime/ui/raw_image.h"
 #include "runtime/ui/canvas.h"
+#include "runtime/ui/skeleton_graphic.h"
 
 namespace Runtime::UI {
 
@@ -29,6 +30,7 @@ bool Graphic::IsDrawn() const {
 void RegisterUIComponents() {
   AssetTypes::RegisterComponent<Image>();
   AssetTypes::RegisterComponent<RawImage>();
+  AssetTypes::RegisterComponent<SkeletonGraphic>();
 }
 
 }  // namespace Runtime::UI

@@ -125,6 +125,7 @@ const std::map<std::string, std::string>& KindTags() {
       {"font", "Font"},
       {"audioclip", "AudioClip"},
       {"audiomixer", "AudioMixer"},
+      {"timeline", "TimelineAsset"},
   };
   return tags;
 }

@@ -107,6 +107,26 @@ TEST(PackerTest, RawFilesBecomeAssetsByExtension) {
 }
 
 // A logic grid's text map becomes a script module whose mask the grid loads.
+TEST(PackerTest, ATimelineDefinitionBecomesATimelineAsset) {
+  fs::path src = TempDir() / "src";
+  Write(src / "pack.json", R"({"luaSuffixes": ["_x"]})");
+  Write(src / "cg/intro/bundle.json",
+        R"({"assets": [{"name": "intro.playable", "type": "timeline", "file": "intro.json", "duration": 2}]})");
+  Write(src / "cg/intro/intro.json", R"({"tracks": [{"name": "Hero", "type": "AnimationTrack"}]})");
+  std::string error;
+  auto packed = BundlePack::PackSources(src, error);
+  ASSERT_TRUE(packed) << error;
+  ASSERT_EQ(packed->bundles.size(), 1u);
+  auto view = Runtime::BundleFile::Decode(packed->bundles[0].bytes, error);
+  ASSERT_TRUE(view) << error;
+  const Runtime::BundleFile::EntryView* timeline = nullptr;
+  for (const auto& entry : view->entries)
+    if (entry.name == "intro.playable") timeline = &entry;
+  ASSERT_NE(timeline, nullptr);
+  EXPECT_EQ(timeline->tag, "TimelineAsset");
+  EXPECT_NE(std::string(timeline->meta).find(R"("duration":2)"), std::string::npos);
+}
+
 TEST(PackerTest, ALogicGridBecomesAScriptModule) {
   fs::path src = TempDir() / "src";
   Write(src / "maps/bundle.json", "{}");

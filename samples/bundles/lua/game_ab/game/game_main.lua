@@ -10,6 +10,7 @@ local Net = require("game.game_net")
 local Audio = require("game.game_audio")
 local Post = require("game.game_post")
 local Actors = require("game.game_actors")
+local CameraSample = require("game.game_camera")
 local Quality = require("game.game_quality")
 local Scene = require("game.game_scene")
 
@@ -17,6 +18,7 @@ local Game = {}
 
 local guide = nil -- the novice guide, once its scripts are in
 local attachStarted = false
+local cameraStarted = false
 
 local function StartGuide()
   local root = GameRoot.Instance
@@ -60,6 +62,12 @@ function Game.Update()
   end
   Attach.Update()
   Actors.Update()
+  -- The camera's turn comes once the actors are done.
+  if not cameraStarted and SampleActorsDone then
+    cameraStarted = true
+    CameraSample.Start()
+  end
+  CameraSample.Update()
   if guide then
     guide.Update()
   end
@@ -71,6 +79,7 @@ function Game.Stop()
   Audio.Stop()
   Attach.Stop()
   Actors.Stop()
+  CameraSample.Stop()
   Assets.Stop()
   Log.Info("role %s leaves at level %d", Role.name, Role.level)
 end
