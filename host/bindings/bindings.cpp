@@ -71,9 +71,9 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("MoveableObject", &RegisterMoveableObject);
   table.Provide("LockRotation", &RegisterLockRotation);
   table.Provide("CameraFollow", &RegisterCameraFollow);
+  table.Provide("CameraShake", &RegisterCameraShake);
   table.Provide("ClickManager", &RegisterClickManager);
   table.Provide("ClickableObject", &RegisterClickableObject);
-  table.Provide("CameraShake", &RegisterCameraShake);
   table.Provide("CGController", &RegisterCGController);
   table.Provide("MipmapControl", &Qel::Rendering::SRP::Lua::RegisterMipmapControl);
   table.Provide("FPSSampler", &RegisterFPSSampler);
