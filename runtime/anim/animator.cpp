@@ -1,6 +1,7 @@
 #include "runtime/anim/animator.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "runtime/engine.h"
 
@@ -181,6 +182,7 @@ void Animator::Play(int stateNameHash, int layer, float normalizedTime) {
 }
 
 void Animator::CrossFadeInFixedTime(int stateNameHash, float seconds, int layer, float fixedTimeOffset) {
+  if (!std::exchange(crossFadeRecorded_, false)) RecordCrossFade({stateNameHash, seconds, layer, fixedTimeOffset, 0.0f});
   if (layer < 0) layer = LayerOf(stateNameHash);
   const int state = FindState(layer, stateNameHash);
   if (state < 0) return;

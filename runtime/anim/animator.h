@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/anim/animator_crossfade.h"
+#include "runtime/anim/animator_parameters.h"
 #include "runtime/assets/animation_assets.h"
 #include "runtime/field_visitor.h"
 #include "runtime/scene/component.h"
@@ -89,6 +91,45 @@ class Animator final : public Behaviour {
   // one is left when the blend completes.
   void CrossFadeInFixedTime(int stateNameHash, float seconds, int layer = -1, float fixedTimeOffset = 0.0f);
 
+  // Records the cross-fade, then enters it; normalizedTransitionTime is kept
+  // in the record only (animator_parameters.cpp).
+  void CrossFadeInFixedTime(int stateNameHash, float seconds, int layer, float fixedTimeOffset,
+                            float normalizedTransitionTime);
+  void CrossFadeInFixedTime(std::string_view stateName, float seconds, int layer = -1, float fixedTimeOffset = 0.0f,
+                            float normalizedTransitionTime = 0.0f) {
+    CrossFadeInFixedTime(StringToHash(stateName), seconds, layer, fixedTimeOffset, normalizedTransitionTime);
+  }
+  // The latest recorded cross-fades (up to 16), oldest first.
+  const std::vector<AnimatorCrossFade>& crossFades() const { return crossFades_; }
+  void ClearCrossFades() { crossFades_.clear(); }
+
+  // Parameters by name hash or name (animator_parameters.cpp). Unknown
+  // names, or a name of another type, read as 0 / false and are not set.
+  float GetFloat(int nameHash) const;
+  float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+  void SetFloat(int nameHash, float value);
+  void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
+  int GetInteger(int nameHash) const;
+  int GetInteger(std::string_view name) const { return GetInteger(StringToHash(name)); }
+  void SetInteger(int nameHash, int value);
+  void SetInteger(std::string_view name, int value) { SetInteger(StringToHash(name), value); }
+  bool GetBool(int nameHash) const;
+  bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+  void SetBool(int nameHash, bool value);
+  void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+  void SetTrigger(int nameHash);
+  void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
+  void ResetTrigger(int nameHash);
+  void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
+  bool IsTriggerSet(int nameHash) const;
+  // The controller's parameters with their current values.
+  const std::vector<AnimatorParameter>& parameters() const;
+  int parameterCount() const { return static_cast<int>(parameters().size()); }
+  // Layer 0 weighs 1 and the others 0 until set; an index outside the
+  // layers is refused with an error line.
+  float GetLayerWeight(int layerIndex) const;
+  void SetLayerWeight(int layerIndex, float weight);
+
   // The frame step: advances each layer's states by time × speed / length.
   void Update(float deltaTime);
 
@@ -127,6 +168,11 @@ class Animator final : public Behaviour {
   float speed_ = 1.0f;
   std::vector<LayerState> layers_;
   bool registered_ = false;
+  mutable AnimatorParameterStore parameters_;
+  std::vector<AnimatorCrossFade> crossFades_;
+  bool crossFadeRecorded_ = false;  // the five-argument form recorded the call
+  void RecordCrossFade(const AnimatorCrossFade& fade);
+  AnimatorParameterStore& Parameters() const;
 };
 
 // A script for tests: "enter S on layer L at t, advance to t2, blend to S2,

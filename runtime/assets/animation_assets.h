@@ -102,6 +102,24 @@ struct AnimatorLayerData {
   }
 };
 
+enum class AnimatorControllerParameterType : int { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
+
+// A parameter of a controller, with its default value.
+struct AnimatorControllerParameter {
+  std::string name;
+  AnimatorControllerParameterType type = AnimatorControllerParameterType::Float;
+  float defaultFloat = 0.0f;
+  int defaultInt = 0;
+  bool defaultBool = false;
+  void VisitFields(FieldVisitor& v) {
+    Visit(v, "name", name);
+    Visit(v, "type", type);
+    Visit(v, "defaultFloat", defaultFloat);
+    Visit(v, "defaultInt", defaultInt);
+    Visit(v, "defaultBool", defaultBool);
+  }
+};
+
 class AnimatorController final : public RuntimeAnimatorController {
   RUNTIME_OBJECT(AnimatorController, RuntimeAnimatorController)
  public:
@@ -113,15 +131,19 @@ class AnimatorController final : public RuntimeAnimatorController {
   void SetClips(std::vector<AnimationClip*> clips);
   const std::vector<AnimatorLayerData>& layers() const { return layers_; }
   void SetLayers(std::vector<AnimatorLayerData> layers) { layers_ = std::move(layers); }
+  const std::vector<AnimatorControllerParameter>& parameters() const { return parameters_; }
+  void SetParameters(std::vector<AnimatorControllerParameter> parameters) { parameters_ = std::move(parameters); }
 
   void VisitFields(FieldVisitor& v) override {
     Visit(v, "clips", clips_);
     Visit(v, "layers", layers_);
+    Visit(v, "parameters", parameters_);
   }
 
  private:
   std::vector<Ref<AnimationClip>> clips_;
   std::vector<AnimatorLayerData> layers_;
+  std::vector<AnimatorControllerParameter> parameters_;
 };
 
 // A controller whose clips (the placeholder slots) can each be replaced.

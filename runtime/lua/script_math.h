@@ -56,6 +56,22 @@ struct Stack<Runtime::Color> {
 };
 
 template <>
+struct Stack<Runtime::Vector2> {
+  static constexpr const char* kFields[] = {"x", "y"};
+  static void Push(lua_State* L, const Runtime::Vector2& v) {
+    lua_createtable(L, 0, 2);
+    detail::SetNumberField(L, "x", v.x);
+    detail::SetNumberField(L, "y", v.y);
+  }
+  static bool Is(lua_State* L, int i) { return detail::HasNumberFields(L, i, kFields, 2, nullptr); }
+  static Runtime::Vector2 Get(lua_State* L, int i) {
+    const int at = i < 0 ? lua_gettop(L) + i + 1 : i;
+    return Runtime::Vector2(detail::NumberField(L, at, "x", 0), detail::NumberField(L, at, "y", 0));
+  }
+  static const char* Name() { return "Vector2"; }
+};
+
+template <>
 struct Stack<Runtime::Vector3> {
   static constexpr const char* kFields[] = {"x", "y", "z"};
   static void Push(lua_State* L, const Runtime::Vector3& v) {
