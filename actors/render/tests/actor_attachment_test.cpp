@@ -35,10 +35,20 @@ void ExpectNear(Vector3 a, Vector3 b) {
 std::unique_ptr<Runtime::AnimatorController> Controller(int layers) {
   auto c = std::make_unique<Runtime::AnimatorController>();
   std::vector<Runtime::AnimatorLayerData> data(static_cast<std::size_t>(layers));
-  for (auto& layer : data) layer.states = {Runtime::AnimatorStateData{"idle", {}, 1.0f}};
+  for (auto& layer : data) {
+    layer.states.resize(1);
+    layer.states[0].name = "idle";
+  }
   c->SetLayers(data);
   using T = Runtime::AnimatorControllerParameterType;
-  c->SetParameters({{"status", T::Int}, {"speed", T::Float}, {"mount", T::Bool}});
+  std::vector<Runtime::AnimatorControllerParameter> params(3);
+  params[0].name = "status";
+  params[0].type = T::Int;
+  params[1].name = "speed";
+  params[1].type = T::Float;
+  params[2].name = "mount";
+  params[2].type = T::Bool;
+  c->SetParameters(params);
   return c;
 }
 
@@ -86,7 +96,9 @@ TEST_F(AttachmentTest, AutoPickTables) {
     Transform* got = attach->attachPoints[static_cast<std::size_t>(c.slot)].Get();
     EXPECT_EQ(got ? got->gameObject()->name() : "", c.expected);
     EXPECT_EQ(static_cast<int>(capture.Texts(Runtime::LogType::Error).size()), c.errors);
-    if (c.errors) EXPECT_EQ(capture.Texts(Runtime::LogType::Error)[0], "hero: the attach point no_such is null");
+    if (c.errors) {
+      EXPECT_EQ(capture.Texts(Runtime::LogType::Error)[0], "hero: the attach point no_such is null");
+    }
   }
 }
 
