@@ -1,5 +1,6 @@
 #include "actors/motion/effect_control_lua.h"
 
+#include "actors/motion/effect_components.h"
 #include "actors/motion/effect_control.h"
 #include "core/extensions/component_types.h"
 #include "runtime/lua/binding.h"
@@ -9,6 +10,7 @@
 void RegisterEffectControl(Runtime::Lua::LuaState& L) {
   using namespace Runtime::Lua;
   using Vantor::EffectControl;
+  RegisterEffectComponentTypes();  // so that bundle payloads can hold them
   AddComponentType<EffectControl>("EffectControl");
   L.BeginClass<EffectControl, Runtime::MonoBehaviour>("EffectControl");
   L.RegFunction("WaitFinsh", Function<&EffectControl::WaitFinsh>);

@@ -11,6 +11,7 @@ int GetProf(ActorAttachment* a) { return a->Prof(); }
 
 void RegisterActorAttachment(Runtime::Lua::LuaState& L) {
   using namespace Runtime::Lua;
+  RegisterAttachmentTypes();
   AddComponentType<ActorAttachment>("ActorAttachment");
   L.BeginClass<ActorAttachment, Runtime::MonoBehaviour>("ActorAttachment");
   L.RegFunction("GetAttachPoint", Function<&ActorAttachment::GetAttachPoint>);

@@ -78,9 +78,13 @@ TEST_F(LuaBinderTest, EveryStateGetsTheEarlyRegistrationsBeforeTheRegistry) {
 TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
   LuaBinder::Counts counts = Bind();
   std::vector<std::string> expected = {"LuaConsole",
+                                       "Projectile",
                                        "GameUtil",
                                        "MoveableObject",
                                        "LockRotation",
+                                       "ActorAttachment",
+                                       "AttachObject",
+                                       "Fazhen",
                                        "MipmapControl",
                                        "FPSSampler",
                                        "Scheduler",
@@ -89,6 +93,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "NodePrefabList",
                                        "NodePrefabElement",
                                        "LuaUInt64",
+                                       "EffectControl",
                                        "DeviceTool",
                                        "NetWorkState",
                                        "WebView",
@@ -147,7 +152,9 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "DepthMapHelper",
                                        "LuaMemProflier",
                                        "LuaBindingProfile",
+                                       "FeiShengActor",
                                        "PostEffectHelper",
+                                       "ExpressionChange",
                                        "ShaderProperty",
                                        "WaterWaveCom",
                                        "ReflectionCom",
@@ -164,6 +171,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Sprite",
                                        "Engine.SpriteAtlas",
                                        "Engine.Mesh",
+                                       "Engine.Animator",
                                        "Engine.AudioSource",
                                        "Engine.AudioClip",
                                        "Engine.UI.Text",
@@ -193,8 +201,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 81);
-  EXPECT_EQ(counts.engineRegistrations, 17);
+  EXPECT_EQ(counts.ownRegistrations, 88);
+  EXPECT_EQ(counts.engineRegistrations, 18);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,

@@ -1,6 +1,7 @@
 #include "runtime/anim/animator.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "runtime/engine.h"
@@ -226,14 +227,26 @@ void Animator::Update(float deltaTime) {
 
 void Animator::CallBehaviours(Call call, int layerIndex, int state, float time) {
   if (layerIndex < 0 || layerIndex >= layerCount() || state < 0) return;
-  // The behaviours may destroy or re-point this animator; work on copies.
-  const std::vector<Ref<StateMachineBehaviour>> behaviours =
+  // The behaviours may destroy or re-point this animator; work on a copy of
+  // their ids (up to eight on the stack, so that a frame step allocates nothing).
+  const std::vector<Ref<StateMachineBehaviour>>& live =
       layers_[static_cast<std::size_t>(layerIndex)].data->states[static_cast<std::size_t>(state)].behaviours;
-  if (behaviours.empty()) return;
+  if (live.empty()) return;
+  constexpr std::size_t kInline = 8;
+  std::array<InstanceId, kInline> inlineIds{};
+  std::vector<InstanceId> heapIds;
+  InstanceId* ids = inlineIds.data();
+  if (live.size() > kInline) {
+    heapIds.resize(live.size());
+    ids = heapIds.data();
+  }
+  const std::size_t count = live.size();
+  for (std::size_t i = 0; i < count; ++i) ids[i] = live[i] ? live[i].Get()->GetInstanceID() : 0;
   const AnimatorStateInfo info = Info(layerIndex, state, time);
   const AnimatorControllerPlayable playable(this);
-  for (const auto& ref : behaviours) {
-    StateMachineBehaviour* b = ref.Get();
+  for (std::size_t i = 0; i < count; ++i) {
+    // One destroyed by an earlier behaviour is no longer found by its id.
+    auto* b = ids[i] ? static_cast<StateMachineBehaviour*>(ObjectRegistry::Find(ids[i])) : nullptr;
     if (!b) continue;
     switch (call) {
       case Call::Enter: b->OnStateEnter(*this, info, layerIndex, playable); break;
