@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "runtime/anim/animator.h"
 #include "runtime/render/camera.h"
 #include "runtime/scene/component.h"
 #include "runtime/scene/game_object.h"
@@ -86,12 +87,40 @@ void Engine::RunFrame() {
   RunFixedSteps();
   RunPass(kUpdatePass, "Update", [](MonoBehaviour* b) { b->Update(); });
   ResumeRoutines(false);
+  StepAnimators();
   RunPass(kLatePass, "LateUpdate", [](MonoBehaviour* b) { b->LateUpdate(); });
   Render();
   ResumeRoutines(true);
   ObjectRegistry::FlushPendingDestroys();
   CompactRoutines();
   CompactPasses();
+}
+
+void Engine::RegisterAnimator(Animator* animator) {
+  if (std::find(animators_.begin(), animators_.end(), animator) == animators_.end()) animators_.push_back(animator);
+}
+
+void Engine::UnregisterAnimator(Animator* animator) {
+  auto it = std::find(animators_.begin(), animators_.end(), animator);
+  if (it == animators_.end()) return;
+  if (steppingAnimators_) {
+    *it = nullptr;
+  } else {
+    animators_.erase(it);
+  }
+}
+
+void Engine::StepAnimators() {
+  steppingAnimators_ = true;
+  const float dt = time_.deltaTime;
+  // Animators enabled by a behaviour during the step start next frame.
+  const std::size_t count = animators_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Animator* animator = animators_[i];
+    if (animator) Guarded("animator", [animator, dt] { animator->Update(dt); });
+  }
+  steppingAnimators_ = false;
+  std::erase(animators_, nullptr);
 }
 
 void Engine::SampleTime() {

@@ -5,7 +5,8 @@
 //   scene, the one-time runtime-load hooks)
 //   -> time sampled -> HTTP polling (request callbacks) -> before-frame hooks
 //   -> first-frame callbacks (Start) of components added before this point
-//   -> fixed steps -> Update (creation order) -> routines -> LateUpdate
+//   -> fixed steps -> Update (creation order) -> routines
+//   -> animators (enable order; their state-machine behaviours) -> LateUpdate
 //   -> render (cameras by depth, then creation) -> end-of-frame routines
 //   -> deferred destroys.
 // Application events (focus, pause, quit, low memory) are sent between frames.
@@ -23,6 +24,7 @@
 
 namespace Runtime {
 
+class Animator;
 class Camera;
 class MonoBehaviour;
 class Object;
@@ -81,6 +83,9 @@ class Engine {
   void BehaviourStateChanged(MonoBehaviour* behaviour);
   void RegisterCamera(Camera* camera);
   void UnregisterCamera(Camera* camera);
+  // Enabled animators, stepped each frame.
+  void RegisterAnimator(Animator* animator);
+  void UnregisterAnimator(Animator* animator);
 
   // Frame time, read through Time.
   using TimeState = FrameTime;
@@ -140,6 +145,7 @@ class Engine {
   void Resume(std::size_t slotIndex);
   void CompactRoutines();
   void Render();
+  void StepAnimators();
   std::uint64_t AddRoutine(MonoBehaviour* host, Routine::Handle handle);
 
   static Engine* current_;
@@ -154,6 +160,8 @@ class Engine {
   PassList passes_[kPassCount];
   std::vector<Camera*> cameras_;
   std::vector<Camera*> frameCameras_;        // reused each frame
+  std::vector<Animator*> animators_;         // null: removed during a step
+  bool steppingAnimators_ = false;
   std::vector<RoutineSlot> routines_;
   std::uint64_t nextRoutineId_ = 1;
   int routineDepth_ = 0;                     // nesting of Resume calls

@@ -5,8 +5,12 @@
 // members.cpp beside this table.
 #include "host/bindings/bindings.h"
 
+#include "actors/animation/animator_lua.h"
+#include "actors/motion/effect_components_lua.h"
+#include "actors/motion/effect_control_lua.h"
 #include "actors/pool/actor_object_pool_lua.h"
 #include "actors/motion/moveable_object_lua.h"
+#include "actors/render/actor_attachment_lua.h"
 #include "actors/render/actor_render_lua.h"
 #include "actors/render/character_ghost_lua.h"
 #include "assets/actor_anim_controller_setting_lua.h"
@@ -67,6 +71,7 @@ namespace HostBindings {
 
 void ProvideAll(LuaBindingTable& table) {
   table.Provide("LuaConsole", &RegisterLuaConsole);
+  table.Provide("Projectile", &RegisterProjectile);
   table.Provide("GameUtil", &RegisterGameUtil);
   table.Provide("MoveableObject", &RegisterMoveableObject);
   table.Provide("LockRotation", &RegisterLockRotation);
@@ -74,7 +79,10 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("CameraShake", &RegisterCameraShake);
   table.Provide("ClickManager", &RegisterClickManager);
   table.Provide("ClickableObject", &RegisterClickableObject);
+  table.Provide("ActorAttachment", &RegisterActorAttachment);
+  table.Provide("AttachObject", &RegisterAttachObject);
   table.Provide("CGController", &RegisterCGController);
+  table.Provide("Fazhen", &RegisterFazhen);
   table.Provide("MipmapControl", &Qel::Rendering::SRP::Lua::RegisterMipmapControl);
   table.Provide("FPSSampler", &RegisterFPSSampler);
   table.Provide("Scheduler", &Vantor::RegisterScheduler);
@@ -84,6 +92,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("NodePrefabList", &RegisterNodePrefabList);
   table.Provide("NodePrefabElement", &RegisterNodePrefabElement);
   table.Provide("LuaUInt64", &RegisterLuaUInt64);
+  table.Provide("EffectControl", &RegisterEffectControl);
   table.Provide("DeviceTool", &Platform::Lua::RegisterDeviceTool);
   table.Provide("NetWorkState", &Platform::Lua::RegisterNetWorkState);
   table.Provide("WebView", &Platform::Lua::RegisterWebView);
@@ -145,7 +154,9 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("DepthMapHelper", &Qel::Rendering::SRP::Lua::RegisterDepthMapHelper);
   table.Provide("LuaMemProflier", &Vantor::Lua::RegisterLuaMemProflier);
   table.Provide("LuaBindingProfile", &RegisterLuaBindingProfile);
+  table.Provide("FeiShengActor", &RegisterFeiShengActor);
   table.Provide("PostEffectHelper", &Qel::Rendering::SRP::Lua::RegisterPostEffectHelper);
+  table.Provide("ExpressionChange", &RegisterExpressionChange);
   table.Provide("ShaderProperty", &RegisterShaderProperty);
   table.Provide("WaterWaveCom", &Qel::Rendering::SRP::Lua::RegisterWaterWaveCom);
   table.Provide("ReflectionCom", &Qel::Rendering::SRP::Lua::RegisterReflectionCom);
@@ -162,6 +173,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Engine.Sprite", &SrpEngine::WebGL::RegisterSprite);
   table.Provide("Engine.SpriteAtlas", &SrpEngine::WebGL::RegisterSpriteAtlas);
   table.Provide("Engine.Mesh", &SrpEngine::WebGL::RegisterMesh);
+  table.Provide("Engine.Animator", &RegisterAnimator);
   table.Provide("Engine.AudioSource", &Vantor::AudioLua::RegisterAudioSource);
   table.Provide("Engine.AudioClip", &Vantor::AudioLua::RegisterAudioClip);
   table.Provide("Engine.UI.Text", &RegisterText);

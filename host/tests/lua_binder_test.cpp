@@ -78,6 +78,7 @@ TEST_F(LuaBinderTest, EveryStateGetsTheEarlyRegistrationsBeforeTheRegistry) {
 TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
   LuaBinder::Counts counts = Bind();
   std::vector<std::string> expected = {"LuaConsole",
+                                       "Projectile",
                                        "GameUtil",
                                        "MoveableObject",
                                        "LockRotation",
@@ -85,7 +86,10 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "CameraShake",
                                        "ClickManager",
                                        "ClickableObject",
+                                       "ActorAttachment",
+                                       "AttachObject",
                                        "CGController",
+                                       "Fazhen",
                                        "MipmapControl",
                                        "FPSSampler",
                                        "Scheduler",
@@ -95,6 +99,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "NodePrefabList",
                                        "NodePrefabElement",
                                        "LuaUInt64",
+                                       "EffectControl",
                                        "DeviceTool",
                                        "NetWorkState",
                                        "WebView",
@@ -156,7 +161,9 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "DepthMapHelper",
                                        "LuaMemProflier",
                                        "LuaBindingProfile",
+                                       "FeiShengActor",
                                        "PostEffectHelper",
+                                       "ExpressionChange",
                                        "ShaderProperty",
                                        "WaterWaveCom",
                                        "ReflectionCom",
@@ -173,6 +180,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Sprite",
                                        "Engine.SpriteAtlas",
                                        "Engine.Mesh",
+                                       "Engine.Animator",
                                        "Engine.AudioSource",
                                        "Engine.AudioClip",
                                        "Engine.UI.Text",
@@ -203,8 +211,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 90);
-  EXPECT_EQ(counts.engineRegistrations, 17);
+  EXPECT_EQ(counts.ownRegistrations, 97);
+  EXPECT_EQ(counts.engineRegistrations, 18);
   EXPECT_EQ(counts.ownFactories, 8);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,

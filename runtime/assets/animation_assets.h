@@ -1,6 +1,7 @@
 // Animation assets as the loading code sees them: clips (name, length),
-// controllers with their clips, override controllers with placeholder slots,
-// and avatars. Nothing is played here.
+// controllers with their clips and their layers of states, override
+// controllers with placeholder slots, state-machine behaviours, and avatars.
+// Nothing is played here (runtime/anim/animator.h plays them).
 #pragma once
 
 #include <string>
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "runtime/anim/curves.h"
+#include "runtime/assets/scriptable_object.h"
 #include "runtime/field_visitor.h"
 #include "runtime/scene/object.h"
 
 namespace Runtime {
 
+class Animator;
+class AnimatorControllerPlayable;
+struct AnimatorStateInfo;
 class Transform;
 
 class AnimationClip final : public Object {
@@ -75,19 +80,96 @@ class RuntimeAnimatorController : public Object {
   RuntimeAnimatorController(const RuntimeAnimatorController&) = default;
 };
 
+// Called by the animator when a state holding it is entered, stepped and
+// left. A settings record, so that a controller in a bundle names its
+// behaviours as assets of the bundle.
+class StateMachineBehaviour : public ScriptableObject {
+  RUNTIME_TYPE(StateMachineBehaviour, ScriptableObject)
+ public:
+  virtual void OnStateEnter(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/,
+                            const AnimatorControllerPlayable& /*controller*/) {}
+  virtual void OnStateUpdate(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/,
+                             const AnimatorControllerPlayable& /*controller*/) {}
+  virtual void OnStateExit(Animator& /*animator*/, const AnimatorStateInfo& /*stateInfo*/, int /*layerIndex*/,
+                           const AnimatorControllerPlayable& /*controller*/) {}
+
+ protected:
+  StateMachineBehaviour() = default;
+  StateMachineBehaviour(const StateMachineBehaviour&) = default;
+};
+
+// One state of a layer: its clips (played together), its length in seconds
+// (0: the first clip's), its speed and whether it loops.
+struct AnimatorStateData {
+  std::string name;
+  std::vector<Ref<AnimationClip>> clips;
+  float length = 0.0f;
+  float speed = 1.0f;
+  bool loop = true;
+  std::vector<Ref<StateMachineBehaviour>> behaviours;
+  void VisitFields(FieldVisitor& v) {
+    Visit(v, "name", name);
+    Visit(v, "clips", clips);
+    Visit(v, "length", length);
+    Visit(v, "speed", speed);
+    Visit(v, "loop", loop);
+    Visit(v, "behaviours", behaviours);
+  }
+};
+
+struct AnimatorLayerData {
+  std::string name;
+  int defaultState = 0;  // index into states
+  std::vector<AnimatorStateData> states;
+  void VisitFields(FieldVisitor& v) {
+    Visit(v, "name", name);
+    Visit(v, "defaultState", defaultState);
+    Visit(v, "states", states);
+  }
+};
+
+enum class AnimatorControllerParameterType : int { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
+
+// A parameter of a controller, with its default value.
+struct AnimatorControllerParameter {
+  std::string name;
+  AnimatorControllerParameterType type = AnimatorControllerParameterType::Float;
+  float defaultFloat = 0.0f;
+  int defaultInt = 0;
+  bool defaultBool = false;
+  void VisitFields(FieldVisitor& v) {
+    Visit(v, "name", name);
+    Visit(v, "type", type);
+    Visit(v, "defaultFloat", defaultFloat);
+    Visit(v, "defaultInt", defaultInt);
+    Visit(v, "defaultBool", defaultBool);
+  }
+};
+
 class AnimatorController final : public RuntimeAnimatorController {
   RUNTIME_OBJECT(AnimatorController, RuntimeAnimatorController)
  public:
   AnimatorController() = default;
   AnimatorController(const AnimatorController&) = default;
 
+  // The listed clips, then the states' clips not listed, each once.
   std::vector<AnimationClip*> animationClips() const override;
   void SetClips(std::vector<AnimationClip*> clips);
+  const std::vector<AnimatorLayerData>& layers() const { return layers_; }
+  void SetLayers(std::vector<AnimatorLayerData> layers) { layers_ = std::move(layers); }
+  const std::vector<AnimatorControllerParameter>& parameters() const { return parameters_; }
+  void SetParameters(std::vector<AnimatorControllerParameter> parameters) { parameters_ = std::move(parameters); }
 
-  void VisitFields(FieldVisitor& v) override { Visit(v, "clips", clips_); }
+  void VisitFields(FieldVisitor& v) override {
+    Visit(v, "clips", clips_);
+    Visit(v, "layers", layers_);
+    Visit(v, "parameters", parameters_);
+  }
 
  private:
   std::vector<Ref<AnimationClip>> clips_;
+  std::vector<AnimatorLayerData> layers_;
+  std::vector<AnimatorControllerParameter> parameters_;
 };
 
 // A controller whose clips (the placeholder slots) can each be replaced.

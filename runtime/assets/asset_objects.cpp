@@ -53,8 +53,13 @@ std::vector<Sprite*> SpriteAtlas::GetSprites() const {
 
 std::vector<AnimationClip*> AnimatorController::animationClips() const {
   std::vector<AnimationClip*> out;
-  for (const auto& clip : clips_)
-    if (clip) out.push_back(clip.Get());
+  auto add = [&out](const Ref<AnimationClip>& clip) {
+    if (clip && std::find(out.begin(), out.end(), clip.Get()) == out.end()) out.push_back(clip.Get());
+  };
+  for (const auto& clip : clips_) add(clip);
+  for (const auto& layer : layers_)
+    for (const auto& state : layer.states)
+      for (const auto& clip : state.clips) add(clip);
   return out;
 }
 

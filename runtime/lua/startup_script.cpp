@@ -94,19 +94,28 @@ FixedUpdateBeat = event("FixedUpdate", true)
 
 -- Routines: coroutines stepped by the host once a frame. A routine runs at
 -- once up to its first wait; coroutine.step(n) waits n steps (a bare yield
--- waits one), coroutine.wait(s) waits s seconds of the deltas given.
+-- waits one), coroutine.wait(s) waits s seconds of the deltas given, and
+-- coroutine.yield(f) with a host waitable f waits until f() is false.
 local routines = {}
 local byThread = setmetatable({}, { __mode = "k" })
 
 local function run(r, ...)
   r.set = false
+  r.waitFn = nil
   local ok, err = resume(r.co, ...)
   if not ok then
     r.dead = true
     return traceback(r.co, tostring(err))
   end
   if status(r.co) == "dead" then r.dead = true end
-  if not r.set then r.frames, r.seconds = 1, 0 end
+  if not r.set then
+    -- A host waitable (a function true while waiting), or one step.
+    if type(err) == "function" then
+      r.waitFn, r.frames, r.seconds = err, 0, 0
+    else
+      r.frames, r.seconds = 1, 0
+    end
+  end
 end
 
 function coroutine.start(f, ...)
@@ -149,7 +158,9 @@ local function stepRoutines(delta)
     local r = routines[i]
     if not r.dead then
       local due
-      if r.seconds > 0 then
+      if r.waitFn then
+        due = not r.waitFn()
+      elseif r.seconds > 0 then
         r.seconds = r.seconds - delta
         due = r.seconds <= 0
       else

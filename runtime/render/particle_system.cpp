@@ -29,6 +29,7 @@ void ParticleSystem::Awake() {
 void ParticleSystem::VisitFields(FieldVisitor& v) {
   Visit(v, "cullingMode", main.cullingMode);
   Visit(v, "loop", main.loop);
+  Visit(v, "simulationSpeed", main.simulationSpeed);
   Visit(v, "playOnAwake", playOnAwake);
 }
 

@@ -18,6 +18,7 @@ class ParticleSystem final : public Component {
   struct MainModule {
     ParticleSystemCullingMode cullingMode = ParticleSystemCullingMode::Automatic;
     bool loop = true;
+    float simulationSpeed = 1.0f;
   };
 
   ParticleSystem() = default;

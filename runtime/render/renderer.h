@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "runtime/anim/animator.h"
 #include "runtime/assets/animation_assets.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/scene/component.h"
@@ -228,26 +229,6 @@ class MeshCollider final : public Collider {
 
  private:
   Ref<Mesh> mesh_;
-};
-
-class Animator final : public Behaviour {
-  RUNTIME_OBJECT(Animator, Behaviour)
- public:
-  Animator() = default;
-  Animator(const Animator& other)
-      : Behaviour(other), avatar_(other.avatar_), controller_(other.controller_) {}
-  Avatar* avatar() const { return avatar_.Get(); }
-  void SetAvatar(Avatar* avatar) { avatar_ = avatar; }
-  RuntimeAnimatorController* runtimeAnimatorController() const { return controller_.Get(); }
-  void SetRuntimeAnimatorController(RuntimeAnimatorController* controller) { controller_ = controller; }
-  void VisitFields(FieldVisitor& v) override {
-    Visit(v, "avatar", avatar_);
-    Visit(v, "runtimeAnimatorController", controller_);
-  }
-
- private:
-  Ref<Avatar> avatar_;
-  Ref<RuntimeAnimatorController> controller_;
 };
 
 // Makes the components above nameable by templates (done once with the

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/anim/animator.h"
 #include "runtime/render/camera.h"
 #include "runtime/log.h"
 #include "runtime/routine.h"
@@ -38,6 +39,17 @@ class Recorder : public MonoBehaviour {
   bool startedRoutine = false;
 };
 
+class NotesStates : public StateMachineBehaviour {
+  RUNTIME_OBJECT(NotesStates, StateMachineBehaviour)
+ public:
+  void OnStateEnter(Animator&, const AnimatorStateInfo&, int, const AnimatorControllerPlayable&) override {
+    Note("animator:enter");
+  }
+  void OnStateUpdate(Animator&, const AnimatorStateInfo&, int, const AnimatorControllerPlayable&) override {
+    Note("animator:update");
+  }
+};
+
 class AddsLater : public MonoBehaviour {
   RUNTIME_OBJECT(AddsLater, MonoBehaviour)
  public:
@@ -66,24 +78,30 @@ TEST_F(FrameOrderTest, WholeFrameTranscript) {
     go = GameObject::Create("host");
     go->AddComponent<Recorder>();
     go->AddComponent<Camera>();
+    auto* controller = New<AnimatorController>();
+    AnimatorStateData idle;
+    idle.name = "Idle";
+    idle.behaviours.emplace_back(New<NotesStates>());
+    controller->SetLayers({AnimatorLayerData{"Base", 0, {idle}}});
+    go->AddComponent<Animator>()->SetRuntimeAnimatorController(controller);
   });
   engine->AddRuntimeLoadHook([] { Note("runtime-load"); });
   engine->SetRenderHook([](std::span<Camera* const> cameras) { Note("render:" + std::to_string(cameras.size())); });
 
   engine->Start();
-  EXPECT_EQ(lines, (std::vector<std::string>{"a:awake", "a:enable", "runtime-load"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a:awake", "a:enable", "animator:enter", "runtime-load"}));
   lines.clear();
 
   engine->RunFrame();
-  EXPECT_EQ(lines, (std::vector<std::string>{"a:start", "a:fixed", "a:update", "a:routine-begin", "a:late",
-                                             "render:1"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a:start", "a:fixed", "a:update", "a:routine-begin", "animator:update",
+                                             "a:late", "render:1"}));
   lines.clear();
 
   Object::Destroy(go->GetComponent<Recorder>());
   EXPECT_NE(go->GetComponent<Recorder>(), nullptr);  // still answers until the end of the frame
   engine->RunFrame();
-  EXPECT_EQ(lines, (std::vector<std::string>{"a:fixed", "a:update", "a:routine-next", "a:late", "render:1",
-                                             "a:disable", "a:destroy"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"a:fixed", "a:update", "a:routine-next", "animator:update", "a:late",
+                                             "render:1", "a:disable", "a:destroy"}));
   EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
 }
 
