@@ -179,6 +179,33 @@ class ParticleSystemRenderer final : public Renderer {
   std::vector<Ref<Mesh>> meshes_;
 };
 
+// Draws the trail a moving object leaves. Headless no trail is built; the
+// settings and clears are kept for callers.
+class TrailRenderer final : public Renderer {
+  RUNTIME_OBJECT(TrailRenderer, Renderer)
+ public:
+  TrailRenderer() = default;
+  TrailRenderer(const TrailRenderer&) = default;
+  // How long a trail point lives, in seconds.
+  float time() const { return time_; }
+  void SetTime(float seconds) { time_ = seconds; }
+  bool emitting() const { return emitting_; }
+  void SetEmitting(bool value) { emitting_ = value; }
+  // Drops every trail point.
+  void Clear() { ++clears_; }
+  int clearCount() const { return clears_; }
+  void VisitFields(FieldVisitor& v) override {
+    Renderer::VisitFields(v);
+    Visit(v, "time", time_);
+    Visit(v, "emitting", emitting_);
+  }
+
+ private:
+  float time_ = 5.0f;
+  bool emitting_ = true;
+  int clears_ = 0;
+};
+
 // Draws one sprite in the world.
 class SpriteRenderer final : public Renderer {
   RUNTIME_OBJECT(SpriteRenderer, Renderer)
@@ -223,12 +250,17 @@ class MeshCollider final : public Component {
   Ref<Mesh> mesh_;
 };
 
+// Whether an animator keeps animating while none of its renderers is seen.
+enum class AnimatorCullingMode : int { AlwaysAnimate = 0, CullUpdateTransforms = 1, CullCompletely = 2 };
+
 class Animator final : public Behaviour {
   RUNTIME_OBJECT(Animator, Behaviour)
  public:
   Animator() = default;
   Animator(const Animator& other)
-      : Behaviour(other), avatar_(other.avatar_), controller_(other.controller_) {}
+      : Behaviour(other), avatar_(other.avatar_), controller_(other.controller_), cullingMode_(other.cullingMode_) {}
+  AnimatorCullingMode cullingMode() const { return cullingMode_; }
+  void SetCullingMode(AnimatorCullingMode mode) { cullingMode_ = mode; }
   Avatar* avatar() const { return avatar_.Get(); }
   void SetAvatar(Avatar* avatar) { avatar_ = avatar; }
   RuntimeAnimatorController* runtimeAnimatorController() const { return controller_.Get(); }
@@ -236,11 +268,13 @@ class Animator final : public Behaviour {
   void VisitFields(FieldVisitor& v) override {
     Visit(v, "avatar", avatar_);
     Visit(v, "runtimeAnimatorController", controller_);
+    Visit(v, "cullingMode", cullingMode_);
   }
 
  private:
   Ref<Avatar> avatar_;
   Ref<RuntimeAnimatorController> controller_;
+  AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
 };
 
 // Makes the components above nameable by templates (done once with the

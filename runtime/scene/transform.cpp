@@ -47,6 +47,19 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   GameObject* go = gameObject();
   go->SetSceneRecursive(parent_ ? parent_->gameObject()->sceneHandle() : go->sceneHandle());
   go->RefreshActive();
+  NotifyParentChanged(this);
+}
+
+void Transform::NotifyParentChanged(Transform* t) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  // Handles: a callback may destroy components or re-parent children.
+  std::vector<Ref<Component>> components(go->components().begin(), go->components().end());
+  for (const Ref<Component>& c : components)
+    if (Component* live = c.Get()) live->OnTransformParentChanged();
+  std::vector<Ref<Transform>> children(t->children_.begin(), t->children_.end());
+  for (const Ref<Transform>& child : children)
+    if (Transform* live = child.Get(); live && live->parent_ == t) NotifyParentChanged(live);
 }
 
 Transform* Transform::root() {
