@@ -8,6 +8,7 @@
 #include "runtime/scene/game_object.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/canvas_scaler.h"
+#include "ui/ui_components.h"
 #include "ui/ui_effect.h"
 
 using Runtime::GameObject;
@@ -103,7 +104,18 @@ void OverrideOrderNodeTree::SortOrderSet(const OverrideOrderGroupItem& group, st
 
 // --- the manager ---
 
+void RejoinOrderGroup(IOverrideOrder* item, Runtime::Ref<Canvas>& group, Runtime::Ref<Transform>& root) {
+  OverrideOrderGroupMgr& mgr = OverrideOrderGroupMgr::Instance();
+  mgr.RemoveFromGroup(group.Get(), item);
+  group.Reset(mgr.AddToGroup(item));
+  GameObject* target = item->GetTarget();
+  auto* scaler = target ? target->GetComponentInParent<CanvasScaler>(true) : nullptr;
+  root.Reset(scaler ? scaler->transform() : nullptr);
+}
+
 void OverrideOrderGroupMgr::OnGameStartup() {
+  // The screens the scripts load name the UI's order components.
+  RegisterUIOrderComponents();
   // A second start-up without a stop keeps the one listener.
   if (updateHandler_) return;
   updateHandler_ = Vantor::Scheduler::AddFrameListener([this] { Update(); });

@@ -15,15 +15,19 @@
 #include "core/object_pool.h"
 #include "core/singleton.h"
 #include "runtime/scene/object.h"
+#include "runtime/ui/canvas.h"
 #include "ui/flat_key_map.h"
 #include "ui/override_order.h"
 
 namespace Runtime {
 class Transform;
-namespace UI {
-class Canvas;
 }
-}  // namespace Runtime
+
+// An item's move to the group of the nearest canvas scaler at or above its
+// target (inactive included): leaves `group`, joins the new one (null when
+// there is none) and points `root` at that scaler's transform.
+void RejoinOrderGroup(IOverrideOrder* item, Runtime::Ref<Runtime::UI::Canvas>& group,
+                      Runtime::Ref<Runtime::Transform>& root);
 
 // One group: its canvas, the canvas's order as last seen, and its members.
 class OverrideOrderGroupItem {

@@ -115,13 +115,7 @@ void UIEffect::GetCloneMaterialList(std::vector<Material*>& list) {
       for (Material* m : mgr.GetClonedMaterials(r)) list.push_back(m);
 }
 
-void UIEffect::JoinGroup() {
-  LeaveGroup();
-  OverrideOrderGroupMgr& mgr = OverrideOrderGroupMgr::Instance();
-  groupCanvas_.Reset(mgr.AddToGroup(this));
-  auto* scaler = gameObject()->GetComponentInParent<Runtime::UI::CanvasScaler>(true);
-  rootCanvasTransform_.Reset(scaler ? scaler->transform() : nullptr);
-}
+void UIEffect::JoinGroup() { RejoinOrderGroup(this, groupCanvas_, rootCanvasTransform_); }
 
 void UIEffect::LeaveGroup() {
   OverrideOrderGroupMgr::Instance().RemoveFromGroup(groupCanvas_.Get(), this);

@@ -16,6 +16,7 @@
 #include "runtime/ui/canvas_scaler.h"
 #include "runtime/ui/rect_transform.h"
 #include "ui/override_order_group_mgr.h"
+#include "ui/tests/ui_objects.h"
 #include "ui/ui_effect.h"
 #include "ui/ui_override_order.h"
 
@@ -43,12 +44,7 @@ class RecordingItem final : public IOverrideOrder {
   int extra_;
 };
 
-GameObject* Child(GameObject* parent, const std::string& name) {
-  GameObject* go = GameObject::Create(name);
-  go->AddComponent<Runtime::RectTransform>();
-  if (parent) go->transform()->SetParent(parent->transform(), false);
-  return go;
-}
+using UITest::Child;
 
 class OverrideOrderGroupMgrTest : public ::testing::Test {
  public:
