@@ -51,6 +51,7 @@
 #include "render/features/reflection_lua.h"
 #include "render/features/shadow_project_lua.h"
 #include "render/pipeline/srp_manager_lua.h"
+#include "ui/override_order_lua.h"
 #include "ui/text_lua.h"
 #include "ui/ui_name_table_lua.h"
 #include "world/grid_find_way_lua.h"
@@ -68,8 +69,10 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Scheduler", &Vantor::RegisterScheduler);
   table.Provide("UINameTable", &Vantor::RegisterUINameTable);
   table.Provide("SignalHandle", &Vantor::RegisterSignalHandle);
+  table.Provide("UIGrayscale", &RegisterUIGrayscale);
   table.Provide("NodePrefabList", &RegisterNodePrefabList);
   table.Provide("NodePrefabElement", &RegisterNodePrefabElement);
+  table.Provide("OverrideOrderGroupMgr", &RegisterOverrideOrderGroupMgr);
   table.Provide("LuaUInt64", &RegisterLuaUInt64);
   table.Provide("DeviceTool", &Platform::Lua::RegisterDeviceTool);
   table.Provide("NetWorkState", &Platform::Lua::RegisterNetWorkState);
@@ -90,11 +93,16 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("GameRoot", &RegisterGameRoot);
   table.Provide("GridFindWay", &RegisterGridFindWay);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
+  table.Provide("UIEffect", &RegisterUIEffect);
   table.Provide("ActorRender", &RegisterActorRender);
+  table.Provide("UIOverrideOrder", &RegisterUIOverrideOrder);
+  table.Provide("UI3DModel", &RegisterUI3DModel);
   table.Provide("BackgroundDome", &Qel::Rendering::SRP::Lua::RegisterBackgroundDome);
+  table.Provide("UIGrey", &RegisterUIGrey);
   table.Provide("EncryptMgr", &RegisterEncryptMgr);
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
   table.Provide("ShadowProjector", &Qel::Rendering::SRP::Lua::RegisterShadowProjector);
+  table.Provide("AnimatorCullingMode", &RegisterAnimatorCullingMode);
   table.Provide("MaterialMgr", &SrpEngine::WebGL::RegisterMaterialMgr);
   table.Provide("ShowFPS", &RegisterShowFPS);
   table.Provide("CameraExtensions", &RegisterCameraExtensions);
@@ -146,11 +154,14 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Engine.Sprite", &SrpEngine::WebGL::RegisterSprite);
   table.Provide("Engine.SpriteAtlas", &SrpEngine::WebGL::RegisterSpriteAtlas);
   table.Provide("Engine.Mesh", &SrpEngine::WebGL::RegisterMesh);
+  table.Provide("Engine.Canvas", &RegisterCanvas);
+  table.Provide("Engine.CanvasGroup", &RegisterCanvasGroup);
   table.Provide("Engine.AudioSource", &Vantor::AudioLua::RegisterAudioSource);
   table.Provide("Engine.AudioClip", &Vantor::AudioLua::RegisterAudioClip);
   table.Provide("Engine.UI.Text", &RegisterText);
   table.Provide("Engine.Audio.AudioMixer", &Vantor::AudioLua::RegisterAudioMixer);
   table.Provide("Vantor.LookTarget", &Vantor::RegisterLookTarget);
+  table.Provide("Vantor.Singleton_OverrideOrderGroupMgr", &RegisterSingletonOverrideOrderGroupMgr);
   table.Provide("Vantor.Singleton_RuntimeGUIMgr", &RegisterSingletonRuntimeGUIMgr);
   table.Provide("Game.GameObjectAttach", &Game::RegisterGameObjectAttach);
   table.Provide("SrpEngine.Modules.SRPEffect", &SrpEngine::Modules::Lua::RegisterSRPEffect);

@@ -30,14 +30,15 @@ int CountSlots(Kind kind, bool rootOnly = false) {
 }
 
 TEST(LuaBinderTree, HoldsEveryOwnRegistrationAndFactoryOfTheRegistry) {
-  // 125 root registrations, of which four are package or engine types.
+  // 125 root registrations, of which four are package or engine types (one, the
+  // animator's culling-mode enum, modelled).
   EXPECT_EQ(CountSlots(Kind::Own, true), 121);
   EXPECT_EQ(CountSlots(Kind::Own), 131);
   EXPECT_EQ(CountSlots(Kind::OwnFactory), 23);
   EXPECT_EQ(CountSlots(Kind::Lazy), 11);
   const auto& slots = LuaBinder::AllSlots();
   EXPECT_EQ(slots.front().path, "LuaConsole");
-  EXPECT_EQ(slots[120].path, "TxtCountDown");
+  EXPECT_EQ(slots[121].path, "TxtCountDown");
   EXPECT_TRUE(LuaBinder::HasSlot("Vantor.EventTriggerListener.AxisEventDelegate"));
   EXPECT_TRUE(LuaBinder::HasSlot("Qel.Rendering.SRP.SRPManager"));
   EXPECT_TRUE(LuaBinder::HasSlot("UIJoystick.JoystickMode"));
@@ -86,8 +87,10 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Scheduler",
                                        "UINameTable",
                                        "SignalHandle",
+                                       "UIGrayscale",
                                        "NodePrefabList",
                                        "NodePrefabElement",
+                                       "OverrideOrderGroupMgr",
                                        "LuaUInt64",
                                        "DeviceTool",
                                        "NetWorkState",
@@ -108,11 +111,16 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "GameRoot",
                                        "GridFindWay",
                                        "EditorResourceMgr",
+                                       "UIEffect",
                                        "ActorRender",
+                                       "UIOverrideOrder",
+                                       "UI3DModel",
                                        "BackgroundDome",
+                                       "UIGrey",
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
                                        "ShadowProjector",
+                                       "AnimatorCullingMode",
                                        "MaterialMgr",
                                        "ShowFPS",
                                        "CameraExtensions",
@@ -164,11 +172,14 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Sprite",
                                        "Engine.SpriteAtlas",
                                        "Engine.Mesh",
+                                       "Engine.Canvas",
+                                       "Engine.CanvasGroup",
                                        "Engine.AudioSource",
                                        "Engine.AudioClip",
                                        "Engine.UI.Text",
                                        "Engine.Audio.AudioMixer",
                                        "Vantor.LookTarget",
+                                       "Vantor.Singleton_OverrideOrderGroupMgr",
                                        "Vantor.Singleton_RuntimeGUIMgr",
                                        "Game.GameObjectAttach",
                                        "SrpEngine.Modules.SRPEffect",
@@ -193,8 +204,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 81);
-  EXPECT_EQ(counts.engineRegistrations, 17);
+  EXPECT_EQ(counts.ownRegistrations, 88);
+  EXPECT_EQ(counts.engineRegistrations, 20);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,

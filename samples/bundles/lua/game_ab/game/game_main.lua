@@ -12,6 +12,7 @@ local Post = require("game.game_post")
 local Actors = require("game.game_actors")
 local Quality = require("game.game_quality")
 local Scene = require("game.game_scene")
+local UIOrder = require("game.game_ui_order")
 
 local Game = {}
 
@@ -44,6 +45,7 @@ function Game.Start()
   Post.Start()
   Quality.Start()
   Scene.Start()
+  UIOrder.Start()
   StartGuide()
 end
 
@@ -60,6 +62,7 @@ function Game.Update()
   end
   Attach.Update()
   Actors.Update()
+  UIOrder.Update()
   if guide then
     guide.Update()
   end
@@ -70,6 +73,7 @@ function Game.Stop()
   Scene.Stop()
   Audio.Stop()
   Attach.Stop()
+  UIOrder.Stop()
   Actors.Stop()
   Assets.Stop()
   Log.Info("role %s leaves at level %d", Role.name, Role.level)
