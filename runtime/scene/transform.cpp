@@ -53,13 +53,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 void Transform::NotifyParentChanged(Transform* t) {
   GameObject* go = t->gameObject();
   if (!go->activeInHierarchy()) return;
-  // Handles: a callback may destroy components or re-parent children.
-  std::vector<Ref<Component>> components(go->components().begin(), go->components().end());
-  for (const Ref<Component>& c : components)
-    if (Component* live = c.Get()) live->OnTransformParentChanged();
-  std::vector<Ref<Transform>> children(t->children_.begin(), t->children_.end());
-  for (const Ref<Transform>& child : children)
-    if (Transform* live = child.Get(); live && live->parent_ == t) NotifyParentChanged(live);
+  // By index, without copies (re-parenting is on steady paths): a callback
+  // that re-parents a child moves the walk past it.
+  for (std::size_t i = 0; i < go->components().size(); ++i) go->components()[i]->OnTransformParentChanged();
+  for (std::size_t i = 0; i < t->children_.size(); ++i) NotifyParentChanged(t->children_[i]);
 }
 
 Transform* Transform::root() {

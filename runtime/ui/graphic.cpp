@@ -26,6 +26,30 @@ VertexHelper& SharedVertexHelper() {
   static VertexHelper helper;
   return helper;
 }
+// The modifiers on an object, into a list kept between rebuilds so that a
+// steady frame's rebuilds allocate nothing; a rebuild started from inside a
+// modifier takes a list of its own.
+template <class T>
+class ModifierList {
+ public:
+  explicit ModifierList(const GameObject* go) : list_(busy_ ? own_ : shared_), outer_(!busy_) {
+    busy_ = true;
+    list_.clear();
+    go->GetComponents(list_);
+  }
+  ~ModifierList() {
+    if (outer_) busy_ = false;
+  }
+  const std::vector<T*>& items() const { return list_; }
+
+ private:
+  static inline std::vector<T*> shared_;
+  static inline bool busy_ = false;
+  std::vector<T*> own_;
+  std::vector<T*>& list_;
+  bool outer_;
+};
+
 }  // namespace
 
 Graphic::Graphic(const Graphic& other)
@@ -61,9 +85,8 @@ void Graphic::SetMaterial(Material* material) {
 Material* Graphic::materialForRendering() const {
   Material* current = material();
   // A modifier may add or remove components: walk a copy.
-  std::vector<IMaterialModifier*> modifiers;
-  gameObject()->GetComponents(modifiers);
-  for (IMaterialModifier* modifier : modifiers) current = modifier->GetModifiedMaterial(current);
+  const ModifierList<IMaterialModifier> modifiers(gameObject());
+  for (IMaterialModifier* modifier : modifiers.items()) current = modifier->GetModifiedMaterial(current);
   return current;
 }
 
@@ -111,9 +134,8 @@ void Graphic::UpdateGeometry() {
   VertexHelper& vh = SharedVertexHelper();
   vh.Clear();
   OnPopulateMesh(vh);
-  std::vector<IMeshModifier*> modifiers;
-  gameObject()->GetComponents(modifiers);
-  for (IMeshModifier* modifier : modifiers) {
+  const ModifierList<IMeshModifier> modifiers(gameObject());
+  for (IMeshModifier* modifier : modifiers.items()) {
     auto* behaviour = dynamic_cast<Behaviour*>(modifier);
     if (behaviour && !behaviour->enabled()) continue;
     modifier->ModifyMesh(vh);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/attach/game_object_attach.h"
 #include "assets/attach/material_mgr.h"
 #include "core/layer/game_layers.h"
 #include "core/srp_time.h"
@@ -211,6 +212,20 @@ TEST_F(UI3DModelTest, ModelClipWritesOnlyOnARealChangeAndHandsOverBetweenModels)
   model->SetIsSupportClip(false);
   EXPECT_EQ(clone->GetFloat("_EnableClipRect"), 0.0f);
   EXPECT_EQ(model->curClipRect(), Runtime::Vector4(0));
+}
+
+TEST_F(UI3DModelTest, AnAttachBelowAModelLoadsAtActorPriorityWhileItBelongsToIt) {
+  GameObject* modelObject = Child(screen, "Model");
+  modelObject->SetActive(false);
+  auto* attach = Child(modelObject, "Slot")->AddComponent<Game::GameObjectAttach>();
+  attach->resPriority = SrpEngine::WebGL::LoadPriority::Low;
+  auto* model = modelObject->AddComponent<UI3DModel>();
+  modelObject->SetActive(true);
+  EXPECT_EQ(attach->ui3DModel(), model);
+  EXPECT_EQ(attach->GetPriority(), SrpEngine::WebGL::LoadPriority::SceneActorHigh);
+  model->SetEnabled(false);
+  EXPECT_EQ(attach->ui3DModel(), nullptr);
+  EXPECT_EQ(attach->GetPriority(), SrpEngine::WebGL::LoadPriority::Low);
 }
 
 // An effect with renderers at the given orders, created under `parent`.

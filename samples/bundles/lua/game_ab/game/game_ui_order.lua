@@ -26,9 +26,13 @@ local function OnPanel(_, go)
 end
 
 function UIOrder.Start()
-  local layer = GameRoot.Instance.transform:FindByName("UILayer")
-  Log.Info("ui order panel: made under %s", tostring(layer))
-  serial = GameObjects.Create(UI, "uiorderpanel.prefab", false, OnPanel, LoadPriority.Normal, layer)
+  local root = GameRoot.Instance
+  local layer = root and root.transform and root.transform:FindByName("UILayer")
+  if layer then
+    serial = GameObjects.Create(UI, "uiorderpanel.prefab", false, OnPanel, LoadPriority.Normal, layer)
+  else
+    serial = GameObjects.Create(UI, "uiorderpanel.prefab", false, OnPanel, LoadPriority.Normal)
+  end
 end
 
 function UIOrder.Update()
