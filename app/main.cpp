@@ -4,10 +4,14 @@
 // number of frames and prints a summary. Exit status 0 when the boot
 // succeeded, 1 when it failed.
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -25,6 +29,7 @@
 #include "assets/pools/game_objects.h"
 #include "assets/attach/game_object_attach.h"
 #include "assets/attach/render_attach_pool.h"
+#include "runtime/render/material.h"
 #include "runtime/render/renderer.h"
 #include "assets/download/webgl_load_utility.h"
 #include "audio/audio_manager.h"
@@ -46,6 +51,7 @@
 #include "render/modules/bounds_cullings.h"
 #include "render/modules/effects.h"
 #include "render/quality/quality_config.h"
+#include "core/layer/game_layers.h"
 #include "render/samples/sample_scene.h"
 #include "runtime/clock.h"
 #include "runtime/engine.h"
@@ -58,6 +64,7 @@
 #include <string>
 #include "runtime/paths.h"
 #include "runtime/render/render_pipeline.h"
+#include "runtime/ui/canvas.h"
 #include "runtime/ui/text.h"
 #include "render/features/snapshot.h"
 #include "world/camera_shake.h"
@@ -226,6 +233,65 @@ class RenderWatch {
   std::string traced_;
 };
 
+// The ground's layer, named "Walkable" by the project's layers.
+constexpr int kSampleWalkableLayer = 8;
+
+// The sample's screen with its own render-order group, as the scripts left it:
+// the orders of its items, and the 3D model's first renderer.
+std::pair<std::string, std::string> UIOrderSummary() {
+  Runtime::GameObject* layer = Runtime::GameObject::Find("GameRoot/UILayer");
+  Runtime::Transform* panel = nullptr;
+  for (int i = 0; layer && i < layer->transform()->childCount() && !panel; ++i) {
+    Runtime::Transform* child = layer->transform()->GetChild(i);
+    // Instances are named after their asset ("uiorderpanel").
+    std::string name = child->gameObject()->name();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.starts_with("uiorderpanel")) panel = child;
+  }
+  if (!panel) return {"no screen loaded", "none"};
+  const auto order = [](Runtime::Transform* t) {
+    auto* canvas = t ? t->gameObject()->GetComponent<Runtime::UI::Canvas>() : nullptr;
+    return canvas ? std::to_string(canvas->sortingOrder()) : std::string("-");
+  };
+  const auto rendererOrder = [](Runtime::Transform* t) {
+    std::vector<Runtime::Renderer*> renderers;
+    if (t) t->gameObject()->GetComponentsInChildren(renderers, true);
+    return renderers.empty() ? std::string("-") : std::to_string(renderers.front()->sortingOrder());
+  };
+  Runtime::Transform* stage = panel->Find("ModelStage");
+  std::string orders = "group " + order(panel) + ": popup " + order(panel->Find("Popup")) + ", model " +
+                       rendererOrder(stage) + ", effect " + rendererOrder(panel->Find("Effect")) +
+                       ", clear-depth " + order(panel->Find("UIClearZDepth"));
+  std::vector<Runtime::Renderer*> renderers;
+  if (stage) stage->gameObject()->GetComponentsInChildren(renderers, true);
+  if (renderers.empty()) return {orders, "no renderer taken"};
+  Runtime::Renderer* body = renderers.front();
+  const std::string layerName = Runtime::LayerMask::LayerToName(body->gameObject()->layer());
+  const std::vector<Runtime::Material*> materials = body->sharedMaterials();
+  const int queue = !materials.empty() && materials.front() ? materials.front()->renderQueue() : -1;
+  return {orders, "'" + body->gameObject()->name() + "' on layer " + layerName + ", render queue " +
+                      std::to_string(queue)};
+}
+
+// The project's layer names, set before the first frame. An unreadable file
+// leaves only the ground's layer named, so that the sample still walks.
+void LoadProjectLayers(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded() || !doc.contains("layers") || !doc["layers"].is_object()) {
+    std::printf("client: project layers unreadable (%s)\n", file.filename().string().c_str());
+    Runtime::LayerMask::SetLayerName(kSampleWalkableLayer, "Walkable");
+    return;
+  }
+  for (const auto& [index, name] : doc["layers"].items()) {
+    int layer = -1;
+    const auto [end, ec] = std::from_chars(index.data(), index.data() + index.size(), layer);
+    if (ec == std::errc() && end == index.data() + index.size() && layer >= 0 &&
+        layer < Runtime::LayerMask::kLayerCount && name.is_string())
+      Runtime::LayerMask::SetLayerName(layer, name.get<std::string>());
+  }
+}
+
 // The project's pipeline asset from the render settings the client ships
 // with; a bare asset when they cannot be read, so that the client still
 // renders.
@@ -313,9 +379,6 @@ void PrintCameraLine(Runtime::Camera* main) {
               shake->shakesDone(), reset ? "reset" : "still shaken", snapshot->framesShown(),
               snapshot->isSnapShoting ? "still shown" : "dropped", main->enabled() ? "enabled" : "disabled");
 }
-
-constexpr int kSampleWalkableLayer = 8;
-constexpr int kSampleClickableLayer = 10;
 
 // The scripts' table of that name, or an invalid one.
 Runtime::Lua::LuaTable ScriptTable(const char* name) {
@@ -428,10 +491,9 @@ int main(int argc, char** argv) {
       [&](const Runtime::FrameTrace& trace) { renderWatch.OnFrame(trace, args.traceFrame); });
 
   Runtime::RealClock clock;
-  // The sample project's one named layer of its own: the scene's ground
-  // collider is on it, and the movers cast against it.
-  Runtime::LayerMask::SetLayerName(kSampleWalkableLayer, "Walkable");
-  Runtime::LayerMask::SetLayerName(kSampleClickableLayer, "Clickable");
+  // The sample project's named layers: the scene's ground collider is on
+  // "Walkable" (the movers cast against it), the UI's 3D content on the UI layers.
+  LoadProjectLayers(std::filesystem::path(GAME_SAMPLE_PROJECT_DIR) / "layers.json");
   Runtime::Engine engine(clock);
   GameRoot::RegisterScenes();
   Qel::Rendering::SRP::Samples::RenderWithBuiltinShaders(engine);
@@ -441,6 +503,10 @@ int main(int argc, char** argv) {
   Runtime::GameObject* uiCameraObject = Runtime::GameObject::Find("GameRoot/UICamera");
   Qel::Rendering::SRP::Samples::SampleScene renderScene = Qel::Rendering::SRP::Samples::BuildMainAndUI(
       uiCameraObject ? uiCameraObject->GetComponent<Runtime::Camera>() : nullptr);
+  // The UI camera also draws the 3D content shown inside UI screens.
+  if (Runtime::Camera* uiCamera = uiCameraObject ? uiCameraObject->GetComponent<Runtime::Camera>() : nullptr)
+    for (int layer : {GameLayers::UI3D(), GameLayers::UI3DEffect(), GameLayers::UIEffect1()})
+      if (layer >= 0) uiCamera->SetCullingMask(uiCamera->cullingMask() | (1 << layer));
   Qel::Rendering::SRP::Samples::AddLayerFeatures(renderScene);
   Qel::Rendering::SRP::Samples::AddPostEffects(renderScene);
   Qel::Rendering::SRP::Samples::AddReflectiveWater(renderScene);
@@ -589,6 +655,11 @@ int main(int argc, char** argv) {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();
     std::printf("  object attachments: %lld instances delivered, %d loading, %d waiting\n", attaches.loadedCount(),
                 attaches.LoadingCount(), attaches.WaitingCount());
+  }
+  {
+    const auto [orders, model] = UIOrderSummary();
+    std::printf("  ui orders: %s\n", orders.c_str());
+    std::printf("  ui 3d model: %s\n", model.c_str());
   }
   {
     const bool music = Vantor::AudioManager::InstanceExisted() && Vantor::AudioManager::Instance()->AnyPlaying();

@@ -58,6 +58,7 @@
 #include "core/scramble/encrypt_mgr.h"
 #include "core/srp_executers.h"
 #include "core/srp_resource_engine.h"
+#include "ui/override_order_group_mgr.h"
 #include "core/vantor_scheduler.h"
 #include "host/game_root.h"
 #include "host/lua_binder.h"
@@ -401,6 +402,8 @@ constexpr Entry kLoadingBlock[] = {
 
 // ---- the game's start: the Lua start ----
 constexpr Entry kGameStart[] = {
+    // First: the render-order groups tick before any script can build a screen.
+    {"OverrideOrderGroupMgr.OnGameStartup", [](GameRoot&) { OverrideOrderGroupMgr::Instance().OnGameStartup(); }},
     // struct and bit are open in every state already; the MIME core sits in
     // package.preload.
     {"LuaConst.openLuaSocket", [](GameRoot&) { LuaConst::openLuaSocket = true; }},
@@ -492,6 +495,7 @@ constexpr Entry kRestartSecondHalf[] = {
 constexpr Entry kStop[] = {
     {"GameObjectAttachManager.OnGameStop", [](GameRoot&) { WebGL::GameObjectAttachManager::Instance().OnGameStop(); }},
     {"Tweens.KillAll", [](GameRoot&) { Runtime::Tweening::Tweens::KillAll(); }},
+    {"OverrideOrderGroupMgr.OnGameStop", [](GameRoot&) { OverrideOrderGroupMgr::Instance().OnGameStop(); }},
     {"MaterialMgr.OnGameStop", StopPool<MaterialMgr>},
     {"ActorObjectPool.Shutdown", [](GameRoot&) { ActorObjectPool::Instance().Shutdown(); }},
     {"EffectOrderGroup.OnGameStop", [](GameRoot&) { SrpEngine::EffectOrderGroup::OnGameStop(); }},

@@ -40,8 +40,8 @@ Node L(const char* name) {
 const Node& Tree() {
   static const Node root =
       M("", {
-                // Step 2: the root, 125 registrations. Four are package or engine types
-                // nobody models yet; their places are marked.
+                // Step 2: the root, 125 registrations. Four are package or engine types;
+                // the places of the three nobody models yet are marked.
                 O("LuaConsole"),
                 O("Projectile"),
                 O("DropdownEx"),
@@ -113,7 +113,7 @@ const Node& Tree() {
                 O("RuntimeGUIMgr"),
                 O("ShadowProjector"),
                 O("CameraSnapshot"),
-                // (the engine's animator culling-mode enum)
+                E("AnimatorCullingMode"),
                 O("SafeAreaAdpater"),
                 O("MaterialMgr"),
                 O("UIAttachName"),
@@ -172,7 +172,7 @@ const Node& Tree() {
                 // ones the runtime models so far.
                 M(kEngineLuaModule, {E("Component"), E("Behaviour"), E("MonoBehaviour"), E("Transform"),
                                      E("GameObject"), E("Camera"), E("Renderer"), E("Material"), E("Texture"),
-                                     E("Texture2D"), E("Sprite"), E("SpriteAtlas"), E("Mesh"), E("Animator"), E("AudioSource"),
+                                     E("Texture2D"), E("Sprite"), E("SpriteAtlas"), E("Mesh"), E("Animator"), E("Canvas"), E("CanvasGroup"), E("AudioSource"),
                                      E("AudioClip"), M("UI", {E("Text")}), M("Audio", {E("AudioMixer")})}),
                 // Step 4.
                 M("Vantor", {O("CircleImage"), O("LookTarget"), O("Singleton_OverrideOrderGroupMgr"),

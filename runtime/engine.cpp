@@ -9,6 +9,7 @@
 #include "runtime/render/camera.h"
 #include "runtime/scene/component.h"
 #include "runtime/scene/game_object.h"
+#include "runtime/ui/canvas_update.h"
 #include "runtime/http/http_client.h"
 #include "runtime/log.h"
 #include "runtime/scene/scene.h"
@@ -174,6 +175,8 @@ void Engine::RunPass(Pass pass, const char* where, Call call) {
 }
 
 void Engine::Render() {
+  // The UI's rebuilds land before any camera draws.
+  Guarded("canvas update", [] { UI::CanvasUpdateRegistry::PerformUpdate(); });
   frameCameras_.clear();
   for (Camera* c : cameras_)
     if (c && c->isActiveAndEnabled()) frameCameras_.push_back(c);

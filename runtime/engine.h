@@ -7,8 +7,11 @@
 //   -> first-frame callbacks (Start) of components added before this point
 //   -> fixed steps -> Update (creation order) -> routines
 //   -> animators (enable order; their state-machine behaviours) -> LateUpdate
+//   -> canvas update (UI clipping, then rebuilds of dirty graphics)
 //   -> render (cameras by depth, then creation) -> end-of-frame routines
 //   -> deferred destroys.
+// Re-parenting and canvas-group changes call their components' callbacks at
+// once, inside the step that made the change.
 // Application events (focus, pause, quit, low memory) are sent between frames.
 // One engine is current at a time; it is main-thread only.
 #pragma once

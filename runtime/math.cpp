@@ -213,4 +213,15 @@ float Angle(Quaternion a, Quaternion b) {
   return glm::degrees(2.0f * std::acos(d));
 }
 
+bool RaycastPlane(const Plane& plane, const Ray& ray, float& distance) {
+  const float denom = glm::dot(ray.direction, plane.normal);
+  const float num = -glm::dot(ray.origin, plane.normal) - plane.distance;
+  if (std::abs(denom) < 1e-6f) {
+    distance = 0;
+    return false;
+  }
+  distance = num / denom;
+  return distance > 0;
+}
+
 }  // namespace Runtime

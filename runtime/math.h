@@ -86,6 +86,22 @@ struct Plane {
   bool operator==(const Plane&) const = default;
 };
 
+// A half line from `origin` along `direction` (normalised by Make).
+struct Ray {
+  Vector3 origin{0, 0, 0};
+  Vector3 direction{0, 0, 1};
+
+  static Ray Make(Vector3 origin, Vector3 direction) {
+    const float len = glm::length(direction);
+    return {origin, len > 0 ? direction / len : Vector3(0, 0, 1)};
+  }
+  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+// Where the ray meets the plane: the distance along it, or false when it runs
+// parallel or the plane lies behind its origin.
+bool RaycastPlane(const Plane& plane, const Ray& ray, float& distance);
+
 // Rotation by Euler angles in degrees: Z first, then X, then Y (qY * qX * qZ).
 Quaternion EulerToQuaternion(Vector3 degrees);
 // The inverse of EulerToQuaternion, each angle in [0, 360). At x = +-90 the

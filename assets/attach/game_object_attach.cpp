@@ -1,4 +1,5 @@
 #include "assets/attach/game_object_attach.h"
+#include "assets/attach/ui3d_model_host.h"
 
 #include <algorithm>
 #include <cctype>
@@ -58,9 +59,12 @@ void GameObjectAttachManager::Drop(GameObjectAttach* attach, bool hostAlive) {
   // The hub goes back to its defaults before the actor is released.
   if (WebGL::IActorHub* hub = std::exchange(attach->actorHub_, nullptr); hub && attach->loadedGameObject_)
     hub->ResetAll();
-  // The instance goes back to its pool without this attach's overrides.
-  if (Runtime::GameObject* loaded = attach->loadedGameObject_.Get())
+  // The instance goes back to its pool without this attach's overrides, and
+  // out of the UI 3D model showing it.
+  if (Runtime::GameObject* loaded = attach->loadedGameObject_.Get()) {
     if (GameObjectAttach::effectOverrideSink) GameObjectAttach::effectOverrideSink(loaded, -1, -1);
+    if (Game::IUI3DModelHost* model = attach->ui3DModel()) model->OnRemoveGameObject(loaded);
+  }
   attach->loadedGameObject_ = nullptr;
   attach->serialId_ = 0;
   attach->loaded_ = false;
@@ -276,11 +280,18 @@ void GameObjectAttach::OnLoadComplete(Runtime::GameObject* go) {
   loadedGameObject_ = go;
   if (go) loaded_ = true;
   PassEffectOverrides();
+  if (IUI3DModelHost* model = ui3DModel(); model && go) model->OnAddGameobject(go);
 }
+
+IUI3DModelHost* GameObjectAttach::ui3DModel() const { return dynamic_cast<IUI3DModelHost*>(ui3DModel_.Get()); }
 
 void GameObjectAttach::PassEffectOverrides() {
   Runtime::GameObject* loaded = loadedGameObject_.Get();
-  if (loaded && effectOverrideSink)
+  // Inside a UI 3D model the effect draws at its plain quality.
+  if (!loaded || !effectOverrideSink) return;
+  if (ui3DModel())
+    effectOverrideSink(loaded, 0, 0);
+  else
     effectOverrideSink(loaded, effectOverrideQualityLevel_, effectOverrideCalcRenderingFlag_);
 }
 
@@ -309,7 +320,12 @@ void GameObjectAttach::SetEffectOverrideCalcRenderingFlag(int flag) {
 
 void GameObjectAttach::SetUI3dModel(Runtime::Object* model) {
   if (model == ui3DModel_.Get()) return;
+  Runtime::GameObject* loaded = loadedGameObject_.Get();
+  if (IUI3DModelHost* old = ui3DModel(); old && loaded) old->OnRemoveGameObject(loaded);
   ui3DModel_ = model;
+  // Back to the attach's own overrides, or 0 and 0 inside the new model.
+  PassEffectOverrides();
+  if (IUI3DModelHost* next = ui3DModel(); next && loaded) next->OnAddGameobject(loaded);
 }
 
 LoadPriority GameObjectAttach::GetPriority() const {

@@ -110,6 +110,8 @@ class GameObjectAttachManager {
 
 namespace Game {
 
+class IUI3DModelHost;
+
 class GameObjectAttach final : public Runtime::Behaviour {
   RUNTIME_OBJECT(GameObjectAttach, Runtime::Behaviour)
  public:
@@ -135,6 +137,8 @@ class GameObjectAttach final : public Runtime::Behaviour {
   void SetIsForceRenderingOff(bool value);
   // The UI 3D model showing this attach, or null; it raises the priority.
   void SetUI3dModel(Runtime::Object* model);
+  // The model as the attach calls it, or null.
+  IUI3DModelHost* ui3DModel() const;
 
   SrpEngine::WebGL::LoadPriority GetPriority() const;
   Runtime::Transform* AttachParent();

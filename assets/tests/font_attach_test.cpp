@@ -65,12 +65,14 @@ TEST_F(FontAttachTest, TwoTextsShareOneDownloadAndBothTakeTheFontAgainAfterARest
     Runtime::UI::Text* second = TextWithAttach("body");
     EXPECT_EQ(FontAttachs::State(FontAttach::FontType::DefaultTTF), FontAttachs::LoadState::Loading);
     EXPECT_EQ(FontAttachs::WaitingTextCount(), 2);
+    const int rebuildsBefore = first->vertexRebuildRequests();
     ASSERT_TRUE(StepUntil([] { return FontAttachs::IsExistFont(FontAttach::FontType::DefaultTTF); }));
     ASSERT_NE(first->ownFont(), nullptr);
     EXPECT_EQ(first->ownFont()->name(), "fzlthk");
     EXPECT_EQ(second->ownFont(), first->ownFont());
     EXPECT_EQ(Runtime::FontData::defaultFont(), first->ownFont());
-    EXPECT_TRUE(first->isVerticesDirty());
+    // The new font asked for a rebuild (the canvas update may have run it since).
+    EXPECT_GT(first->vertexRebuildRequests(), rebuildsBefore);
     EXPECT_EQ(FontAttachs::WaitingTextCount(), 0);
     if (game == 0) {
       EXPECT_EQ(primary.Hits(path), 1);

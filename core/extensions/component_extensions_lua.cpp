@@ -36,6 +36,7 @@ int GetOrAddComponent(lua_State* L) {
 void RegisterComponent(Runtime::Lua::LuaState& L) {
   L.BeginClass<Runtime::Component, Runtime::Object>("Component");
   L.RegFunction("GetOrAddComponent", GetOrAddComponent<Runtime::Component>);
+  L.RegVar("transform", Function<&Runtime::Component::transform>, nullptr);
   L.EndClass();
 }
 

@@ -56,6 +56,7 @@
 #include "render/features/reflection_lua.h"
 #include "render/features/shadow_project_lua.h"
 #include "render/pipeline/srp_manager_lua.h"
+#include "ui/override_order_lua.h"
 #include "ui/text_lua.h"
 #include "ui/ui_name_table_lua.h"
 #include "world/camera_follow_lua.h"
@@ -88,9 +89,11 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Scheduler", &Vantor::RegisterScheduler);
   table.Provide("UINameTable", &Vantor::RegisterUINameTable);
   table.Provide("SignalHandle", &Vantor::RegisterSignalHandle);
+  table.Provide("UIGrayscale", &RegisterUIGrayscale);
   table.Provide("MinimapCamera", &RegisterMinimapCamera);
   table.Provide("NodePrefabList", &RegisterNodePrefabList);
   table.Provide("NodePrefabElement", &RegisterNodePrefabElement);
+  table.Provide("OverrideOrderGroupMgr", &RegisterOverrideOrderGroupMgr);
   table.Provide("LuaUInt64", &RegisterLuaUInt64);
   table.Provide("EffectControl", &RegisterEffectControl);
   table.Provide("DeviceTool", &Platform::Lua::RegisterDeviceTool);
@@ -113,12 +116,17 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("GridFindWay", &RegisterGridFindWay);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
   table.Provide("CharacterGhost", &RegisterCharacterGhost);
+  table.Provide("UIEffect", &RegisterUIEffect);
   table.Provide("ActorRender", &RegisterActorRender);
+  table.Provide("UIOverrideOrder", &RegisterUIOverrideOrder);
+  table.Provide("UI3DModel", &RegisterUI3DModel);
   table.Provide("BackgroundDome", &Qel::Rendering::SRP::Lua::RegisterBackgroundDome);
+  table.Provide("UIGrey", &RegisterUIGrey);
   table.Provide("EncryptMgr", &RegisterEncryptMgr);
   table.Provide("RuntimeGUIMgr", &RegisterRuntimeGUIMgr);
   table.Provide("ShadowProjector", &Qel::Rendering::SRP::Lua::RegisterShadowProjector);
   table.Provide("CameraSnapshot", &RegisterCameraSnapshot);
+  table.Provide("AnimatorCullingMode", &RegisterAnimatorCullingMode);
   table.Provide("MaterialMgr", &SrpEngine::WebGL::RegisterMaterialMgr);
   table.Provide("DecalTexture", &RegisterDecalTexture);
   table.Provide("ShowFPS", &RegisterShowFPS);
@@ -174,11 +182,14 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Engine.SpriteAtlas", &SrpEngine::WebGL::RegisterSpriteAtlas);
   table.Provide("Engine.Mesh", &SrpEngine::WebGL::RegisterMesh);
   table.Provide("Engine.Animator", &RegisterAnimator);
+  table.Provide("Engine.Canvas", &RegisterCanvas);
+  table.Provide("Engine.CanvasGroup", &RegisterCanvasGroup);
   table.Provide("Engine.AudioSource", &Vantor::AudioLua::RegisterAudioSource);
   table.Provide("Engine.AudioClip", &Vantor::AudioLua::RegisterAudioClip);
   table.Provide("Engine.UI.Text", &RegisterText);
   table.Provide("Engine.Audio.AudioMixer", &Vantor::AudioLua::RegisterAudioMixer);
   table.Provide("Vantor.LookTarget", &Vantor::RegisterLookTarget);
+  table.Provide("Vantor.Singleton_OverrideOrderGroupMgr", &RegisterSingletonOverrideOrderGroupMgr);
   table.Provide("Vantor.Singleton_RuntimeGUIMgr", &RegisterSingletonRuntimeGUIMgr);
   table.Provide("Game.GameObjectAttach", &Game::RegisterGameObjectAttach);
   table.Provide("SrpEngine.Modules.SRPEffect", &SrpEngine::Modules::Lua::RegisterSRPEffect);

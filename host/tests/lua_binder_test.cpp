@@ -30,14 +30,15 @@ int CountSlots(Kind kind, bool rootOnly = false) {
 }
 
 TEST(LuaBinderTree, HoldsEveryOwnRegistrationAndFactoryOfTheRegistry) {
-  // 125 root registrations, of which four are package or engine types.
+  // 125 root registrations, of which four are package or engine types (one, the
+  // animator's culling-mode enum, modelled).
   EXPECT_EQ(CountSlots(Kind::Own, true), 121);
   EXPECT_EQ(CountSlots(Kind::Own), 131);
   EXPECT_EQ(CountSlots(Kind::OwnFactory), 23);
   EXPECT_EQ(CountSlots(Kind::Lazy), 11);
   const auto& slots = LuaBinder::AllSlots();
   EXPECT_EQ(slots.front().path, "LuaConsole");
-  EXPECT_EQ(slots[120].path, "TxtCountDown");
+  EXPECT_EQ(slots[121].path, "TxtCountDown");
   EXPECT_TRUE(LuaBinder::HasSlot("Vantor.EventTriggerListener.AxisEventDelegate"));
   EXPECT_TRUE(LuaBinder::HasSlot("Qel.Rendering.SRP.SRPManager"));
   EXPECT_TRUE(LuaBinder::HasSlot("UIJoystick.JoystickMode"));
@@ -95,9 +96,11 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Scheduler",
                                        "UINameTable",
                                        "SignalHandle",
+                                       "UIGrayscale",
                                        "MinimapCamera",
                                        "NodePrefabList",
                                        "NodePrefabElement",
+                                       "OverrideOrderGroupMgr",
                                        "LuaUInt64",
                                        "EffectControl",
                                        "DeviceTool",
@@ -120,12 +123,17 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "GridFindWay",
                                        "EditorResourceMgr",
                                        "CharacterGhost",
+                                       "UIEffect",
                                        "ActorRender",
+                                       "UIOverrideOrder",
+                                       "UI3DModel",
                                        "BackgroundDome",
+                                       "UIGrey",
                                        "EncryptMgr",
                                        "RuntimeGUIMgr",
                                        "ShadowProjector",
                                        "CameraSnapshot",
+                                       "AnimatorCullingMode",
                                        "MaterialMgr",
                                        "DecalTexture",
                                        "ShowFPS",
@@ -181,11 +189,14 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.SpriteAtlas",
                                        "Engine.Mesh",
                                        "Engine.Animator",
+                                       "Engine.Canvas",
+                                       "Engine.CanvasGroup",
                                        "Engine.AudioSource",
                                        "Engine.AudioClip",
                                        "Engine.UI.Text",
                                        "Engine.Audio.AudioMixer",
                                        "Vantor.LookTarget",
+                                       "Vantor.Singleton_OverrideOrderGroupMgr",
                                        "Vantor.Singleton_RuntimeGUIMgr",
                                        "Game.GameObjectAttach",
                                        "SrpEngine.Modules.SRPEffect",
@@ -211,8 +222,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 97);
-  EXPECT_EQ(counts.engineRegistrations, 18);
+  EXPECT_EQ(counts.ownRegistrations, 104);
+  EXPECT_EQ(counts.engineRegistrations, 21);
   EXPECT_EQ(counts.ownFactories, 8);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,

@@ -34,6 +34,9 @@ struct AnimatorStateInfo {
   bool IsName(std::string_view name) const;
 };
 
+// Whether an animator keeps animating while none of its renderers is seen.
+enum class AnimatorCullingMode : int { AlwaysAnimate = 0, CullUpdateTransforms = 1, CullCompletely = 2 };
+
 class Animator;
 
 // What the behaviours get of the animator's controller: its clip information.
@@ -52,7 +55,7 @@ class Animator final : public Behaviour {
  public:
   Animator() = default;
   Animator(const Animator& other)
-      : Behaviour(other), avatar_(other.avatar_), controller_(other.controller_), speed_(other.speed_) {}
+      : Behaviour(other), avatar_(other.avatar_), controller_(other.controller_), speed_(other.speed_), cullingMode_(other.cullingMode_) {}
   ~Animator() override;
 
   // A stable hash of a state or parameter name.
@@ -65,6 +68,8 @@ class Animator final : public Behaviour {
   void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
 
   float speed() const { return speed_; }
+  AnimatorCullingMode cullingMode() const { return cullingMode_; }
+  void SetCullingMode(AnimatorCullingMode mode) { cullingMode_ = mode; }
   void SetSpeed(float speed) { speed_ = speed; }
   int layerCount() const { return static_cast<int>(layers_.size()); }
 
@@ -140,6 +145,7 @@ class Animator final : public Behaviour {
     Visit(v, "avatar", avatar_);
     Visit(v, "runtimeAnimatorController", controller_);
     Visit(v, "speed", speed_);
+    Visit(v, "cullingMode", cullingMode_);
   }
 
  private:
@@ -166,6 +172,7 @@ class Animator final : public Behaviour {
   Ref<Avatar> avatar_;
   Ref<RuntimeAnimatorController> controller_;
   float speed_ = 1.0f;
+  AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
   std::vector<LayerState> layers_;
   bool registered_ = false;
   mutable AnimatorParameterStore parameters_;

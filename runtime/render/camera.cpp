@@ -111,6 +111,41 @@ void Camera::SetPixelRect(const Rect& pixels) {
   rect_ = {pixels.x / w, pixels.y / h, pixels.width / w, pixels.height / h};
 }
 
+Vector3 Camera::WorldToViewportPoint(const Vector3& world) const {
+  const Vector4 view = worldToCameraMatrix() * Vector4(world, 1.0f);
+  const Vector4 clip = projectionMatrix() * view;
+  const float w = clip.w != 0.0f ? clip.w : 1e-6f;
+  return {clip.x / w * 0.5f + 0.5f, clip.y / w * 0.5f + 0.5f, -view.z};
+}
+
+Vector3 Camera::ViewportToWorldPoint(const Vector3& viewport) const {
+  Vector4 nearPoint = glm::inverse(projectionMatrix()) *
+                      Vector4(viewport.x * 2.0f - 1.0f, viewport.y * 2.0f - 1.0f, -1.0f, 1.0f);
+  if (nearPoint.w != 0.0f) nearPoint /= nearPoint.w;
+  Vector3 view(nearPoint.x, nearPoint.y, -viewport.z);
+  // Perspective: scale the near-plane point out to the asked distance.
+  if (!orthographic_ && nearPoint.z != 0.0f) view = Vector3(nearPoint) * (viewport.z / -nearPoint.z);
+  return Vector3(cameraToWorldMatrix() * Vector4(view, 1.0f));
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+  const Vector3 vp = WorldToViewportPoint(world);
+  const Rect pixels = pixelRect();
+  return {pixels.x + vp.x * pixels.width, pixels.y + vp.y * pixels.height, vp.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
+  const Rect pixels = pixelRect();
+  const float w = pixels.width != 0.0f ? pixels.width : 1.0f, h = pixels.height != 0.0f ? pixels.height : 1.0f;
+  return ViewportToWorldPoint({(screen.x - pixels.x) / w, (screen.y - pixels.y) / h, screen.z});
+}
+
+Ray Camera::ScreenPointToRay(const Vector3& screen) const {
+  const Vector3 from = ScreenToWorldPoint({screen.x, screen.y, near_});
+  const Vector3 to = ScreenToWorldPoint({screen.x, screen.y, near_ + 1.0f});
+  return Ray::Make(from, to - from);
+}
+
 int Camera::pixelWidth() const {
   return static_cast<int>(std::lround(pixelRect().width));
 }

@@ -111,6 +111,15 @@ class Camera : public Behaviour {
   Rect pixelRect() const;
   void SetPixelRect(const Rect& pixels);
   // The viewport's size in whole pixels (rounded).
+  // Points between world, screen (pixels, z = distance in front of the
+  // camera) and viewport ([0, 1] over the camera's rect) space.
+  Vector3 WorldToScreenPoint(const Vector3& world) const;
+  Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+  Vector3 WorldToViewportPoint(const Vector3& world) const;
+  Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
+  // The ray from the near plane through a screen point.
+  Ray ScreenPointToRay(const Vector3& screen) const;
+
   int pixelWidth() const;
   int pixelHeight() const;
   // The four corners of `viewport` (fractions of this camera's view) at

@@ -22,6 +22,20 @@ void ParticleSystem::Apply(State state, const char* call, bool withChildren) {
   }
 }
 
+void ParticleSystem::Simulate(float t, bool withChildren, bool restart) {
+  const auto step = [&](ParticleSystem* ps) {
+    ps->time_ = restart ? t : ps->time_ + t;
+    ps->state_ = State::Paused;
+    ps->callLog_.emplace_back("Simulate");
+  };
+  step(this);
+  if (!withChildren || !gameObject()) return;
+  std::vector<ParticleSystem*> all;
+  gameObject()->GetComponentsInChildren(all, true);
+  for (ParticleSystem* child : all)
+    if (child != this) step(child);
+}
+
 void ParticleSystem::Awake() {
   if (playOnAwake) state_ = State::Playing;
 }

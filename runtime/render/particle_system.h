@@ -32,6 +32,12 @@ class ParticleSystem final : public Component {
   void Pause(bool withChildren = true);
   void Stop(bool withChildren = true);
 
+  // Advances the simulation by `t` seconds (from 0 with restart) and leaves
+  // it paused; withChildren also reaches the systems below this object.
+  void Simulate(float t, bool withChildren = true, bool restart = true);
+  // Seconds simulated since the last restart.
+  float time() const { return time_; }
+
   bool isPlaying() const { return state_ == State::Playing; }
   bool isPaused() const { return state_ == State::Paused; }
   bool isStopped() const { return state_ == State::Stopped; }
@@ -47,6 +53,7 @@ class ParticleSystem final : public Component {
   enum class State { Stopped, Playing, Paused };
   void Apply(State state, const char* call, bool withChildren);
   State state_ = State::Stopped;
+  float time_ = 0.0f;
   std::vector<std::string> callLog_;
 };
 

@@ -181,6 +181,33 @@ class ParticleSystemRenderer final : public Renderer {
   std::vector<Ref<Mesh>> meshes_;
 };
 
+// Draws the trail a moving object leaves. Headless no trail is built; the
+// settings and clears are kept for callers.
+class TrailRenderer final : public Renderer {
+  RUNTIME_OBJECT(TrailRenderer, Renderer)
+ public:
+  TrailRenderer() = default;
+  TrailRenderer(const TrailRenderer&) = default;
+  // How long a trail point lives, in seconds.
+  float time() const { return time_; }
+  void SetTime(float seconds) { time_ = seconds; }
+  bool emitting() const { return emitting_; }
+  void SetEmitting(bool value) { emitting_ = value; }
+  // Drops every trail point.
+  void Clear() { ++clears_; }
+  int clearCount() const { return clears_; }
+  void VisitFields(FieldVisitor& v) override {
+    Renderer::VisitFields(v);
+    Visit(v, "time", time_);
+    Visit(v, "emitting", emitting_);
+  }
+
+ private:
+  float time_ = 5.0f;
+  bool emitting_ = true;
+  int clears_ = 0;
+};
+
 // Draws one sprite in the world.
 class SpriteRenderer final : public Renderer {
   RUNTIME_OBJECT(SpriteRenderer, Renderer)

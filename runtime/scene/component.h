@@ -30,6 +30,13 @@ class Component : public Object {
   // Runs when the component is destroyed (after OnDisable if it was enabled).
   virtual void OnDestroy() {}
 
+  // Hierarchy events, sent at once to the components of objects active in
+  // the hierarchy: after a re-parent (to the moved object and everything
+  // below it, once its active state is settled), and after a canvas group at
+  // or above the object changed (see runtime/ui/canvas_group.h).
+  virtual void OnTransformParentChanged() {}
+  virtual void OnCanvasGroupChanged() {}
+
   // Application events, delivered between frames to every live component.
   virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationPause(bool /*paused*/) {}

@@ -81,6 +81,9 @@ class GameObject final : public Object {
   // Searches this object, then its ancestors.
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const;
+  // Appends every T on this object and its ancestors, nearest first.
+  template <class T>
+  void GetComponentsInParent(std::vector<T*>& out, bool includeInactive = false) const;
   // Searches this object and its descendants, depth first.
   template <class T>
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
@@ -159,6 +162,15 @@ T* GameObject::GetComponentInParent(bool includeInactive) const {
     if (T* c = go->GetComponent<T>()) return c;
   }
   return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInParent(std::vector<T*>& out, bool includeInactive) const {
+  for (Transform* t = transform_; t; t = t->parent()) {
+    GameObject* go = t->gameObject();
+    if (!includeInactive && !go->activeInHierarchy()) continue;
+    go->GetComponents(out);
+  }
 }
 
 template <class T>

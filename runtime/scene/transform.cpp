@@ -47,6 +47,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   GameObject* go = gameObject();
   go->SetSceneRecursive(parent_ ? parent_->gameObject()->sceneHandle() : go->sceneHandle());
   go->RefreshActive();
+  NotifyParentChanged(this);
+}
+
+void Transform::NotifyParentChanged(Transform* t) {
+  GameObject* go = t->gameObject();
+  if (!go->activeInHierarchy()) return;
+  // By index, without copies (re-parenting is on steady paths): a callback
+  // that re-parents a child moves the walk past it.
+  for (std::size_t i = 0; i < go->components().size(); ++i) go->components()[i]->OnTransformParentChanged();
+  for (std::size_t i = 0; i < t->children_.size(); ++i) NotifyParentChanged(t->children_[i]);
 }
 
 Transform* Transform::root() {

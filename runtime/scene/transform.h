@@ -76,6 +76,7 @@ class Transform final : public Component {
   friend GameObject* Instantiate(const GameObject*, Transform*, bool);
   // Links without touching placement or firing callbacks.
   void LinkParent(Transform* parent);
+  static void NotifyParentChanged(Transform* t);
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

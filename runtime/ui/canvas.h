@@ -32,6 +32,10 @@ class Canvas final : public Behaviour {
   bool overrideSorting() const { return overrideSorting_; }
   void SetOverrideSorting(bool value) { overrideSorting_ = value; }
 
+  // Snaps the canvas's vertices to whole pixels (kept, nothing is drawn).
+  bool pixelPerfect() const { return pixelPerfect_; }
+  void SetPixelPerfect(bool value) { pixelPerfect_ = value; }
+
   // No canvas above this one.
   bool isRootCanvas() const;
   // The outermost canvas of this hierarchy (this one when it is the root).
@@ -43,6 +47,7 @@ class Canvas final : public Behaviour {
     Visit(v, "planeDistance", planeDistance_);
     Visit(v, "sortingOrder", sortingOrder_);
     Visit(v, "overrideSorting", overrideSorting_);
+    Visit(v, "pixelPerfect", pixelPerfect_);
   }
 
  private:
@@ -51,6 +56,7 @@ class Canvas final : public Behaviour {
   float planeDistance_ = 100.0f;
   std::int32_t sortingOrder_ = 0;
   bool overrideSorting_ = false;
+  bool pixelPerfect_ = false;
 };
 
 }  // namespace Runtime::UI

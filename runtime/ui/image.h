@@ -4,12 +4,12 @@
 #include "runtime/assets/sprite.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/ui/rect_transform.h"
-#include "runtime/ui/graphic.h"
+#include "runtime/ui/maskable_graphic.h"
 
 namespace Runtime::UI {
 
-class Image final : public Graphic {
-  RUNTIME_OBJECT(Image, Graphic)
+class Image final : public MaskableGraphic {
+  RUNTIME_OBJECT(Image, MaskableGraphic)
  public:
   Image() = default;
   Image(const Image&) = default;
@@ -30,7 +30,7 @@ class Image final : public Graphic {
   }
 
   void VisitFields(FieldVisitor& v) override {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     Visit(v, "sprite", sprite_);
   }
 

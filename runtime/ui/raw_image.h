@@ -6,12 +6,12 @@
 #include "runtime/ui/rect_transform.h"
 #include "runtime/render/material.h"
 #include "runtime/render/texture.h"
-#include "runtime/ui/graphic.h"
+#include "runtime/ui/maskable_graphic.h"
 
 namespace Runtime::UI {
 
-class RawImage final : public Graphic {
-  RUNTIME_OBJECT(RawImage, Graphic)
+class RawImage final : public MaskableGraphic {
+  RUNTIME_OBJECT(RawImage, MaskableGraphic)
  public:
   RawImage() = default;
   RawImage(const RawImage&) = default;
@@ -45,7 +45,7 @@ class RawImage final : public Graphic {
   }
 
   void VisitFields(FieldVisitor& v) override {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     Visit(v, "texture", texture_);
     Visit(v, "material", material_);
   }

@@ -9,7 +9,7 @@
 
 #include "runtime/assets/media_assets.h"
 #include "runtime/ui/text_generator.h"
-#include "runtime/ui/graphic.h"
+#include "runtime/ui/maskable_graphic.h"
 
 namespace Runtime::UI {
 
@@ -17,8 +17,8 @@ enum class TextAnchor : int {
   UpperLeft = 0, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight,
 };
 
-class Text final : public Graphic {
-  RUNTIME_OBJECT(Text, Graphic)
+class Text final : public MaskableGraphic {
+  RUNTIME_OBJECT(Text, MaskableGraphic)
  public:
   Text() = default;
   Text(const Text&) = default;
@@ -52,7 +52,7 @@ class Text final : public Graphic {
   void SetAlignment(TextAnchor anchor) { alignment_ = anchor; }
 
   void VisitFields(FieldVisitor& v) override {
-    Graphic::VisitFields(v);
+    MaskableGraphic::VisitFields(v);
     Visit(v, "text", text_);
     Visit(v, "font", font_);
     Visit(v, "fontSize", fontSize_);

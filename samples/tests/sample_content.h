@@ -20,6 +20,7 @@
 #include "runtime/assets/asset_bundle.h"
 #include "runtime/engine.h"
 #include "runtime/log.h"
+#include "ui/ui_components.h"
 #include "world/scene_components.h"
 
 namespace SampleTest {
@@ -86,6 +87,7 @@ class SampleFixture : public ::testing::Test {
     Vantor::RegisterAudioTypes();
     RegisterActorTypes();
     RegisterWorldComponents();
+    RegisterUIOrderComponents();
     engine.Start();
     manifest = ReadList(UpdateDir() / ("AssetBundle.txt_" + AssetVersion() + ".txt"), false);
     luaList = ReadList(UpdateDir() / "LuaAssetBundle" / ("lua_md5_list.txt_" + LuaVersion()), true);

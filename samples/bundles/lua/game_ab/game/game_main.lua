@@ -13,6 +13,7 @@ local Actors = require("game.game_actors")
 local CameraSample = require("game.game_camera")
 local Quality = require("game.game_quality")
 local Scene = require("game.game_scene")
+local UIOrder = require("game.game_ui_order")
 
 local Game = {}
 
@@ -46,6 +47,7 @@ function Game.Start()
   Post.Start()
   Quality.Start()
   Scene.Start()
+  UIOrder.Start()
   StartGuide()
 end
 
@@ -68,6 +70,7 @@ function Game.Update()
     CameraSample.Start()
   end
   CameraSample.Update()
+  UIOrder.Update()
   if guide then
     guide.Update()
   end
@@ -78,6 +81,7 @@ function Game.Stop()
   Scene.Stop()
   Audio.Stop()
   Attach.Stop()
+  UIOrder.Stop()
   Actors.Stop()
   CameraSample.Stop()
   Assets.Stop()
