@@ -4,6 +4,7 @@
 #include "runtime/log.h"
 #include "runtime/scene/scene.h"
 #include "runtime/scene/transform.h"
+#include "world/scene_optimize.h"
 
 void SceneLoadSucc::Awake() {
   if (announce) announce(this, scene_key);
@@ -42,6 +43,9 @@ void RegisterWorldComponents() {
     Runtime::AssetTypes::RegisterComponent<SceneDetails>();
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMap>();
     Runtime::AssetTypes::RegisterComponent<SceneLogicCheckMapSize>();
+    Runtime::AssetTypes::RegisterComponent<SceneOptimize>();
+    Runtime::AssetTypes::RegisterComponent<CameraCullObj>();
+    Runtime::AssetTypes::RegisterComponent<OcclusionObject>();
     return true;
   }();
   (void)registered;
