@@ -59,6 +59,8 @@
 #include "runtime/render/render_pipeline.h"
 #include "runtime/ui/text.h"
 #include "world/scene_loads.h"
+#include "world/scene_mesh_loader.h"
+#include "world/scene_optimize.h"
 
 namespace {
 
@@ -269,6 +271,8 @@ bool SampleActorsDone() {
 }
 
 constexpr int kSampleWalkableLayer = 8;
+// The sample scene's ground loads its mesh ahead of the rest.
+constexpr int kSampleHighPriorityLoadLayer = 22;
 
 // What the sample's walking main role reported on arrival; "" until then.
 std::string SampleMotion() {
@@ -362,6 +366,7 @@ int main(int argc, char** argv) {
   // The sample project's one named layer of its own: the scene's ground
   // collider is on it, and the movers cast against it.
   Runtime::LayerMask::SetLayerName(kSampleWalkableLayer, "Walkable");
+  Runtime::LayerMask::SetLayerName(kSampleHighPriorityLoadLayer, "HighPriorityLoad");
   Runtime::Engine engine(clock);
   GameRoot::RegisterScenes();
   Qel::Rendering::SRP::Samples::RenderWithBuiltinShaders(engine);
@@ -515,6 +520,18 @@ int main(int argc, char** argv) {
                   name.c_str(), key.c_str(), SrpEngine::WebGL::SceneLoads::failedCount());
     else
       std::printf("  scenes: 0 loaded, %d failed\n", SrpEngine::WebGL::SceneLoads::failedCount());
+    // The scene's mesh streaming as its distance culling drove it.
+    {
+      const auto& meshes = SrpEngine::WebGL::SceneMeshLoader::stats;
+      const SceneOptimize* optimize = SceneOptimizeMgr::GetSceneOptimizer();
+      const SrpEngine::WebGL::SceneMeshLoader* loader = optimize ? optimize->sceneMeshLoader() : nullptr;
+      std::printf("  scene meshes: %lld streamed, %d never requested, peaks per frame %d normal and %d high (budgets %d "
+                  "and %d)\n",
+                  static_cast<long long>(meshes.streamed), loader ? loader->neverRequestedCount() : 0,
+                  meshes.peakNormalPerFrame, meshes.peakHighPerFrame,
+                  SrpEngine::WebGL::SceneMeshLoader::maxLoadintAssetCount,
+                  SrpEngine::WebGL::SceneMeshLoader::maxHighLoadAssetCount);
+    }
     const Runtime::Lua::LuaTable grid = sample.Get<Runtime::Lua::LuaTable>("grid", {});
     if (grid.IsValid())
       std::printf("  logic grid: %dx%d, path (%d,%d) -> (%d,%d) with %d turning points\n", grid.Get<int>("width", 0),

@@ -100,6 +100,8 @@
 #include "runtime/ui/text_generator.h"
 #include "world/scene_components.h"
 #include "world/scene_loads.h"
+#include "world/scene_mesh_loader.h"
+#include "world/scene_optimize.h"
 
 using namespace SrpEngine::WebGL;
 using Entry = GameRootOrders::Entry;
@@ -484,6 +486,7 @@ constexpr Entry kStop[] = {
     {"ActorObjectPool.Shutdown", [](GameRoot&) { ActorObjectPool::Instance().Shutdown(); }},
     {"EffectOrderGroup.OnGameStop", [](GameRoot&) { SrpEngine::EffectOrderGroup::OnGameStop(); }},
     {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
+    {"SceneMeshLoader.OnGameStop", [](GameRoot&) { SceneMeshLoader::OnGameStop(); }},
     {"SceneLoads.OnGameStop", [](GameRoot&) { SceneLoads::OnGameStop(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
@@ -517,6 +520,16 @@ constexpr Entry kStop[] = {
     {"GameUtil.ClearCacheData", [](GameRoot&) { GameUtil::ClearCacheData(); }},
 };
 
+// ---- the render pipeline's frame begin (GameRoot::Execute) ----
+constexpr Entry kRenderBegin[] = {
+    {"SceneOptimizeMgr.OnPipelineMonitorRenderBegin", [](GameRoot&) { SceneOptimizeMgr::OnPipelineMonitorRenderBegin(); }},
+};
+
+// ---- the memory state reaching Crash, before the scripts hear of it ----
+constexpr Entry kMemoryCrash[] = {
+    {"SceneMeshLoader.OnMemoryCrash", [](GameRoot&) { SceneMeshLoader::OnMemoryCrash(); }},
+};
+
 }  // namespace
 
 std::span<const ProcessEntry> GameRootOrders::ProcessStart() { return kProcessStart; }
@@ -531,6 +544,8 @@ std::span<const SettingEntry> GameRootOrders::SettingLoaded() { return kSettingL
 std::span<const Entry> GameRootOrders::Restart() { return kRestart; }
 std::span<const Entry> GameRootOrders::RestartSecondHalf() { return kRestartSecondHalf; }
 std::span<const Entry> GameRootOrders::Stop() { return kStop; }
+std::span<const Entry> GameRootOrders::RenderBegin() { return kRenderBegin; }
+std::span<const Entry> GameRootOrders::MemoryCrash() { return kMemoryCrash; }
 
 namespace {
 

@@ -72,6 +72,8 @@ void SceneOptimize::Awake() {
   }
   if (useNewCullingDistance) cullingDistance_.assign(kNewDistances.begin(), kNewDistances.end());
   isInitialized_ = true;
+  counted_ = true;
+  ++liveCount_;
   GetAllObjects();
 }
 
@@ -84,6 +86,8 @@ void SceneOptimize::Update() {
 }
 
 void SceneOptimize::OnDestroy() {
+  if (counted_) --liveCount_;
+  counted_ = false;
   if (sceneMeshLoader_) {
     sceneMeshLoader_->OnDestroy();
     sceneMeshLoader_.reset();
@@ -368,7 +372,8 @@ void SceneOptimizeMgr::DestorySceneData() {
 }
 
 void SceneOptimizeMgr::OnPipelineMonitorRenderBegin() {
+  // Every frame: no scene lookup while no culling root exists.
   SceneOptimize* so = sceneOptimize_.Get();
-  if (!so) so = GetSceneOptimizer();
+  if (!so && SceneOptimize::liveCount() > 0) so = GetSceneOptimizer();
   if (so && so->sceneMeshLoader()) so->sceneMeshLoader()->Update();
 }

@@ -113,6 +113,8 @@ class SceneOptimize final : public Runtime::MonoBehaviour {
   const std::vector<float>& cullingDistance() const { return cullingDistance_; }
   // Frustum tests made since start (tests count them).
   int planeTests() const { return planeTests_; }
+  // Components that came up on a "Main" root and are not destroyed yet.
+  static int liveCount() { return liveCount_; }
 
  private:
   void GetAllObjects();
@@ -134,7 +136,9 @@ class SceneOptimize final : public Runtime::MonoBehaviour {
   bool isInitialized_ = false;
   std::int32_t planeTestOffset_ = 0;
   int planeTests_ = 0;
+  bool counted_ = false;
   static inline std::array<Runtime::Vector4, 6> planesArray_{};
+  static inline int liveCount_ = 0;
 };
 
 class SceneOptimizeMgr {

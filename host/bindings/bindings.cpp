@@ -55,6 +55,7 @@
 #include "ui/ui_name_table_lua.h"
 #include "world/grid_find_way_lua.h"
 #include "world/scene_loads_lua.h"
+#include "world/scene_optimize_lua.h"
 
 namespace HostBindings {
 
@@ -70,6 +71,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("SignalHandle", &Vantor::RegisterSignalHandle);
   table.Provide("NodePrefabList", &RegisterNodePrefabList);
   table.Provide("NodePrefabElement", &RegisterNodePrefabElement);
+  table.Provide("SceneOptimizeMgr", &RegisterSceneOptimizeMgr);
   table.Provide("LuaUInt64", &RegisterLuaUInt64);
   table.Provide("DeviceTool", &Platform::Lua::RegisterDeviceTool);
   table.Provide("NetWorkState", &Platform::Lua::RegisterNetWorkState);

@@ -88,6 +88,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "SignalHandle",
                                        "NodePrefabList",
                                        "NodePrefabElement",
+                                       "SceneOptimizeMgr",
                                        "LuaUInt64",
                                        "DeviceTool",
                                        "NetWorkState",
@@ -193,7 +194,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 81);
+  EXPECT_EQ(counts.ownRegistrations, 82);
   EXPECT_EQ(counts.engineRegistrations, 17);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);
