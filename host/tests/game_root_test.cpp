@@ -410,6 +410,14 @@ TEST_F(GameRootTest, TheSampleSceneComesInOverTheLoopbackServersAndStreamsItsMes
   ASSERT_NE(far, nullptr);
   EXPECT_TRUE(far->GetComponent<Runtime::MeshRenderer>()->forceRenderingOff());
   EXPECT_EQ(far->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
+  // A memory crash drops the meshes of other scenes before the scripts hear
+  // of it; the current scene keeps its own.
+  std::vector<std::string> trace;
+  GameRoot::stepTrace = [&](std::string_view step) { trace.emplace_back(step); };
+  GameRoot::Instance()->OnMemoryStateChange(3);
+  GameRoot::Instance()->OnMemoryStateChange(2);
+  EXPECT_EQ(trace, std::vector<std::string>{"SceneMeshLoader.OnMemoryCrash"});
+  EXPECT_NE(ground->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
   EXPECT_EQ(GameRoot::Instance()->luaErrorCount(), 0);
 }
 
