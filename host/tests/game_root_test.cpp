@@ -400,13 +400,13 @@ TEST_F(GameRootTest, TheSampleSceneComesInOverTheLoopbackServersAndStreamsItsMes
   camera->transform()->SetPosition({0, 4, -12});
   camera->AddComponent<Runtime::Camera>();
   ASSERT_TRUE(StepUntil([&] { return SrpEngine::WebGL::SceneMeshLoader::stats.streamed >= 3; })) << Errors();
-  Runtime::GameObject* tree = Runtime::GameObject::Find("Main/Models/Tree0");
+  Runtime::GameObject* tree = Runtime::GameObject::Find("Main/Models/Oak0");
   ASSERT_NE(tree, nullptr);
   EXPECT_NE(tree->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
   Runtime::GameObject* ground = Runtime::GameObject::Find("Main/Models/Ground");
   ASSERT_NE(ground, nullptr);
   EXPECT_NE(ground->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
-  Runtime::GameObject* far = Runtime::GameObject::Find("Main/Models/FarTree0");
+  Runtime::GameObject* far = Runtime::GameObject::Find("Main/Models/FarOak0");
   ASSERT_NE(far, nullptr);
   EXPECT_TRUE(far->GetComponent<Runtime::MeshRenderer>()->forceRenderingOff());
   EXPECT_EQ(far->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
