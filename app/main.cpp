@@ -75,6 +75,8 @@
 #include "actors/motion/moveable_object.h"
 #include "runtime/input/gestures.h"
 #include "runtime/render/camera.h"
+#include "world/scene_mesh_loader.h"
+#include "world/scene_optimize.h"
 
 namespace {
 
@@ -697,6 +699,18 @@ int main(int argc, char** argv) {
                   name.c_str(), key.c_str(), SrpEngine::WebGL::SceneLoads::failedCount());
     else
       std::printf("  scenes: 0 loaded, %d failed\n", SrpEngine::WebGL::SceneLoads::failedCount());
+    // The scene's mesh streaming as its distance culling drove it.
+    {
+      const auto& meshes = SrpEngine::WebGL::SceneMeshLoader::stats;
+      const SceneOptimize* optimize = SceneOptimizeMgr::GetSceneOptimizer();
+      const SrpEngine::WebGL::SceneMeshLoader* loader = optimize ? optimize->sceneMeshLoader() : nullptr;
+      std::printf("  scene meshes: %lld streamed, %d never requested, peaks per frame %d normal and %d high (budgets %d "
+                  "and %d)\n",
+                  static_cast<long long>(meshes.streamed), loader ? loader->neverRequestedCount() : 0,
+                  meshes.peakNormalPerFrame, meshes.peakHighPerFrame,
+                  SrpEngine::WebGL::SceneMeshLoader::maxLoadintAssetCount,
+                  SrpEngine::WebGL::SceneMeshLoader::maxHighLoadAssetCount);
+    }
     const Runtime::Lua::LuaTable grid = sample.Get<Runtime::Lua::LuaTable>("grid", {});
     if (grid.IsValid())
       std::printf("  logic grid: %dx%d, path (%d,%d) -> (%d,%d) with %d turning points\n", grid.Get<int>("width", 0),

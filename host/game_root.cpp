@@ -414,8 +414,8 @@ std::string GameRoot::GetAliasResPath(const std::string& path) const {
   return luaLoader_ ? luaLoader_->GetAliasResPath(path) : path;
 }
 
-void GameRoot::Execute(SrpEngine::ProcessStep, SrpEngine::SrpEnginePipelineContext&) {
-  // The scene culling's render-begin hook joins here when it is in the build.
+void GameRoot::Execute(SrpEngine::ProcessStep step, SrpEngine::SrpEnginePipelineContext&) {
+  if (step == SrpEngine::ProcessStep::MonitorRenderBegin) GameRootOrders::Run(*this, GameRootOrders::RenderBegin());
 }
 
 void GameRoot::PreDownloadXinshouLuaBundles(std::function<void(bool)> complete) {
@@ -544,7 +544,7 @@ std::int32_t GameRoot::GetMainRoleLevel() {
 }
 
 void GameRoot::OnMemoryStateChange(std::int32_t state) {
-  // The scene-mesh loader's crash hook joins here (state 3) when it is in the build.
+  if (state == 3) GameRootOrders::Run(*this, GameRootOrders::MemoryCrash());
   if (const LuaFunction* fn = LuaFn(kOnMemoryStateChange)) {
     Guard("OnMemoryStateChange", [fn, state] { fn->Call(state); });
   }

@@ -103,6 +103,8 @@
 #include "world/camera_follow.h"
 #include "world/scene_components.h"
 #include "world/scene_loads.h"
+#include "world/scene_mesh_loader.h"
+#include "world/scene_optimize.h"
 
 using namespace SrpEngine::WebGL;
 using Entry = GameRootOrders::Entry;
@@ -501,6 +503,7 @@ constexpr Entry kStop[] = {
     {"EffectOrderGroup.OnGameStop", [](GameRoot&) { SrpEngine::EffectOrderGroup::OnGameStop(); }},
     {"EmojiTexts.OnGameStop", [](GameRoot&) { EmojiTextSpace::EmojiTexts::OnGameStop(); }},
     {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
+    {"SceneMeshLoader.OnGameStop", [](GameRoot&) { SceneMeshLoader::OnGameStop(); }},
     {"SceneLoads.OnGameStop", [](GameRoot&) { SceneLoads::OnGameStop(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},
     {"WebGLPreLoad.OnGameStop", [](GameRoot&) { WebGLPreLoad::OnGameStop(); }},
@@ -534,6 +537,16 @@ constexpr Entry kStop[] = {
     {"GameUtil.ClearCacheData", [](GameRoot&) { GameUtil::ClearCacheData(); }},
 };
 
+// ---- the render pipeline's frame begin (GameRoot::Execute) ----
+constexpr Entry kRenderBegin[] = {
+    {"SceneOptimizeMgr.OnPipelineMonitorRenderBegin", [](GameRoot&) { SceneOptimizeMgr::OnPipelineMonitorRenderBegin(); }},
+};
+
+// ---- the memory state reaching Crash, before the scripts hear of it ----
+constexpr Entry kMemoryCrash[] = {
+    {"SceneMeshLoader.OnMemoryCrash", [](GameRoot&) { SceneMeshLoader::OnMemoryCrash(); }},
+};
+
 }  // namespace
 
 std::span<const ProcessEntry> GameRootOrders::ProcessStart() { return kProcessStart; }
@@ -548,6 +561,8 @@ std::span<const SettingEntry> GameRootOrders::SettingLoaded() { return kSettingL
 std::span<const Entry> GameRootOrders::Restart() { return kRestart; }
 std::span<const Entry> GameRootOrders::RestartSecondHalf() { return kRestartSecondHalf; }
 std::span<const Entry> GameRootOrders::Stop() { return kStop; }
+std::span<const Entry> GameRootOrders::RenderBegin() { return kRenderBegin; }
+std::span<const Entry> GameRootOrders::MemoryCrash() { return kMemoryCrash; }
 
 namespace {
 

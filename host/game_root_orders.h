@@ -51,6 +51,10 @@ struct GameRootOrders {
   static std::span<const Entry> RestartSecondHalf();
   // The services' stops of a restart, in order.
   static std::span<const Entry> Stop();
+  // The render pipeline's frame begin (GameRoot::Execute at MonitorRenderBegin).
+  static std::span<const Entry> RenderBegin();
+  // The memory state reaching Crash (3), before the scripts are told.
+  static std::span<const Entry> MemoryCrash();
 
   // Runs an order; a failing line is logged at error level and the rest run.
   // A host's orders report each line to GameRoot::stepTrace; the process's

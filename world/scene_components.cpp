@@ -8,6 +8,7 @@
 #include "runtime/log.h"
 #include "runtime/scene/scene.h"
 #include "runtime/scene/transform.h"
+#include "world/scene_optimize.h"
 
 void SceneLoadSucc::Awake() {
   if (announce) announce(this, scene_key);
@@ -50,6 +51,9 @@ void RegisterWorldComponents() {
     Runtime::AssetTypes::RegisterComponent<CameraShake>();
     Runtime::AssetTypes::RegisterComponent<CameraSnapshot>();
     RegisterCutSceneController();
+    Runtime::AssetTypes::RegisterComponent<SceneOptimize>();
+    Runtime::AssetTypes::RegisterComponent<CameraCullObj>();
+    Runtime::AssetTypes::RegisterComponent<OcclusionObject>();
     return true;
   }();
   (void)registered;

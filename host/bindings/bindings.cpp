@@ -67,6 +67,7 @@
 #include "world/grid_find_way_lua.h"
 #include "world/minimap_camera_lua.h"
 #include "world/scene_loads_lua.h"
+#include "world/scene_optimize_lua.h"
 
 namespace HostBindings {
 
@@ -93,6 +94,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("MinimapCamera", &RegisterMinimapCamera);
   table.Provide("NodePrefabList", &RegisterNodePrefabList);
   table.Provide("NodePrefabElement", &RegisterNodePrefabElement);
+  table.Provide("SceneOptimizeMgr", &RegisterSceneOptimizeMgr);
   table.Provide("OverrideOrderGroupMgr", &RegisterOverrideOrderGroupMgr);
   table.Provide("LuaUInt64", &RegisterLuaUInt64);
   table.Provide("EffectControl", &RegisterEffectControl);

@@ -38,6 +38,7 @@
 #include "runtime/log.h"
 #include "runtime/lua/lua_state.h"
 #include "runtime/paths.h"
+#include "runtime/render/camera.h"
 #include "runtime/render/renderer.h"
 #include "runtime/scene/scene.h"
 #include "runtime/ui/text_generator.h"
@@ -51,6 +52,9 @@
 #include "runtime/ui/text.h"
 #include "runtime/ui/ui_name_table.h"
 #include "testsupport/http_test_server.h"
+#include "world/scene_loads.h"
+#include "world/scene_mesh_loader.h"
+#include "world/scene_optimize.h"
 
 namespace {
 
@@ -247,7 +251,8 @@ TEST_F(GameRootTest, BootsTheSampleAndRunsItsScripts) {
   EXPECT_EQ(std::vector<std::string>(trace.begin(), trace.begin() + expected.size()), expected);
 
   // Every later frame runs the frame order with the loading block once, or
-  // twice while the UI high-priority flag is set.
+  // twice while the UI high-priority flag is set, and the render pipeline's
+  // frame begin then runs its order.
   auto oneFrame = [&] {
     trace.clear();
     engine->RunFrame();
@@ -263,6 +268,7 @@ TEST_F(GameRootTest, BootsTheSampleAndRunsItsScripts) {
         }
       }
     }
+    for (const auto& entry : GameRootOrders::RenderBegin()) names.emplace_back(entry.name);
     return names;
   };
   EXPECT_EQ(oneFrame(), frameOrder(1));
@@ -301,9 +307,11 @@ TEST_F(GameRootTest, TheAudioLinesRunAtTheirPlacesAndTheSampleSounds) {
   EXPECT_LT(at("AudioComponent.Initialize"), at("WebGLLoadUtility.iWebglLoad"));
   trace.clear();
   engine->RunFrame();
-  ASSERT_GE(trace.size(), 2u);
-  EXPECT_EQ(trace.back(), "AudioComponent.Update");
-  EXPECT_EQ(trace[trace.size() - 2], "GameObjectAttachManager.Update");
+  // The frame order ends with the sound; the render pipeline's frame begin follows.
+  const std::size_t rendered = GameRootOrders::RenderBegin().size();
+  ASSERT_GE(trace.size(), 2u + rendered);
+  EXPECT_EQ(trace[trace.size() - 1 - rendered], "AudioComponent.Update");
+  EXPECT_EQ(trace[trace.size() - 2 - rendered], "GameObjectAttachManager.Update");
 
   ASSERT_TRUE(StepUntil([&] { return SampleLines("audio: the click ended") > 0; })) << Errors();
   ASSERT_TRUE(StepUntil([&] { return SampleLines("audio: the music source was switched off and on") > 0; }));
@@ -401,6 +409,51 @@ TEST_F(GameRootTest, TheSampleLoadsItsTemplateSpritesAndMaterialThroughTheLoader
 // sprite attaches get pictures by name and by string id, and the object
 // attach keeps the template named by its asset identity, then another; and
 // the loaders by string ids, with factory-made callbacks and cancellations.
+// Over the loopback servers the sample's scene bundle and its dependency
+// download, the scene is built and announces itself to the scripts with its
+// key, and its distance culling streams the meshes of the objects near the
+// scripts' centre point from the scene's mesh bundles.
+TEST_F(GameRootTest, TheSampleSceneComesInOverTheLoopbackServersAndStreamsItsMeshes) {
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true});
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("scene greenbrook is in") > 0; })) << Errors();
+  // The scene's objects come up at the next frame.
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("scene announced with key greenbrook") > 0; })) << Errors();
+  EXPECT_EQ(SampleLines("scene announced with key greenbrook"), 1);
+  EXPECT_EQ(SrpEngine::WebGL::SceneLoads::loadedCount(), 1);
+  EXPECT_TRUE(Runtime::SceneManager::GetSceneByName("greenbrook").isLoaded);
+  ASSERT_TRUE(StepUntil([&] { return SampleLines("high-priority meshes in (true)") > 0; })) << Errors();
+  SceneOptimize* optimize = SceneOptimizeMgr::GetSceneOptimizer();
+  ASSERT_NE(optimize, nullptr);
+  ASSERT_NE(optimize->sceneMeshLoader(), nullptr);
+  // A main camera looking down the line of trees: the view latch lets the
+  // near ones show, and the ground (high priority) needs no culling.
+  Runtime::GameObject* camera = Runtime::GameObject::Create("SceneTestCamera");
+  camera->SetTag("MainCamera");
+  camera->transform()->SetPosition({0, 4, -12});
+  camera->AddComponent<Runtime::Camera>();
+  ASSERT_TRUE(StepUntil([&] { return SrpEngine::WebGL::SceneMeshLoader::stats.streamed >= 3; })) << Errors();
+  Runtime::GameObject* tree = Runtime::GameObject::Find("Main/Models/Oak0");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_NE(tree->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
+  Runtime::GameObject* ground = Runtime::GameObject::Find("Main/Models/Ground");
+  ASSERT_NE(ground, nullptr);
+  EXPECT_NE(ground->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
+  Runtime::GameObject* far = Runtime::GameObject::Find("Main/Models/FarOak0");
+  ASSERT_NE(far, nullptr);
+  EXPECT_TRUE(far->GetComponent<Runtime::MeshRenderer>()->forceRenderingOff());
+  EXPECT_EQ(far->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
+  // A memory crash drops the meshes of other scenes before the scripts hear
+  // of it; the current scene keeps its own.
+  std::vector<std::string> trace;
+  GameRoot::stepTrace = [&](std::string_view step) { trace.emplace_back(step); };
+  GameRoot::Instance()->OnMemoryStateChange(3);
+  GameRoot::Instance()->OnMemoryStateChange(2);
+  EXPECT_EQ(trace, std::vector<std::string>{"SceneMeshLoader.OnMemoryCrash"});
+  EXPECT_NE(ground->GetComponent<Runtime::MeshFilter>()->sharedMesh(), nullptr);
+  EXPECT_EQ(GameRoot::Instance()->luaErrorCount(), 0);
+}
+
 TEST_F(GameRootTest, TheSampleDrivesTheAttachComponentsFromItsScripts) {
   ASSERT_TRUE(Boot());
   ASSERT_EQ(results, std::vector<bool>{true});

@@ -100,6 +100,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "MinimapCamera",
                                        "NodePrefabList",
                                        "NodePrefabElement",
+                                       "SceneOptimizeMgr",
                                        "OverrideOrderGroupMgr",
                                        "LuaUInt64",
                                        "EffectControl",
@@ -222,7 +223,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 104);
+  EXPECT_EQ(counts.ownRegistrations, 105);
   EXPECT_EQ(counts.engineRegistrations, 21);
   EXPECT_EQ(counts.ownFactories, 8);
   EXPECT_EQ(counts.lazyTypes, 2);

@@ -175,9 +175,16 @@ std::vector<GameObject*> SceneAsset::Build() const {
   std::unordered_map<const Object*, Object*> map;
   for (const auto& root : roots_) {
     if (!root) continue;
-    GameObject* copy = Instantiate(root.Get());
+    // The copy comes up under the root's own name: its creation callbacks
+    // run only once it is named (the detached source never comes up).
+    GameObject* source = root.Get();
+    const bool active = source->activeSelf();
+    source->SetActive(false);
+    GameObject* copy = Instantiate(source);
+    source->SetActive(active);
     if (!copy) continue;
     copy->SetName(root->name());
+    copy->SetActive(active);
     MapCopies(root.Get(), copy, map);
     out.push_back(copy);
   }

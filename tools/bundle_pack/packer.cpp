@@ -9,6 +9,7 @@
 
 #include "core/digest/md5_digest.h"
 #include "runtime/assets/bundle_file.h"
+#include "tools/bundle_pack/scene_bake.h"
 #include "world/grid_codec.h"
 
 namespace BundlePack {
@@ -373,7 +374,69 @@ std::vector<Runtime::BundleFile::Entry> DefinedEntries(const fs::path& dir, cons
 
 const std::set<std::string> kBundleKeys = {"lua", "packaged", "dependencies", "assets"};
 
-PackedBundle PackBundle(const SourceBundle& source) {
+// Names of this bundle's assets that a description refers to ({"asset": ...} without "bundle").
+void CollectLocalReferences(const json& value, std::set<std::string>& out) {
+  if (value.is_object()) {
+    auto a = value.find("asset");
+    if (a != value.end() && a->is_string() && !value.contains("bundle")) out.insert(a->get<std::string>());
+    for (const auto& [key, child] : value.items()) CollectLocalReferences(child, out);
+  } else if (value.is_array()) {
+    for (const auto& child : value) CollectLocalReferences(child, out);
+  }
+}
+
+PackedBundle Finish(PackedBundle bundle, Runtime::BundleFile::Contents contents) {
+  contents.bundleName = bundle.name;
+  bundle.assetCount = static_cast<int>(contents.entries.size());
+  bundle.bytes = Runtime::BundleFile::Encode(contents);
+  bundle.md5 = Digest::ToHex(Digest::Md5Of(std::span<const std::uint8_t>(bundle.bytes)), false);
+  return bundle;
+}
+
+// Scenes with a culling root get their classes, bounds and mesh ids, and
+// their meshes move into the scene's mesh bundles (appended to `extra`).
+void BakeScenes(const std::string& bundleName, std::map<std::string, Runtime::BundleFile::Entry>& entries,
+                const std::string& where, std::vector<PackedBundle>& extra) {
+  std::map<std::string, json> meshes;
+  for (const auto& [name, e] : entries)
+    if (e.tag == "Mesh") meshes[name] = e.meta.empty() ? json::object() : json::parse(e.meta);
+  std::set<std::string> stripped;
+  for (auto& [name, e] : entries) {
+    if (e.tag != "SceneAsset" || e.meta.empty()) continue;
+    json scene = json::parse(e.meta);
+    SceneBake bake;
+    try {
+      bake = BakeScene(scene, bundleName, meshes, where + " (" + name + ")");
+    } catch (const std::runtime_error& error) {
+      Fail(error.what());
+    }
+    if (!bake.baked) continue;
+    e.meta = scene.dump();
+    stripped.insert(bake.strippedMeshes.begin(), bake.strippedMeshes.end());
+    for (BakedMeshBundle& b : bake.meshBundles) {
+      CheckBundleName(b.name, where);
+      Runtime::BundleFile::Contents contents;
+      for (auto& [asset, meta] : b.meshes) {
+        Runtime::BundleFile::Entry mesh;
+        mesh.name = asset;
+        mesh.tag = "Mesh";
+        mesh.meta = meta;
+        contents.entries.push_back(std::move(mesh));
+      }
+      PackedBundle packed;
+      packed.name = b.name;
+      extra.push_back(Finish(std::move(packed), std::move(contents)));
+    }
+  }
+  // A stripped mesh stays only where something else of the bundle still uses it.
+  std::set<std::string> used;
+  for (const auto& [name, e] : entries)
+    if (!e.meta.empty()) CollectLocalReferences(json::parse(e.meta), used);
+  for (const std::string& name : stripped)
+    if (!used.contains(name)) entries.erase(name);
+}
+
+PackedBundle PackBundle(const SourceBundle& source, std::vector<PackedBundle>& extra) {
   const fs::path descriptionPath = source.dir / "bundle.json";
   const std::string where = descriptionPath.string();
   json description = ReadJson(descriptionPath);
@@ -423,14 +486,11 @@ PackedBundle PackBundle(const SourceBundle& source) {
 
   dependencies.erase(bundle.name);
   bundle.dependencies.assign(dependencies.begin(), dependencies.end());
+  BakeScenes(bundle.name, entries, where, extra);
 
   Runtime::BundleFile::Contents contents;
-  contents.bundleName = bundle.name;
   for (auto& [name, e] : entries) contents.entries.push_back(std::move(e));
-  bundle.assetCount = static_cast<int>(contents.entries.size());
-  bundle.bytes = Runtime::BundleFile::Encode(contents);
-  bundle.md5 = Digest::ToHex(Digest::Md5Of(std::span<const std::uint8_t>(bundle.bytes)), false);
-  return bundle;
+  return Finish(std::move(bundle), std::move(contents));
 }
 
 void CheckVersion(const std::string& version, const char* what) {
@@ -489,11 +549,14 @@ std::optional<Packed> PackSources(const fs::path& source, std::string& error) {
     }
     std::vector<SourceBundle> sources;
     FindBundles(source, source, sources);
-    for (const SourceBundle& s : sources) packed.bundles.push_back(PackBundle(s));
+    std::vector<PackedBundle> baked;
+    for (const SourceBundle& s : sources) packed.bundles.push_back(PackBundle(s, baked));
+    for (PackedBundle& b : baked) packed.bundles.push_back(std::move(b));
     std::sort(packed.bundles.begin(), packed.bundles.end(),
               [](const PackedBundle& a, const PackedBundle& b) { return a.name < b.name; });
     std::set<std::string> names;
-    for (const PackedBundle& b : packed.bundles) names.insert(b.name);
+    for (const PackedBundle& b : packed.bundles)
+      if (!names.insert(b.name).second) Fail("two bundles are named " + b.name + " (a scene's mesh bundles and a source?)");
     bool anyLua = false;
     for (const PackedBundle& b : packed.bundles) {
       anyLua = anyLua || b.lua;

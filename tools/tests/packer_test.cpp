@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "runtime/assets/bundle_file.h"
 #include "world/grid_find_way.h"
@@ -254,6 +255,102 @@ TEST(PackerTest, CleanRefusesAFolderItDidNotWrite) {
   options.clean = false;
   EXPECT_FALSE(BundlePack::Run(options, error));
   EXPECT_NE(error.find("version '1_0'"), std::string::npos) << error;
+}
+
+// Scene baking: classes, bounds and mesh ids for the distance culling, and
+// the meshes moved into the scene's mesh bundles.
+using nlohmann::json;
+
+const char* kBundle = R"({"assets": [
+  {"name": "town.unity", "type": "scene", "file": "town.json"},
+  {"name": "box.mesh", "type": "mesh", "meshSizeType": 1,
+   "vertices": [[-1, 0, -1], [1, 2, 1], [0, 0, 0]], "subMeshes": [{"triangles": [0, 1, 2]}]},
+  {"name": "flat.mesh", "type": "mesh", "vertexCount": 3, "subMeshes": [{"triangles": [0, 1, 2]}]}
+]})";
+
+std::string Filter(const char* mesh) {
+  return std::string(R"({"type": "MeshFilter", "fields": {"sharedMesh": {"asset": ")") + mesh +
+         R"("}}}, {"type": "MeshRenderer"})";
+}
+
+const BundlePack::PackedBundle* FindBundle(const BundlePack::Packed& packed, const std::string& name) {
+  for (const auto& b : packed.bundles)
+    if (b.name == name) return &b;
+  return nullptr;
+}
+
+TEST(PackerTest, BakesClassesBoundsAndMeshIdsAndStripsTheMeshes) {
+  const fs::path src = TempDir() / "src";
+  Write(src / "town_main/bundle.json", kBundle);
+  Write(src / "town_main/town.json", R"({"objects": [
+    {"name": "Main", "components": [{"type": "SceneOptimize", "fields": {"autoLoad": true}}]},
+    {"name": "Models", "parent": 0},
+    {"name": "House", "parent": 1, "position": [10, 0, 0], "scale": [2, 1, 2], "components": [)" + Filter("box.mesh") + R"(]},
+    {"name": "Door", "parent": 2, "position": [1, 0, 0], "cull": "Cull10", "components": [)" + Filter("flat.mesh") + R"(]},
+    {"name": "Shed", "parent": 1, "active": false, "components": [)" + Filter("box.mesh") + R"(]},
+    {"name": "Grass", "parent": 0},
+    {"name": "Tuft", "parent": 5, "position": [0, 0, 50], "cull": 9, "components": [)" + Filter("flat.mesh") + R"(]}
+  ]})");
+  std::string error;
+  auto packed = BundlePack::PackSources(src, error);
+  ASSERT_TRUE(packed) << error;
+
+  const auto* scene = FindBundle(*packed, "town_main");
+  ASSERT_NE(scene, nullptr);
+  auto view = Runtime::BundleFile::Decode(scene->bytes, error);
+  ASSERT_TRUE(view) << error;
+  ASSERT_EQ(view->entries.size(), 1u);  // both meshes left the scene bundle
+  const json baked = json::parse(view->entries[0].meta);
+  const json& fields = baked["objects"][0]["components"][0]["fields"];
+  EXPECT_EQ(fields["autoLoad"], true);
+  // House (Cull50 from its half size 2.5), its two renderers, then Tuft and its renderer.
+  EXPECT_EQ(fields["cullingDisTypes"], json::parse("[4, 4, 0, 9, 9]"));
+  // One running index: House, the inactive Shed, Tuft.
+  ASSERT_EQ(fields["extentsList"].size(), 3u);
+  // The box of the house (x 8..12) and of its door, a unit cube scaled (x 11..13).
+  EXPECT_EQ(fields["centerList"][0], json::parse("[10.5, 0.75, 0.0]"));
+  EXPECT_EQ(fields["extentsList"][0], json::parse("[2.5, 1.25, 2.0]"));
+  EXPECT_EQ(fields["centerList"][2], json::parse("[0.0, 0.0, 50.0]"));
+  // Filters in group order, inactive ones included; one id per mesh.
+  EXPECT_EQ(fields["meshIds"], json::parse("[0, 1, 0, 1]"));
+  EXPECT_EQ(fields["meshSizeTypes"], json::parse("[1, 0, 1, 0]"));
+  EXPECT_FALSE(baked["objects"][2]["components"][0]["fields"].contains("sharedMesh"));
+  EXPECT_FALSE(baked["objects"][3].contains("cull"));
+
+  const auto* base = FindBundle(*packed, "town/scenemeshs/base");
+  const auto* single = FindBundle(*packed, "town/scenemeshs/1_0");
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(single, nullptr);
+  auto baseView = Runtime::BundleFile::Decode(base->bytes, error);
+  ASSERT_TRUE(baseView) << error;
+  ASSERT_EQ(baseView->entries.size(), 1u);
+  EXPECT_EQ(baseView->entries[0].name, "0_1.asset");
+  EXPECT_NE(BundlePack::ManifestText(*packed).find("town/scenemeshs/1_0 "), std::string::npos);
+}
+
+TEST(PackerTest, RefusesFiltersWithoutAMeshOfTheSceneBundle) {
+  const fs::path src = TempDir() / "src";
+  Write(src / "town_main/bundle.json", kBundle);
+  Write(src / "town_main/town.json", R"({"objects": [
+    {"name": "Main", "components": [{"type": "SceneOptimize"}]},
+    {"name": "Models", "parent": 0},
+    {"name": "Lamp", "parent": 1, "components": [{"type": "MeshFilter", "fields": {"sharedMesh": {"bundle": "x", "asset": "a.mesh"}}}]}
+  ]})");
+  std::string error;
+  EXPECT_FALSE(BundlePack::PackSources(src, error));
+  EXPECT_NE(error.find("needs a mesh of the scene's own bundle"), std::string::npos) << error;
+}
+
+TEST(PackerTest, ScenesWithoutACullingRootStayAsTheyAre) {
+  const fs::path src = TempDir() / "src";
+  Write(src / "town_main/bundle.json", kBundle);
+  Write(src / "town_main/town.json", R"({"objects": [{"name": "Main"}, {"name": "Models", "parent": 0,
+    "components": [)" + Filter("box.mesh") + R"(]}]})");
+  std::string error;
+  auto packed = BundlePack::PackSources(src, error);
+  ASSERT_TRUE(packed) << error;
+  EXPECT_EQ(packed->bundles.size(), 1u);
+  EXPECT_EQ(packed->bundles[0].assetCount, 3);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ function Game.Update()
   Assets.Update()
   Audio.Update()
   Quality.Update()
+  Scene.Update()
   -- The attach components' and the other loaders' turn comes once the hero is in.
   if not attachStarted and Assets.HeroReady() then
     attachStarted = true

@@ -1,7 +1,8 @@
 -- The game scene: the scene bundle "scenes/greenbrook_main" comes in beside
 -- the start-up objects with its dependencies, announces itself through
 -- SceneLoadSucc (lib/startup.lua), and its logic grid is loaded and asked
--- for a path across the town.
+-- for a path across the town. A centre point then walks down the scene's line
+-- of trees and back, so that its distance culling streams their meshes in.
 local Log = require("login.sample_log")
 
 local Scene = {}
@@ -36,6 +37,39 @@ local function FindPath()
   Log.Info("path (%d,%d) -> (%d,%d) with %d turning points", fx, fy, tx, ty, points)
 end
 
+-- The centre's walk: out along z to the far end of the trees, then back.
+local centre = nil
+local walkZ, walkStep = 0, 6
+local FAR_Z = 360
+
+local function StartStreaming()
+  GameObjects.Create(BUNDLE, "scene_centre.prefab", false, function(serial, go)
+    if go == nil then
+      Log.Error("the scene's centre point did not load")
+      return
+    end
+    centre = go.transform
+    SceneOptimizeMgr.SetCenterPoint(centre)
+    SceneOptimizeMgr.StartLoadEngineMeshs(BUNDLE, function(ok)
+      SceneSample.highMeshes = ok
+      Log.Info("scene %s: high-priority meshes in (%s)", NAME, tostring(ok))
+    end)
+  end, LoadPriority.Normal)
+end
+
+function Scene.Update()
+  if centre == nil or walkStep == 0 then
+    return
+  end
+  walkZ = walkZ + walkStep
+  if walkZ >= FAR_Z then
+    walkStep = -walkStep
+  elseif walkZ <= 0 then
+    walkZ, walkStep = 0, 0
+  end
+  centre:SetPosition(4, 0, walkZ)
+end
+
 function Scene.Start()
   SceneLoads.LoadScene(BUNDLE, NAME, 1, function(ok)
     if not ok then
@@ -46,6 +80,7 @@ function Scene.Start()
     SceneSample.loaded = NAME
     Log.Info("scene %s is in", NAME)
     FindPath()
+    StartStreaming()
   end)
 end
 
