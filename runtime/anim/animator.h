@@ -64,7 +64,8 @@ class Animator final : public Behaviour {
 
   float speed() const { return speed_; }
   void SetSpeed(float speed) { speed_ = speed; }
-  int layerCount() const { return static_cast<int>(layers_.size()); }
+  // 0 once the controller is gone.
+  int layerCount() const;
 
   // Clip information of a layer's current state and of the state it blends
   // to (empty without a blend or for a layer that does not exist).
@@ -125,7 +126,10 @@ class Animator final : public Behaviour {
   Ref<Avatar> avatar_;
   Ref<RuntimeAnimatorController> controller_;
   float speed_ = 1.0f;
-  std::vector<LayerState> layers_;
+  // Point into the base controller's layers, which it owns: dropped when it goes.
+  Ref<AnimatorController> base_;
+  mutable std::vector<LayerState> layers_;
+  unsigned generation_ = 0;  // counts rebuilds, so a step notices one made by a behaviour
   bool registered_ = false;
 };
 
