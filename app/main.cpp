@@ -20,6 +20,7 @@
 #include "app/game_server.h"
 #include "app/update_server.h"
 #include "actors/pool/actor_object_pool.h"
+#include "actors/render/actor_render_effects.h"
 #include "assets/pools/asset_load_pools.h"
 #include "assets/pools/game_objects.h"
 #include "assets/attach/game_object_attach.h"
@@ -271,6 +272,23 @@ bool SampleActorsDone() {
 constexpr int kSampleWalkableLayer = 8;
 
 // What the sample's walking main role reported on arrival; "" until then.
+// A dissolve, fade or blink still runs on some actor.
+bool ActorEffectsPlaying() {
+  for (Runtime::Object* o : Runtime::ObjectRegistry::Snapshot())
+    if (auto* hub = dynamic_cast<ActorRender*>(o); hub && TimedEffectPlaying(*hub)) return true;
+  return false;
+}
+
+// Live actors kept hidden by their animation controllers.
+int ActorsHiddenForAnimation() {
+  int n = 0;
+  for (Runtime::Object* o : Runtime::ObjectRegistry::Snapshot())
+    if (auto* hub = dynamic_cast<ActorRender*>(o);
+        hub && (hub->forceRenderingOffFlag & (1 << static_cast<int>(ActorRender::RenderingReason::Anim))) != 0)
+      ++n;
+  return n;
+}
+
 std::string SampleMotion() {
   GameRoot* host = GameRoot::Instance();
   Runtime::Lua::LuaState* state = host ? host->LuaState() : nullptr;
@@ -403,7 +421,7 @@ int main(int argc, char** argv) {
     // last report; let it settle before it is shown.
     // So does a post effect the scripts started on the main camera.
     const auto settling = Clock::now();
-    while (!SampleActorsDone() && SecondsSince(settling) < 10.0) {
+    while ((!SampleActorsDone() || ActorEffectsPlaying()) && SecondsSince(settling) < 10.0) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
       ++ran;
@@ -473,6 +491,13 @@ int main(int argc, char** argv) {
   {
     const std::string motion = SampleMotion();
     std::printf("  actor motion: %s\n", motion.empty() ? "main role did not arrive" : motion.c_str());
+  }
+  {
+    using E = ActorEffectCounts;
+    std::printf("  actor effects: blink %lld, fade %lld (callbacks %lld), role dissolve %lld (ended %lld), ghost shadow "
+                "%lld (after-images %lld); hidden for animation %d\n",
+                E::blinks, E::fades, E::fadeCallbacks, E::roleDissolves, E::roleDissolvesEnded, E::ghostShadows,
+                E::afterImages, ActorsHiddenForAnimation());
   }
   {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();

@@ -20,13 +20,17 @@ std::unordered_map<const Runtime::Animator*, ActorAnimController*>& ControllerDi
 
 void ActorAnimControllers::AddController(ActorAnimController* controller) {
   if (!controller || !controller->animator) return;
-  ControllerDic().try_emplace(controller->animator.Get(), controller);  // the first one stays
+  // The first one stays.
+  if (ControllerDic().try_emplace(controller->animator.Get(), controller).second)
+    controller->registeredAnimator_ = controller->animator.Get();
 }
 
 void ActorAnimControllers::RemoveController(ActorAnimController* controller) {
-  if (!controller || !controller->animator) return;
-  auto it = ControllerDic().find(controller->animator.Get());
+  // By the animator it was added under: that animator may be gone by now.
+  if (!controller || !controller->registeredAnimator_) return;
+  auto it = ControllerDic().find(controller->registeredAnimator_);
   if (it != ControllerDic().end() && it->second == controller) ControllerDic().erase(it);
+  controller->registeredAnimator_ = nullptr;
 }
 
 ActorAnimController* ActorAnimControllers::Find(const Runtime::Animator* animator) {
@@ -46,7 +50,10 @@ void ActorAnimControllers::OnStateExit(Runtime::Animator& animator, const Runtim
 
 int ActorAnimControllers::Count() { return static_cast<int>(ControllerDic().size()); }
 
-void ActorAnimControllers::Clear() { ControllerDic().clear(); }
+void ActorAnimControllers::Clear() {
+  for (auto& [animator, controller] : ControllerDic()) controller->registeredAnimator_ = nullptr;
+  ControllerDic().clear();
+}
 
 void RegisterActorAnimTypes() {
   static const bool registered = [] {

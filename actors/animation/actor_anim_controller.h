@@ -65,6 +65,8 @@ class ActorAnimController final : public Runtime::MonoBehaviour, public SrpEngin
   std::unique_ptr<std::vector<Runtime::Ref<Runtime::AnimationClip>>> onlyPreActiveClipList;
 
  private:
+  friend class ActorAnimControllers;
+  const Runtime::Animator* registeredAnimator_ = nullptr;  // the registry's key, while registered
   void TryInitialize();
   void TryDestroy();
   void UpdateRenderingOff();

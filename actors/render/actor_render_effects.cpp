@@ -50,6 +50,11 @@ bool HasRenderers(ActorRender& hub) {
   return renderers && !renderers->empty();
 }
 
+void Call(const std::function<void()>& callback) {
+  ++ActorEffectCounts::fadeCallbacks;
+  callback();
+}
+
 template <class Map>
 void GiveAll(Map& items) {
   for (auto& [id, item] : items) GiveRecord(item);
@@ -57,6 +62,15 @@ void GiveAll(Map& items) {
 }
 
 }  // namespace
+
+bool TimedEffectPlaying(ActorRender& hub) {
+  for (const auto& e : hub.rendEffects) {
+    if (auto* d = dynamic_cast<const ActorRenderDissolveEffect*>(e.get()); d && d->isPlaying) return true;
+    if (auto* f = dynamic_cast<const ActorRenderFadeEffect*>(e.get()); f && f->isPlaying) return true;
+    if (auto* b = dynamic_cast<const ActorRenderBlinkEffect*>(e.get()); b && b->isPlaying) return true;
+  }
+  return false;
+}
 
 // ---- dissolve ----
 
@@ -176,6 +190,7 @@ void ActorRenderDissolveEffect::PlayEffect() {
 void ActorRenderDissolveEffect::PlayEffect(const Color&, float outlineStep, float speed, bool reverse) {
   if (!CanStart()) return;
   isPlaying = true;
+  ++ActorEffectCounts::roleDissolves;
   isRoleDissolve = true;
   isReverse = reverse;
   dissolveSpeed = speed;
@@ -252,6 +267,7 @@ void ActorRenderDissolveEffect::StepRole() {
         return;
       }
       // Ended: the dissolve settings back, the actor left translucent.
+      if (isPlaying) ++ActorEffectCounts::roleDissolvesEnded;
       lerpElapseTime = 0;
       isPlaying = false;
       if (auto it = materialItems.find(m->GetInstanceID()); it != materialItems.end()) WriteBack(*it->second, false);
@@ -270,6 +286,7 @@ void ActorRenderDissolveEffect::StepRole() {
     // Appeared: everything as it was; the rest of the pass would only
     // write over restored materials.
     isPlaying = false;
+    ++ActorEffectCounts::roleDissolvesEnded;
     lerpElapseTime = 0;
     ReleaseRecords(true);
     restored = true;
@@ -290,6 +307,7 @@ ActorRenderFadeEffect::~ActorRenderFadeEffect() { GiveAll(materialItems); }
 
 void ActorRenderFadeEffect::PlayEffect(bool isFadeIn, float fadeTime, Callback callback) {
   isPlaying = true;
+  ++ActorEffectCounts::fades;
   played_ = true;
   if (isFadeIn) {
     PlayFadeIn(fadeTime, std::move(callback));
@@ -306,7 +324,7 @@ void ActorRenderFadeEffect::PlayFadeIn(float time, Callback callback) {
     fadeout = fadeoutTotal = -1;
     fadeoutAtOnce_ = false;
     SetAlpha(0);
-    if (Callback cb = std::exchange(fadeoutCallback, nullptr)) cb();
+    if (Callback cb = std::exchange(fadeoutCallback, nullptr)) Call(cb);
   }
 }
 
@@ -317,21 +335,21 @@ void ActorRenderFadeEffect::PlayFadeout(float time, Callback callback) {
   if (fadein > 0.0f || fadeinAtOnce_) {
     fadein = fadeinTotal = -1;
     fadeinAtOnce_ = false;
-    if (Callback cb = std::exchange(fadeinCallback, nullptr)) cb();
+    if (Callback cb = std::exchange(fadeinCallback, nullptr)) Call(cb);
   }
 }
 
 void ActorRenderFadeEffect::FinishFadeout() {
   fadeout = fadeoutTotal = -1;
   fadeoutAtOnce_ = false;
-  if (Callback cb = std::exchange(fadeoutCallback, nullptr)) cb();
+  if (Callback cb = std::exchange(fadeoutCallback, nullptr)) Call(cb);
   StopEffect(true);
 }
 
 void ActorRenderFadeEffect::FinishFadein() {
   fadein = fadeinTotal = -1;
   fadeinAtOnce_ = false;
-  if (Callback cb = std::exchange(fadeinCallback, nullptr)) cb();
+  if (Callback cb = std::exchange(fadeinCallback, nullptr)) Call(cb);
   StopEffect(true);
 }
 
@@ -409,6 +427,7 @@ ActorRenderBlinkEffect::~ActorRenderBlinkEffect() { GiveAll(materialItems); }
 void ActorRenderBlinkEffect::PlayEffect() {
   if (isPlaying) return;
   isPlaying = true;
+  ++ActorEffectCounts::blinks;
   blinkTime = 0.05f;
   blinkHoldTime = 0.05f;
   blinkOutTime = 0.2f;

@@ -20,6 +20,20 @@ class Material;
 class Texture;
 }  // namespace Runtime
 
+// What the effects did in this process, for the client's summary.
+struct ActorEffectCounts {
+  static inline long long blinks = 0;
+  static inline long long fades = 0;
+  static inline long long fadeCallbacks = 0;  // fade callbacks called
+  static inline long long roleDissolves = 0;
+  static inline long long roleDissolvesEnded = 0;  // ran to their end
+  static inline long long ghostShadows = 0;
+  static inline long long afterImages = 0;  // after-images made
+};
+
+// A dissolve, fade or blink of the hub is running.
+bool TimedEffectPlaying(ActorRender& hub);
+
 class ActorRenderDissolveEffect final : public IActorRenderEffect {
  public:
   struct MaterialItem final : SrpEngine::IPoolItem {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actors/render/actor_render_effects.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline_context.h"
 #include "runtime/clock.h"
@@ -80,6 +81,7 @@ void ActorRenderGhostShadowEffect::PlayEffect(float life, float gap) {
   lifeTime = life;
   interval = gap;
   isPlaying = true;
+  ++ActorEffectCounts::ghostShadows;
   if (!ghostShadowDrawer) ghostShadowDrawer = std::make_unique<Qel::Rendering::SRP::GhostShadowDrawer>(this);
   Features::Instance().AddFeature(ghostShadowDrawer.get(), Qel::Rendering::SRP::CameraTagFlag::MainCamera,
                                   PassEvent::AfterRenderingOpaques, false);
@@ -144,6 +146,7 @@ void ActorRenderGhostShadowEffect::CreateGhostShadow(bool lerp) {
     material->SetFloat("_EnableRimLight", 1);
     ghostShadowEffectDataList.emplace_back(mesh, material, matrix, ghostShadowAlpha,
                                            Runtime::Time::realtimeSinceStartup(), lifeTime);
+    ++ActorEffectCounts::afterImages;
   }
   ++curCount;
 }

@@ -7,6 +7,7 @@
 
 #include "actors/pool/actor_object_pool_lua.h"
 #include "actors/motion/moveable_object_lua.h"
+#include "actors/animation/actor_anim_controller_lua.h"
 #include "actors/render/actor_render_lua.h"
 #include "assets/actor_anim_controller_setting_lua.h"
 #include "assets/attach/game_object_attach_lua.h"
@@ -114,6 +115,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("ImageAttach", &SrpEngine::WebGL::RegisterImageAttach);
   table.Provide("WebGLSocketNetClient", &SrpEngine::Net::Lua::RegisterWebGLSocketNetClient);
   table.Provide("BaseNetClient", &SrpEngine::Net::Lua::RegisterBaseNetClient);
+  table.Provide("ActorAnimController", &RegisterActorAnimController);
   table.Provide("AssetLoadPools", &SrpEngine::WebGL::RegisterAssetLoadPools);
   table.Provide("GameObjects", &SrpEngine::WebGL::RegisterGameObjects);
   table.Provide("SceneLoads", &SrpEngine::WebGL::RegisterSceneLoads);
@@ -146,6 +148,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Engine.Sprite", &SrpEngine::WebGL::RegisterSprite);
   table.Provide("Engine.SpriteAtlas", &SrpEngine::WebGL::RegisterSpriteAtlas);
   table.Provide("Engine.Mesh", &SrpEngine::WebGL::RegisterMesh);
+  table.Provide("Engine.AnimationClip", &SrpEngine::WebGL::RegisterAnimationClip);
   table.Provide("Engine.AudioSource", &Vantor::AudioLua::RegisterAudioSource);
   table.Provide("Engine.AudioClip", &Vantor::AudioLua::RegisterAudioClip);
   table.Provide("Engine.UI.Text", &RegisterText);

@@ -132,6 +132,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "ImageAttach",
                                        "WebGLSocketNetClient",
                                        "BaseNetClient",
+                                       "ActorAnimController",
                                        "AssetLoadPools",
                                        "GameObjects",
                                        "SceneLoads",
@@ -164,6 +165,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Sprite",
                                        "Engine.SpriteAtlas",
                                        "Engine.Mesh",
+                                       "Engine.AnimationClip",
                                        "Engine.AudioSource",
                                        "Engine.AudioClip",
                                        "Engine.UI.Text",
@@ -193,8 +195,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 81);
-  EXPECT_EQ(counts.engineRegistrations, 17);
+  EXPECT_EQ(counts.ownRegistrations, 82);
+  EXPECT_EQ(counts.engineRegistrations, 18);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,

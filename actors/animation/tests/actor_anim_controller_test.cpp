@@ -271,6 +271,13 @@ TEST_F(ActorAnimTest, TheRegistryKeepsTheFirstControllerOfAnAnimator) {
   Runtime::Object::DestroyImmediate(a.controller);
   EXPECT_EQ(ActorAnimControllers::Count(), 0);
   EXPECT_EQ(setting->refCount, 0);
+
+  // An animator that goes first leaves no entry behind once its controller goes.
+  Actor b = MakeActor("other");
+  ASSERT_EQ(ActorAnimControllers::Count(), 1);
+  Runtime::Object::DestroyImmediate(b.animator);
+  Runtime::Object::DestroyImmediate(b.controller);
+  EXPECT_EQ(ActorAnimControllers::Count(), 0);
 }
 
 TEST_F(ActorAnimTest, AHubWithoutAControllerRunsThePreActivationAtOnce) {
