@@ -25,6 +25,7 @@
 #include "app/update_server.h"
 #include "actors/pool/actor_object_pool.h"
 #include "actors/render/character_ghost.h"
+#include "actors/render/actor_render_effects.h"
 #include "assets/pools/asset_load_pools.h"
 #include "assets/pools/game_objects.h"
 #include "assets/attach/game_object_attach.h"
@@ -405,6 +406,23 @@ Runtime::Vector3 PointOf(const Runtime::Lua::LuaTable& t) {
 }
 
 // What the sample's walking main role reported on arrival; "" until then.
+// A dissolve, fade or blink still runs on some actor.
+bool ActorEffectsPlaying() {
+  for (Runtime::Object* o : Runtime::ObjectRegistry::Snapshot())
+    if (auto* hub = dynamic_cast<ActorRender*>(o); hub && TimedEffectPlaying(*hub)) return true;
+  return false;
+}
+
+// Live actors kept hidden by their animation controllers.
+int ActorsHiddenForAnimation() {
+  int n = 0;
+  for (Runtime::Object* o : Runtime::ObjectRegistry::Snapshot())
+    if (auto* hub = dynamic_cast<ActorRender*>(o);
+        hub && (hub->forceRenderingOffFlag & (1 << static_cast<int>(ActorRender::RenderingReason::Anim))) != 0)
+      ++n;
+  return n;
+}
+
 std::string SampleMotion() {
   GameRoot* host = GameRoot::Instance();
   Runtime::Lua::LuaState* state = host ? host->LuaState() : nullptr;
@@ -542,9 +560,10 @@ int main(int argc, char** argv) {
     // last report; let it settle before it is shown.
     // So does a post effect the scripts started on the main camera.
     const auto settling = Clock::now();
-    // The main role's walk and its ghost trail, the camera's shake and
-    // snapshot end before the summary.
-    while ((!SampleActorsDone() || CharacterGhost::showingCount() > 0 || !SampleCameraDone()) &&
+    // The main role's walk, its ghost trail and its effects, the camera's
+    // shake and snapshot end before the summary.
+    while ((!SampleActorsDone() || CharacterGhost::showingCount() > 0 || ActorEffectsPlaying() ||
+            !SampleCameraDone()) &&
            SecondsSince(settling) < 10.0) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
@@ -635,6 +654,13 @@ int main(int argc, char** argv) {
                 CharacterGhost::showingCount() > 0  ? "trail still shown"
                 : CharacterGhost::endedCount() > 0 ? "trail ended"
                                                    : "no trail ended");
+  }
+  {
+    using E = ActorEffectCounts;
+    std::printf("  actor effects: blink %lld, fade %lld (callbacks %lld), role dissolve %lld (ended %lld), ghost shadow "
+                "%lld (after-images %lld); hidden for animation %d\n",
+                E::blinks, E::fades, E::fadeCallbacks, E::roleDissolves, E::roleDissolvesEnded, E::ghostShadows,
+                E::afterImages, ActorsHiddenForAnimation());
   }
   {
     const Runtime::Lua::LuaTable walk = ScriptTable("SampleWalk");

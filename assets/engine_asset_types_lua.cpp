@@ -1,5 +1,6 @@
 #include "assets/engine_asset_types_lua.h"
 
+#include "runtime/assets/animation_assets.h"
 #include "runtime/assets/sprite.h"
 #include "runtime/lua/lua_runtime.h"
 #include "runtime/render/material.h"
@@ -40,6 +41,9 @@ void RegisterSpriteAtlas(Runtime::Lua::LuaState& L) {
 }
 void RegisterMesh(Runtime::Lua::LuaState& L) {
   EngineClass<Runtime::Mesh, Runtime::Object>(L, "Mesh");
+}
+void RegisterAnimationClip(Runtime::Lua::LuaState& L) {
+  EngineClass<Runtime::AnimationClip, Runtime::Object>(L, "AnimationClip");
 }
 void RegisterMeshRenderer(Runtime::Lua::LuaState& L) {
   EngineClass<Runtime::MeshRenderer, Runtime::Renderer>(L, "MeshRenderer");

@@ -17,6 +17,7 @@ void RegisterTexture2D(Runtime::Lua::LuaState& L);
 void RegisterSprite(Runtime::Lua::LuaState& L);
 void RegisterSpriteAtlas(Runtime::Lua::LuaState& L);
 void RegisterMesh(Runtime::Lua::LuaState& L);
+void RegisterAnimationClip(Runtime::Lua::LuaState& L);
 void RegisterMeshRenderer(Runtime::Lua::LuaState& L);
 
 }  // namespace SrpEngine::WebGL

@@ -172,7 +172,7 @@ const Node& Tree() {
                 // ones the runtime models so far.
                 M(kEngineLuaModule, {E("Component"), E("Behaviour"), E("MonoBehaviour"), E("Transform"),
                                      E("GameObject"), E("Camera"), E("Renderer"), E("Material"), E("Texture"),
-                                     E("Texture2D"), E("Sprite"), E("SpriteAtlas"), E("Mesh"), E("Animator"), E("Canvas"), E("CanvasGroup"), E("AudioSource"),
+                                     E("Texture2D"), E("Sprite"), E("SpriteAtlas"), E("Mesh"), E("AnimationClip"), E("Animator"), E("Canvas"), E("CanvasGroup"), E("AudioSource"),
                                      E("AudioClip"), M("UI", {E("Text")}), M("Audio", {E("AudioMixer")})}),
                 // Step 4.
                 M("Vantor", {O("CircleImage"), O("LookTarget"), O("Singleton_OverrideOrderGroupMgr"),

@@ -1,6 +1,9 @@
 #include "actors/render/actor_render.h"
 
+#include "actors/animation/actor_anim_controller.h"
 #include "actors/pool/actor_object_pool.h"
+#include "actors/render/actor_render_effects.h"
+#include "actors/render/ghost_shadow_effect.h"
 #include "assets/actor_part_data_asset.h"
 #include "assets/attach/material_mgr.h"
 #include "assets/pools/pool_records.h"
@@ -41,6 +44,7 @@ void RegisterActorTypes() {
   static const bool registered = [] {
     Runtime::AssetTypes::RegisterComponent<ActorRender>();
     Runtime::AssetTypes::Register<SrpEngine::WebGL::ActorPartDataAsset>("ActorPartDataAsset");
+    RegisterActorAnimTypes();
     return true;
   }();
   (void)registered;
@@ -353,9 +357,19 @@ IActorRenderEffect* ActorRender::GetRenderEffect(ActoRenderEffectType type) {
   if (i < 0 || i > 3) return nullptr;
   for (const auto& e : rendEffects)
     if (e->GetEffectType() == type) return e.get();
-  EffectMaker maker = EffectMakers()[i];
-  if (!maker) return nullptr;
-  std::unique_ptr<IActorRenderEffect> effect = maker(*this);
+  std::unique_ptr<IActorRenderEffect> effect;
+  if (EffectMaker maker = EffectMakers()[i]) {
+    effect = maker(*this);
+  } else {
+    switch (type) {
+      case ActoRenderEffectType::DissolveEffect: effect = std::make_unique<ActorRenderDissolveEffect>(*this); break;
+      case ActoRenderEffectType::FadeEffect: effect = std::make_unique<ActorRenderFadeEffect>(*this); break;
+      case ActoRenderEffectType::BlinkEffect: effect = std::make_unique<ActorRenderBlinkEffect>(*this); break;
+      case ActoRenderEffectType::GhostShadowEffect:
+        effect = std::make_unique<ActorRenderGhostShadowEffect>(*this);
+        break;
+    }
+  }
   if (!effect) return nullptr;
   rendEffects.push_back(std::move(effect));
   return rendEffects.back().get();
@@ -368,6 +382,76 @@ void ActorRender::UpdateAllRenderEffects() {
 void ActorRender::StopAllRenderEffects(bool resetMaterials) {
   for (std::size_t i = 0; i < rendEffects.size(); ++i) rendEffects[i]->StopEffect(resetMaterials);
 }
+
+namespace {
+template <class E>
+E* EffectOf(ActorRender& hub, ActoRenderEffectType type) {
+  return dynamic_cast<E*>(hub.GetRenderEffect(type));
+}
+}  // namespace
+
+void ActorRender::PlayDissolveEffect(Runtime::Texture* texture) {
+  if (auto* e = EffectOf<ActorRenderDissolveEffect>(*this, ActoRenderEffectType::DissolveEffect)) {
+    e->SetTexture(texture);
+    e->PlayEffect();
+  }
+}
+
+void ActorRender::PlayDissolveEffect(const Runtime::Color& color, float outlineStep, float dissolveSpeed,
+                                     bool isReverse, Runtime::Texture* texture) {
+  auto* e = EffectOf<ActorRenderDissolveEffect>(*this, ActoRenderEffectType::DissolveEffect);
+  if (!e) return;
+  e->SetTexture(texture);
+  const Runtime::Vector3 position = transform()->position();
+  e->SetClip(position + s_BottomLeft, position + s_TopRight);
+  e->PlayEffect(color, outlineStep, dissolveSpeed, isReverse);
+}
+
+void ActorRender::PlayFadeEffect(bool isFadeIn, float time, std::function<void()> callback) {
+  if (auto* e = EffectOf<ActorRenderFadeEffect>(*this, ActoRenderEffectType::FadeEffect))
+    e->PlayEffect(isFadeIn, time, std::move(callback));
+}
+
+void ActorRender::PlayGhostShadowEffect(float lifeTime, float interval) {
+  if (auto* e = EffectOf<ActorRenderGhostShadowEffect>(*this, ActoRenderEffectType::GhostShadowEffect)) {
+    e->SetLocalToWorldMatrix(transform()->localToWorldMatrix());
+    e->PlayEffect(lifeTime, interval);
+  }
+}
+
+void ActorRender::PlayGhostShadowEffectColor(int mode, int count, const Runtime::Color& mainColor,
+                                             const Runtime::Color& rimColor, const Runtime::Color& flowColor,
+                                             float lifeTime, float interval) {
+  if (auto* e = EffectOf<ActorRenderGhostShadowEffect>(*this, ActoRenderEffectType::GhostShadowEffect)) {
+    e->SetLocalToWorldMatrix(transform()->localToWorldMatrix());
+    e->PlayEffect(mode, count, mainColor, rimColor, flowColor, lifeTime, interval);
+  }
+}
+
+void ActorRender::StopGhostShadowEffect() {
+  if (IActorRenderEffect* e = GetRenderEffect(ActoRenderEffectType::GhostShadowEffect)) e->StopEffect(false);
+}
+
+void ActorRender::PlayBlinkEffect() {
+  auto* e = EffectOf<ActorRenderBlinkEffect>(*this, ActoRenderEffectType::BlinkEffect);
+  if (e && !e->isPlaying) e->PlayEffect();
+}
+
+void ActorRender::PreActiveAnimationClip(std::string_view clipName, bool isForceRenderingOff,
+                                         std::function<void()> action) {
+  if (ActorAnimController* c = actorAnimController.Get()) {
+    c->PreActiveClip(clipName, isForceRenderingOff, std::move(action));
+  } else if (action) {
+    action();
+  }
+}
+
+void ActorRender::SetIsMainRole(bool b) {
+  isMainRole = b;
+  if (ActorAnimController* c = actorAnimController.Get()) c->SetIsMainRole(b);
+}
+
+void ActorRender::Awake() { actorAnimController = gameObject()->GetComponent<ActorAnimController>(); }
 
 void ActorRender::OnEnable() {
   if (renderAttachLoadState == LoadState::Loaded) StartGameObjectAttachs();

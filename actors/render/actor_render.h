@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +46,7 @@ enum class RenderingReason : std::int32_t {
 }  // namespace SrpEngine::WebGL
 
 class ActorRender;
+class ActorAnimController;
 
 enum class ActoRenderEffectType : std::int32_t {
   DissolveEffect = 0,
@@ -81,9 +84,9 @@ class ActorRender final : public Runtime::MonoBehaviour, public WebGL::IActorHub
     }
   };
 
-  // Makes the effect of a type for a hub; the hub owns what it returns. The
-  // effects themselves are installed by their own code; without a maker a
-  // type gives no effect.
+  // Makes the effect of a type for a hub; the hub owns what it returns.
+  // Every type has its own effect; a test may put a double in its place
+  // (null puts the real one back).
   using EffectMaker = std::unique_ptr<IActorRenderEffect> (*)(ActorRender& owner);
   static void SetEffectMaker(ActoRenderEffectType type, EffectMaker maker);
 
@@ -98,7 +101,8 @@ class ActorRender final : public Runtime::MonoBehaviour, public WebGL::IActorHub
 
   // Set-up and queries of the actor pool.
   void SetActorObjectSerialId(std::uint64_t serialId) { actorObjectSerialId = serialId; }
-  void SetIsMainRole(bool b) { isMainRole = b; }
+  // Also the animation controller's copy.
+  void SetIsMainRole(bool b);
   bool IsMainRole() const { return isMainRole; }
   void SetIsUI(bool b) { isUI = b; }
   bool IsUI() const { return isUI; }
@@ -146,8 +150,20 @@ class ActorRender final : public Runtime::MonoBehaviour, public WebGL::IActorHub
   void UpdateAllRenderEffects();
   void StopAllRenderEffects(bool resetMaterials);
   int RenderEffectCount() const { return static_cast<int>(rendEffects.size()); }
+  void PlayDissolveEffect(Runtime::Texture* texture);
+  void PlayDissolveEffect(const Runtime::Color& color, float outlineStep, float dissolveSpeed = 1.0f,
+                          bool isReverse = false, Runtime::Texture* texture = nullptr);
+  void PlayFadeEffect(bool isFadeIn, float time, std::function<void()> callback);
+  void PlayGhostShadowEffect(float lifeTime, float interval);
+  void PlayGhostShadowEffectColor(int mode, int count, const Runtime::Color& mainColor, const Runtime::Color& rimColor,
+                                  const Runtime::Color& flowColor, float lifeTime, float interval);
+  void StopGhostShadowEffect();
+  void PlayBlinkEffect();
+  // Loads the named clips ahead through the animation controller; without
+  // one the action runs at once.
+  void PreActiveAnimationClip(std::string_view clipName, bool isForceRenderingOff, std::function<void()> action);
 
-  void Awake() override {}
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override { UpdateAllRenderEffects(); }
@@ -171,6 +187,7 @@ class ActorRender final : public Runtime::MonoBehaviour, public WebGL::IActorHub
   bool isScenePlanarShadow = false;
   float scenePlanarShadowHeight = 0.0f;
   PartableRenderInfo* partableRenderInfo = nullptr;
+  Runtime::Ref<ActorAnimController> actorAnimController;
   std::vector<std::unique_ptr<IActorRenderEffect>> rendEffects;
   std::vector<Runtime::Ref<Game::GameObjectAttach>> gameObjectAttachs;
 

@@ -58,6 +58,9 @@ std::vector<Material*> MaterialMgr::GetClonedMaterials(Renderer* renderer) {
 }
 
 Material* MaterialMgr::GetClonedMaterial(Renderer* renderer) {
+  // A renderer already cloned answers without a list: effects ask every frame.
+  if (renderer && !isArtEdit)
+    if (RendererItem* item = Find(renderer)) return item->cloneMats.empty() ? nullptr : item->cloneMats.front().Get();
   std::vector<Material*> all = GetClonedMaterials(renderer);
   return all.empty() ? nullptr : all.front();
 }

@@ -10,6 +10,7 @@
 #include "actors/motion/effect_control_lua.h"
 #include "actors/pool/actor_object_pool_lua.h"
 #include "actors/motion/moveable_object_lua.h"
+#include "actors/animation/actor_anim_controller_lua.h"
 #include "actors/render/actor_attachment_lua.h"
 #include "actors/render/actor_render_lua.h"
 #include "actors/render/character_ghost_lua.h"
@@ -149,6 +150,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("ImageAttach", &SrpEngine::WebGL::RegisterImageAttach);
   table.Provide("WebGLSocketNetClient", &SrpEngine::Net::Lua::RegisterWebGLSocketNetClient);
   table.Provide("BaseNetClient", &SrpEngine::Net::Lua::RegisterBaseNetClient);
+  table.Provide("ActorAnimController", &RegisterActorAnimController);
   table.Provide("AssetLoadPools", &SrpEngine::WebGL::RegisterAssetLoadPools);
   table.Provide("GameObjects", &SrpEngine::WebGL::RegisterGameObjects);
   table.Provide("SceneLoads", &SrpEngine::WebGL::RegisterSceneLoads);
@@ -183,6 +185,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("Engine.Sprite", &SrpEngine::WebGL::RegisterSprite);
   table.Provide("Engine.SpriteAtlas", &SrpEngine::WebGL::RegisterSpriteAtlas);
   table.Provide("Engine.Mesh", &SrpEngine::WebGL::RegisterMesh);
+  table.Provide("Engine.AnimationClip", &SrpEngine::WebGL::RegisterAnimationClip);
   table.Provide("Engine.Animator", &RegisterAnimator);
   table.Provide("Engine.Canvas", &RegisterCanvas);
   table.Provide("Engine.CanvasGroup", &RegisterCanvasGroup);

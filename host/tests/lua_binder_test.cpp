@@ -155,6 +155,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "ImageAttach",
                                        "WebGLSocketNetClient",
                                        "BaseNetClient",
+                                       "ActorAnimController",
                                        "AssetLoadPools",
                                        "GameObjects",
                                        "SceneLoads",
@@ -189,6 +190,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "Engine.Sprite",
                                        "Engine.SpriteAtlas",
                                        "Engine.Mesh",
+                                       "Engine.AnimationClip",
                                        "Engine.Animator",
                                        "Engine.Canvas",
                                        "Engine.CanvasGroup",
@@ -223,8 +225,8 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 105);
-  EXPECT_EQ(counts.engineRegistrations, 21);
+  EXPECT_EQ(counts.ownRegistrations, 106);
+  EXPECT_EQ(counts.engineRegistrations, 22);
   EXPECT_EQ(counts.ownFactories, 8);
   EXPECT_EQ(counts.lazyTypes, 2);
   // The root, the engine's module and its UI and audio modules, Vantor, SrpEngine,

@@ -40,9 +40,15 @@ Animator::~Animator() {
   if (registered_ && Engine::Current()) Engine::Current()->UnregisterAnimator(this);
 }
 
+int Animator::layerCount() const {
+  if (!layers_.empty() && !base_) layers_.clear();
+  return static_cast<int>(layers_.size());
+}
+
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller) {
   controller_ = controller;
   layers_.clear();
+  ++generation_;
   if (registered_) EnterDefaults();
 }
 
@@ -58,14 +64,17 @@ const AnimatorController* Animator::BaseController() const {
 
 void Animator::BuildLayers() {
   layers_.clear();
+  ++generation_;
   const AnimatorController* base = BaseController();
+  base_ = const_cast<AnimatorController*>(base);
   if (!base) return;
   for (const AnimatorLayerData& data : base->layers()) layers_.push_back(LayerState{&data});
 }
 
 void Animator::EnterDefaults() {
   BuildLayers();
-  for (int i = 0; i < layerCount(); ++i) {
+  const unsigned generation = generation_;
+  for (int i = 0; i < layerCount() && generation == generation_; ++i) {
     LayerState& layer = layers_[static_cast<std::size_t>(i)];
     const int count = static_cast<int>(layer.data->states.size());
     if (count == 0) continue;
@@ -189,7 +198,11 @@ void Animator::CrossFadeInFixedTime(int stateNameHash, float seconds, int layer,
   if (state < 0) return;
   LayerState& l = layers_[static_cast<std::size_t>(layer)];
   if (l.current < 0) return Play(stateNameHash, layer, 0.0f);
-  if (l.next >= 0) CallBehaviours(Call::Exit, layer, l.next, l.nextTime);
+  if (l.next >= 0) {
+    const unsigned generation = generation_;
+    CallBehaviours(Call::Exit, layer, l.next, l.nextTime);
+    if (generation != generation_ || layerCount() == 0) return;
+  }
   const float length = StateLength(l.data->states[static_cast<std::size_t>(state)]);
   l.next = state;
   l.nextTime = fixedTimeOffset / length;
@@ -200,7 +213,9 @@ void Animator::CrossFadeInFixedTime(int stateNameHash, float seconds, int layer,
 
 void Animator::Update(float deltaTime) {
   const float dt = deltaTime * speed_;
-  for (int i = 0; i < layerCount(); ++i) {
+  const unsigned generation = generation_;
+  // A behaviour may re-point the animator or end its controller: then stop.
+  for (int i = 0; i < layerCount() && generation == generation_; ++i) {
     LayerState& l = layers_[static_cast<std::size_t>(i)];
     if (l.current < 0) continue;
     const auto& states = l.data->states;
@@ -218,10 +233,14 @@ void Animator::Update(float deltaTime) {
         l.next = -1;
         l.blendSeconds = l.blendElapsed = 0.0f;
         CallBehaviours(Call::Exit, i, from, fromTime);
+        if (generation != generation_ || layerCount() == 0) return;
       }
     }
-    if (l.current >= 0) CallBehaviours(Call::Update, i, l.current, l.currentTime);
-    if (l.next >= 0) CallBehaviours(Call::Update, i, l.next, l.nextTime);
+    const int current = l.current, next = l.next;
+    const float currentTime = l.currentTime, nextTime = l.nextTime;
+    if (current >= 0) CallBehaviours(Call::Update, i, current, currentTime);
+    if (generation != generation_ || layerCount() == 0) return;
+    if (next >= 0) CallBehaviours(Call::Update, i, next, nextTime);
   }
 }
 

@@ -71,7 +71,8 @@ class Animator final : public Behaviour {
   AnimatorCullingMode cullingMode() const { return cullingMode_; }
   void SetCullingMode(AnimatorCullingMode mode) { cullingMode_ = mode; }
   void SetSpeed(float speed) { speed_ = speed; }
-  int layerCount() const { return static_cast<int>(layers_.size()); }
+  // 0 once the controller is gone.
+  int layerCount() const;
 
   // Clip information of a layer's current state and of the state it blends
   // to (empty without a blend or for a layer that does not exist).
@@ -173,7 +174,10 @@ class Animator final : public Behaviour {
   Ref<RuntimeAnimatorController> controller_;
   float speed_ = 1.0f;
   AnimatorCullingMode cullingMode_ = AnimatorCullingMode::AlwaysAnimate;
-  std::vector<LayerState> layers_;
+  // Point into the base controller's layers, which it owns: dropped when it goes.
+  Ref<AnimatorController> base_;
+  mutable std::vector<LayerState> layers_;
+  unsigned generation_ = 0;  // counts rebuilds, so a step notices one made by a behaviour
   bool registered_ = false;
   mutable AnimatorParameterStore parameters_;
   std::vector<AnimatorCrossFade> crossFades_;

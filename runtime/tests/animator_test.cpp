@@ -123,6 +123,15 @@ TEST_F(AnimatorTest, TheSequencerEntersAdvancesBlendsAndLeaves) {
   EXPECT_EQ(calls, (std::vector<std::string>{"Run:exit L0 cur 1 next 0", "Idle:update L0 cur 1 next 0"}));
 }
 
+TEST_F(AnimatorTest, AControllerThatGoesFirstLeavesTheAnimatorWithoutLayers) {
+  animator->SetRuntimeAnimatorController(controller);
+  Object::DestroyImmediate(controller);
+  engine->RunFrame();
+  EXPECT_EQ(animator->layerCount(), 0);
+  EXPECT_TRUE(animator->GetCurrentAnimatorClipInfo(0).empty());
+  animator->Play("Idle");
+}
+
 TEST_F(AnimatorTest, UnknownStatesAndLayersChangeNothing) {
   animator->SetRuntimeAnimatorController(controller);
   calls.clear();

@@ -6,6 +6,8 @@
 -- The actors' meshes are stripped render data: the UI actor is asked for once
 -- the main role is in, so its parts' meshes come from the render attachment
 -- pool's cache, and showing the npc restores its mesh.
+-- Once they are all in, the main role blinks and trails one batch of
+-- after-images, the UI actor fades out and the shown npc dissolves in.
 local Log = require("login.sample_log")
 
 local Actors = {}
@@ -13,7 +15,12 @@ local Actors = {}
 local ROLES = "actors/roles"
 local MAIN, UI, NPC_NORMAL, NPC_HIGH, NPC_SYNC, NPC_AGAIN = 1001, 1002, 1003, 1004, 1005, 1006
 
+local DISSOLVE_TEX = 2001 -- serial id of the dissolve's noise texture
+
 local live = {}     -- serial id -> instance
+local dissolveTex = nil
+local effectsPlayed = false
+local walked = false
 local answered = {} -- serial id -> true once answered, loaded or not
 local uiAsked = false
 local pending = 0
@@ -50,8 +57,38 @@ local function LoadNpc(serial, priority, name)
   Pool():LoadCommonActorObject(serial, ROLES, "npc.prefab", true, false, false, nil, priority, Callback, name)
 end
 
+local function Render(serial)
+  local go = live[serial]
+  return go and go:GetOrAddComponent(ActorRender)
+end
+
+local function PlayEffects()
+  effectsPlayed = true
+  local main = Render(MAIN)
+  if main ~= nil then
+    main:PlayBlinkEffect()
+    -- One batch (interval 0: at the first draw) living a minute.
+    main:PlayGhostShadowEffectColor(1, 1, { r = 1, g = 1, b = 1, a = 1 }, { r = 0, g = 1, b = 1, a = 1 },
+      { r = 1, g = 0, b = 1, a = 1 }, 60, 0)
+  end
+  local ui = Render(UI)
+  if ui ~= nil then
+    ui:PlayFadeEffect(false, 0.1, function()
+      Log.Info("the ui actor has faded out")
+    end)
+  end
+  local npc = Render(NPC_NORMAL)
+  if npc ~= nil then
+    npc:PlayDissolveEffect({ r = 1, g = 0.8, b = 0.2, a = 1 }, 0.6, 0.1, true, dissolveTex)
+  end
+end
+
 function Actors.Start()
   stage = "loading"
+  AssetLoadPools.LoadAsset(DISSOLVE_TEX, "textures/world", "ground_normal.png", Engine.Texture2D, LoadPriority.Normal,
+    function(_, _, _, texture)
+      dissolveTex = texture
+    end)
   LoadHero(MAIN, true, false, "main role")
   LoadNpc(NPC_NORMAL, LoadPriority.Normal, "npc normal")
   LoadNpc(NPC_HIGH, LoadPriority.High, "npc high")
@@ -70,9 +107,10 @@ local WALK_SPEED = 40
 SampleWalk = nil
 SampleTaps = {ground = 0, walked = false, clickable = 0}
 
+-- The walk is over; the actors are done once their effects have played too.
 local function Done()
   stage = "done"
-  SampleActorsDone = true
+  walked = true
 end
 
 -- The follow camera on the main camera, behind the main role, and the
@@ -160,6 +198,12 @@ function Actors.Walk()
 end
 
 function Actors.Update()
+  if not effectsPlayed and dissolveTex ~= nil and (stage == "walking" or stage == "done") then
+    PlayEffects()
+  end
+  if walked and effectsPlayed then
+    SampleActorsDone = true
+  end
   if stage == "loading" and answered[MAIN] and not uiAsked then
     uiAsked = true
     LoadHero(UI, false, true, "ui")
@@ -188,6 +232,10 @@ function Actors.Stop()
   live = {}
   answered = {}
   uiAsked = false
+  AssetLoadPools.ReleaseAsset(DISSOLVE_TEX)
+  dissolveTex = nil
+  effectsPlayed = false
+  walked = false
 end
 
 return Actors
