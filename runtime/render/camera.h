@@ -27,13 +27,6 @@ enum class MonoOrStereoscopicEye : int { Left = 0, Right = 1, Mono = 2 };
 
 struct CullingParameters;
 
-// A half-line: origin and unit direction.
-struct Ray {
-  Vector3 origin{0.0f};
-  Vector3 direction{0.0f, 0.0f, 1.0f};
-  Vector3 GetPoint(float distance) const { return origin + direction * distance; }
-};
-
 class Camera : public Behaviour {
   RUNTIME_OBJECT(Camera, Behaviour)
  public:
@@ -133,12 +126,6 @@ class Camera : public Behaviour {
   // (camera space, (normal, distance), the visible side positive); the far
   // plane tilts with it, the side planes are kept.
   Matrix4x4 CalculateObliqueMatrix(const Vector4& clipPlane) const;
-  // Screen points are in pixels of the target (origin bottom-left) with z
-  // the distance in front of the camera along its forward axis.
-  // The ray from the near plane through the screen point (z not used).
-  Ray ScreenPointToRay(const Vector3& screenPoint) const;
-  Vector3 WorldToScreenPoint(const Vector3& worldPoint) const;
-  Vector3 ScreenToWorldPoint(const Vector3& screenPoint) const;
   // --- end of clearing, viewport and view maths ---
   // The texture being rendered into right now, as the render pipeline sets
   // it while it draws this camera; null outside rendering.
