@@ -24,6 +24,7 @@
 #include "app/game_server.h"
 #include "app/update_server.h"
 #include "actors/pool/actor_object_pool.h"
+#include "actors/render/character_ghost.h"
 #include "assets/pools/asset_load_pools.h"
 #include "assets/pools/game_objects.h"
 #include "assets/attach/game_object_attach.h"
@@ -66,6 +67,8 @@
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/text.h"
 #include "world/scene_loads.h"
+#include "ui/emoji/emoji_text_util.h"
+#include "ui/emoji/emoji_texts.h"
 
 namespace {
 
@@ -472,7 +475,8 @@ int main(int argc, char** argv) {
     // last report; let it settle before it is shown.
     // So does a post effect the scripts started on the main camera.
     const auto settling = Clock::now();
-    while (!SampleActorsDone() && SecondsSince(settling) < 10.0) {
+    // The main role's walk and its ghost trail end before the summary.
+    while ((!SampleActorsDone() || CharacterGhost::showingCount() > 0) && SecondsSince(settling) < 10.0) {
       Runtime::HttpClient::Main().Wait(args.realtime ? 33 : 1);
       engine.RunFrame();
       ++ran;
@@ -541,7 +545,12 @@ int main(int argc, char** argv) {
   }
   {
     const std::string motion = SampleMotion();
-    std::printf("  actor motion: %s\n", motion.empty() ? "main role did not arrive" : motion.c_str());
+    const long long placed = CharacterGhost::placedCount();
+    std::printf("  actor motion: %s; ghost trail %lld %s placed, %s\n",
+                motion.empty() ? "main role did not arrive" : motion.c_str(), placed, placed == 1 ? "ghost" : "ghosts",
+                CharacterGhost::showingCount() > 0  ? "trail still shown"
+                : CharacterGhost::endedCount() > 0 ? "trail ended"
+                                                   : "no trail ended");
   }
   {
     const WebGL::GameObjectAttachManager& attaches = WebGL::GameObjectAttachManager::Instance();
@@ -596,6 +605,27 @@ int main(int argc, char** argv) {
                   grid.Get<int>("ey", 0), grid.Get<int>("points", 0));
     else
       std::printf("  logic grid: none loaded\n");
+  }
+  {
+    // The emoji table of the settings bundle, its material, and one chat-like
+    // text through the markup.
+    using namespace EmojiTextSpace;
+    const EmojiTextUtil::EmojiLookup* table = EmojiTextUtil::emojiLookup();
+    const char* material = EmojiTexts::TryGetEmojiMat() ? "material loaded" : "no material";
+    static constexpr const char* kSample = "Hi [smile] <button><1>Go</button> [banner]";
+    const std::int32_t handle = EmojiTextUtil::AllocEmojiTextHandle();
+    EmojiTextSetting setting;
+    setting.fontSize = 20;
+    const std::string display = EmojiTextUtil::ParseText(kSample, setting, handle);
+    int glyphs = 0;
+    int buttons = 0;
+    for (std::int32_t p = 0, index = 0; EmojiTextUtil::TryGetNewIndex(handle, glyphs, p); ++glyphs)
+      if (EmojiTextUtil::TryGetButtonIndex(handle, glyphs, index)) ++buttons;
+    const std::size_t cells = EmojiTextUtil::GetEmojiIndex(handle).size();
+    EmojiTextUtil::ReleaseEmojiTextHandle(handle);
+    std::printf("  emoji: %zu names in the table, %s; \"%s\" parsed to \"%s\": %d glyphs, %zu emoji cells, "
+                "%d button glyphs\n",
+                table ? table->size() : 0, material, kSample, display.c_str(), glyphs, cells, buttons);
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   std::printf("  script bindings: %zu of the registry's %zu slots filled\n", LuaBinder::DefaultTable().Size(),

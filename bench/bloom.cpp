@@ -16,6 +16,7 @@
 
 #include "bench/bench_main.h"
 #include "bench/counting_allocator.h"
+#include "bench/render_host.h"
 #include "render/pipeline/cameras.h"
 #include "render/pipeline/features.h"
 #include "render/pipeline/pipeline.h"
@@ -45,13 +46,6 @@ using namespace Qel::Rendering::SRP;
 using Runtime::CommandBuffer;
 using Runtime::TargetId;
 
-long DeviceRecords() {
-  const Runtime::FrameTrace& trace = Runtime::RenderDevice::currentFrame();
-  long n = 0;
-  for (int k = 0; k < static_cast<int>(Runtime::TraceKind::kCount); ++k) n += trace.Count(static_cast<Runtime::TraceKind>(k));
-  return n;
-}
-
 // Starts the timer at the first post event (after submitting what the
 // camera queued before), and at the second submits the span's work and
 // stops it. Counts the device's records in between.
@@ -62,12 +56,12 @@ class Span final : public IFeature {
   void Execute(PassEvent event, PipelineContext& context) override {
     if (event == PassEvent::BeforeRenderingPostProcessing) {
       context.context->Submit();
-      start_ = DeviceRecords();
+      start_ = Bench::DeviceRecords();
       if (state) state->ResumeTiming();
     } else {
       context.context->Submit();
       if (state) state->PauseTiming();
-      records = DeviceRecords() - start_;
+      records = Bench::DeviceRecords() - start_;
     }
   }
   void Execute(ProcessStep, PipelineContext&) override {}
@@ -76,15 +70,6 @@ class Span final : public IFeature {
 
  private:
   long start_ = 0;
-};
-
-// Both variants draw into the intermediates (ours would ask for them anyway).
-class UsesIntermediate final : public IFeature {
- public:
-  void Execute(PassEvent, PipelineContext&) override {}
-  void Execute(ProcessStep, PipelineContext&) override {}
-  std::int32_t GetAttributeFlag(PipelineContext&) override { return AttributeFlag::Intermediate; }
-  std::string_view featureClassName() const override { return "UsesIntermediate"; }
 };
 
 // The chain's commands by hand, on one buffer: the same temporaries, blits,
@@ -193,65 +178,29 @@ class PlainChain final : public IFeature {
 
 // A running render host with one main camera of the given size and
 // nothing to draw; the chain open (ours) or the plain loop registered.
-class Scene {
+class Scene : public Bench::PostCameraScene {
  public:
-  Scene(int width, bool plain) : engine_(clock_) {
-    SRPEngine::ResetForTests();
-    Runtime::Graphics::Reset();
-    Runtime::RenderDevice::Reset();
-    Features::Instance().Dispose();
-    Features::Instance().Initialize();
-    Cameras::Reset();
-    Runtime::Screen::width = width;
-    Runtime::Screen::height = width * 9 / 16;
-    asset_ = Runtime::New<QelRenderPipelineAsset>();
-    Samples::InstallBuiltinShaders(*asset_);
-    asset_->postProcessing.scenePostProcessing =
-        plain ? 0 : PipelinePostProcessingSetting::Bloom | PipelinePostProcessingSetting::Distortion;
-    Runtime::Graphics::SetRenderPipelineAsset(asset_);
-    SRPEngine::StartUpEngine();
-    Runtime::RenderDevice::SetLevel(Runtime::TraceLevel::Off);
-
-    auto* go = Runtime::GameObject::Create("Main");
-    go->SetTag("MainCamera");
-    camera_ = go->AddComponent<Runtime::Camera>();
-    profile_ = Runtime::New<Runtime::VolumeProfile>();
-    Bloom* bloom = profile_->Add<Bloom>();
+  Scene(int width, bool plain) : PostCameraScene(width, width * 9 / 16) {
+    Start(plain ? 0 : PipelinePostProcessingSetting::Bloom | PipelinePostProcessingSetting::Distortion);
+    Bloom* bloom = profile()->Add<Bloom>();
     bloom->intensity.Override(1.0f);
-    Distortion* distortion = profile_->Add<Distortion>();
+    Distortion* distortion = profile()->Add<Distortion>();
     distortion->mode.Override(DistortionMode::Wave);
     distortion->waveStrength.Override(0.5f);
-    go->AddComponent<Runtime::Volume>()->SetSharedProfile(profile_);
-    cameras_.push_back(camera_);
 
-    Features::Instance().AddFeature(&intermediate_, camera_, PassEvent::BeforeEarlyDrawPass);
-    Features::Instance().AddFeature(&span, camera_, PassEvent::BeforeRenderingPostProcessing);
+    Features::Instance().AddFeature(&span, camera(), PassEvent::BeforeRenderingPostProcessing);
     if (plain) {
       Frame();  // the context's resources and materials exist from here on
-      PipelineContext& context = static_cast<QelRenderPipeline*>(Runtime::Graphics::currentPipeline())
-                                     ->forwardRender()
-                                     ->context();
-      plain_.Prepare(context, asset_->postProcessing, Runtime::Screen::width, Runtime::Screen::height);
+      plain_.Prepare(Context(), asset().postProcessing, Runtime::Screen::width, Runtime::Screen::height);
       plain_.params = BloomPost::Params(*bloom);
       plain_.bloomParams = {1.0f, 1.0f, 1.0f, 1.0f};
       plain_.distortionParams = {0.5f, 20.0f, 20.0f, 0.0f};
-      Features::Instance().AddFeature(&plain_, camera_, PassEvent::BeforeRenderingPostProcessing);
+      Features::Instance().AddFeature(&plain_, camera(), PassEvent::BeforeRenderingPostProcessing);
     }
-    Features::Instance().AddFeature(&span, camera_, PassEvent::AfterRenderingPostProcessing);
+    Features::Instance().AddFeature(&span, camera(), PassEvent::AfterRenderingPostProcessing);
   }
-  ~Scene() {
-    Features::Instance().Dispose();
-    Features::Instance().Initialize();
-    SRPEngine::ResetForTests();
-    Runtime::Graphics::Reset();
-    Runtime::RenderDevice::Reset();
-    Cameras::Reset();
-    Runtime::Object::DestroyImmediate(camera_->gameObject());
-    Runtime::Object::DestroyImmediate(profile_);
-    Runtime::Screen::width = Cameras::kDefaultWidth;
-    Runtime::Screen::height = Cameras::kDefaultHeight;
-  }
-  void Frame() { Runtime::Graphics::RenderFrame(cameras_); }
+  // The features registered above are let go before they are.
+  ~Scene() { Bench::ResetRenderHost(); }
 
   // The most bytes of temporaries held at once in one traced frame's span.
   long PeakBytes() {
@@ -286,14 +235,7 @@ class Scene {
   Span span;
 
  private:
-  Runtime::FakeClock clock_{1.0 / 60.0};
-  Runtime::Engine engine_;
-  QelRenderPipelineAsset* asset_ = nullptr;
-  Runtime::Camera* camera_ = nullptr;
-  Runtime::VolumeProfile* profile_ = nullptr;
   PlainChain plain_;
-  UsesIntermediate intermediate_;
-  std::vector<Runtime::Camera*> cameras_;
 };
 
 void Run(benchmark::State& state, bool plain) {

@@ -8,6 +8,7 @@
 #include "actors/pool/actor_object_pool_lua.h"
 #include "actors/motion/moveable_object_lua.h"
 #include "actors/render/actor_render_lua.h"
+#include "actors/render/character_ghost_lua.h"
 #include "assets/actor_anim_controller_setting_lua.h"
 #include "assets/attach/game_object_attach_lua.h"
 #include "assets/attach/image_attach_lua.h"
@@ -93,6 +94,7 @@ void ProvideAll(LuaBindingTable& table) {
   table.Provide("GameRoot", &RegisterGameRoot);
   table.Provide("GridFindWay", &RegisterGridFindWay);
   table.Provide("EditorResourceMgr", &SrpEngine::WebGL::RegisterEditorResourceMgr);
+  table.Provide("CharacterGhost", &RegisterCharacterGhost);
   table.Provide("UIEffect", &RegisterUIEffect);
   table.Provide("ActorRender", &RegisterActorRender);
   table.Provide("UIOverrideOrder", &RegisterUIOverrideOrder);

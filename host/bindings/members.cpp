@@ -69,6 +69,7 @@ const std::vector<SlotMembers>& Members() {
       {"EditorResourceMgr",
        {"LoadObject", "IsExistsAsset", "LoadLevelAsync", "CacheOrginalInstanceMapping", "LoadLevelSync",
         "SweepOriginalInstanceIdMap", "GetAssetPath", "IsCanLoadAssetInGameObj"}},
+      {"CharacterGhost", {"ShowGhost", "Stop", "SetSpeedFactor", "Bind", "Material", "Root", "__tostring"}},
       {"ActorRender",
        {"GetRenderers", "ResetAll", "SetActorGray", "SetIsCastShadow", "SetDrawPartVisible",
         "SetIsDisableAllAttachEffects", "SetQualityControlOverrideLevel", "SetEffectOverrideCalcRenderingFlag",

@@ -111,6 +111,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
                                        "GameRoot",
                                        "GridFindWay",
                                        "EditorResourceMgr",
+                                       "CharacterGhost",
                                        "UIEffect",
                                        "ActorRender",
                                        "UIOverrideOrder",
@@ -204,7 +205,7 @@ TEST_F(LuaBinderTest, BindsTheSubsystemsInRegistryOrder) {
     ASSERT_NE(at, slots.end()) << path << " is out of the tree's order";
     ++at;
   }
-  EXPECT_EQ(counts.ownRegistrations, 88);
+  EXPECT_EQ(counts.ownRegistrations, 89);
   EXPECT_EQ(counts.engineRegistrations, 20);
   EXPECT_EQ(counts.ownFactories, 7);
   EXPECT_EQ(counts.lazyTypes, 2);

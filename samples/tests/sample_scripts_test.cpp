@@ -127,6 +127,9 @@ ActorObjectPool = { Instance = {
   GetGoItemCount = function() return 0 end,
   GetPrefabItemCount = function() return 0 end,
 } }
+CharacterGhost = { Bind = function(go)
+  return { ShowGhost = function(self, ...) record("CharacterGhost.ShowGhost", ...) end }
+end }
 SrpEngine = { WebGL = { LoadActorObjectCallback = function(f) return f end } }
 ActorRender = "ActorRender"
 LoadPriority.High = "High"

@@ -58,8 +58,9 @@ function Actors.Start()
   LoadNpc(NPC_SYNC, LoadPriority.Sync, "npc sync")
 end
 
--- The main role walks two units along x on the scene's walkable ground; the
--- move callback reports where it stood when told it had arrived.
+-- The main role walks two units along x on the scene's walkable ground and
+-- leaves a ghost trail as it sets off; the move callback reports where it
+-- stood when told it had arrived.
 function Actors.Walk()
   local main = live[MAIN]
   if main == nil then
@@ -78,6 +79,7 @@ function Actors.Walk()
     SampleActorsDone = true
   end)
   mover:MoveTo(2, 0, 0, 4)
+  CharacterGhost.Bind(main):ShowGhost(0, 2, 2, 0.3)
 end
 
 function Actors.Update()
