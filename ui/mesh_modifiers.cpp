@@ -8,6 +8,7 @@
 #include "runtime/assets/asset_types.h"
 #include "runtime/log.h"
 #include "runtime/scene/game_object.h"
+#include "runtime/ui/image.h"
 #include "runtime/ui/rect_transform.h"
 #include "runtime/ui/text.h"
 #include "runtime/ui/text_generator.h"
@@ -337,6 +338,80 @@ void UITextExpand::ModifyMesh(VertexHelper& vh) {
   stream.Put(vh);
 }
 
+// ---- UIImageMirror ----
+
+void UIImageMirror::SetMirrorMode(MirrorModeType value) {
+  if (value == mirrorMode) return;
+  mirrorMode = value;
+  MarkGraphicDirty();
+}
+
+Runtime::UI::Image* UIImageMirror::Image_() {
+  if (!image_.Get()) image_.Reset(gameObject()->GetComponent<Runtime::UI::Image>());
+  return image_.Get();
+}
+
+void UIImageMirror::OnEnable() {
+  if (const Runtime::RectTransform* rt = gameObject()->GetComponent<Runtime::RectTransform>())
+    xy = rt->sizeDelta();
+  BaseMeshModifier::OnEnable();
+}
+
+void UIImageMirror::ApplyMirrorDouble(std::vector<UIVertex>& verts, int start, int end, float x1, float y1, float x2,
+                                      float y2, bool self) {
+  verts.reserve(verts.size() * 2);
+  for (int i = start; i < end; ++i) {
+    if (!self) verts.push_back(verts[static_cast<std::size_t>(i)]);
+    UIVertex& v = verts[static_cast<std::size_t>(i)];
+    const int k = i % 6;
+    v.position.x += (k >= 2 && k <= 4) ? x2 : x1;
+    v.position.y += (k >= 1 && k <= 3) ? y1 : y2;
+  }
+}
+
+void UIImageMirror::ModifyMesh(VertexHelper& vh) {
+  if (!Active(*this, vh)) return;
+  const Runtime::RectTransform* rt = gameObject()->GetComponent<Runtime::RectTransform>();
+  if (rt) xy = {rt->rect().width, rt->rect().height};
+  Runtime::UI::Image* image = Image_();
+  if (!image || image->type() != Runtime::UI::Image::Type::Simple) return;
+  Stream stream(vh);
+  std::vector<UIVertex>& verts = stream.v();
+  const int n = static_cast<int>(verts.size());
+  const float w = xy.x, h = xy.y;
+  switch (mirrorMode) {
+    case MirrorModeType::Horizontal:
+      ApplyMirrorDouble(verts, 0, n, 0, 0, -w / 2, 0, false);
+      ApplyMirrorDouble(verts, n, 2 * n, w, 0, -w / 2, 0, true);
+      break;
+    case MirrorModeType::Vertical:
+      ApplyMirrorDouble(verts, 0, n, 0, 0, 0, h / 2, false);
+      ApplyMirrorDouble(verts, n, 2 * n, 0, -h, 0, h / 2, true);
+      break;
+    case MirrorModeType::Quad:
+      ApplyMirrorDouble(verts, 0, n, 0, 0, -w / 2, h / 2, false);
+      ApplyMirrorDouble(verts, n, 2 * n, w, 0, -w / 2, h / 2, false);
+      ApplyMirrorDouble(verts, 2 * n, 3 * n, 0, -h, -w / 2, h / 2, false);
+      ApplyMirrorDouble(verts, 3 * n, 4 * n, w, -h, -w / 2, h / 2, true);
+      break;
+  }
+  stream.Put(vh);
+}
+
+float UIImageMirror::preferredWidth() {
+  Runtime::UI::Image* image = Image_();
+  if (!image) return 0;
+  const bool doubled = mirrorMode == MirrorModeType::Horizontal || mirrorMode == MirrorModeType::Quad;
+  return image->preferredWidth() * (doubled ? 2.0f : 1.0f);
+}
+
+float UIImageMirror::preferredHeight() {
+  Runtime::UI::Image* image = Image_();
+  if (!image) return 0;
+  const bool doubled = mirrorMode == MirrorModeType::Vertical || mirrorMode == MirrorModeType::Quad;
+  return image->preferredHeight() * (doubled ? 2.0f : 1.0f);
+}
+
 // ---- UIFlippable ----
 
 void UIFlippable::ModifyMesh(VertexHelper& vh) {
@@ -380,9 +455,80 @@ void RegisterMeshModifierComponents() {
     AssetTypes::RegisterComponent<UITextExpand>();
     AssetTypes::RegisterComponent<UIFlippable>();
     AssetTypes::RegisterComponent<UIClipModifier>();
+    AssetTypes::RegisterComponent<UIImageMirror>();
+    AssetTypes::RegisterComponent<VirticalText>();
     return true;
   }();
   (void)registered;
 }
 
 }  // namespace Vantor
+
+// ---- VirticalText ----
+
+using Runtime::UI::UIVertex;
+using Runtime::UI::VertexHelper;
+
+void VirticalText::ModifyText(VertexHelper& vh, int q, float y, float x) {
+  UIVertex a, c, v;
+  vh.PopulateUIVertex(a, 4 * q);
+  vh.PopulateUIVertex(c, 4 * q + 2);
+  const float dx = x - (a.position.x + c.position.x) / 2, dy = y - (a.position.y + c.position.y) / 2;
+  for (int k = 0; k < 4; ++k) {
+    vh.PopulateUIVertex(v, 4 * q + k);
+    v.position = {v.position.x + dx, v.position.y + dy, 0};
+    vh.SetUIVertex(v, 4 * q + k);
+  }
+}
+
+void VirticalText::ModifyMesh(VertexHelper& vh) {
+  if (!isActiveAndEnabled()) return;
+  auto* text = gameObject()->GetComponent<Runtime::UI::Text>();
+  const Runtime::RectTransform* rt = gameObject()->GetComponent<Runtime::RectTransform>();
+  if (!text || !rt) return;
+  const int F = text->fontSize();
+  lineSpacing = text->lineSpacing() * static_cast<float>(F);
+  textSpacing = spacing * static_cast<float>(F);
+  const Runtime::Vector2 size = rt->sizeDelta();
+  xOffset = size.x / 2 - static_cast<float>(F / 2);
+  yOffset = size.y / 2 - static_cast<float>(F / 2);
+  // A zero row pitch or a column of no rows has no layout: the mesh stays.
+  if (textSpacing == 0) return;
+  const int perColumn = static_cast<int>(size.y / textSpacing);
+  if (perColumn <= 0) return;
+  const std::string& s = text->text();
+  tags_.clear();
+  if (text->supportRichText()) Runtime::TextGenerator::InterpretedTags(s, tags_);
+  const int quads = vh.currentVertCount() / 4;
+  // The generator makes quads only for display characters: q counts those.
+  int r = 0, breaks = 0, wrapped = 0, q = 0;
+  char32_t previous = 0;
+  std::size_t byte = 0, tag = 0;
+  while (byte < s.size()) {
+    if (tag < tags_.size() && static_cast<int>(byte) == tags_[tag].first) {
+      byte = static_cast<std::size_t>(tags_[tag].second);
+      ++tag;
+      continue;
+    }
+    const char32_t ch = Runtime::UI::Utf8::Next(s, byte);
+    if (ch == U'\n') {
+      if (!(r >= 1 && r % perColumn == 0 && previous != U'\n')) {
+        wrapped += r / perColumn;
+        r = 0;
+        ++breaks;
+      }
+      previous = ch;
+      continue;
+    }
+    previous = ch;
+    if (ch == U'\t') continue;
+    if (q >= quads) break;
+    const int column = breaks + wrapped + r / perColumn, row = r % perColumn;
+    const float y = yOffset - static_cast<float>(row) * textSpacing;
+    const float x = orientation == PosType::leftToRight ? static_cast<float>(column) * lineSpacing - xOffset
+                                                        : xOffset - static_cast<float>(column) * lineSpacing;
+    ModifyText(vh, q, y, x);
+    ++q;
+    ++r;
+  }
+}

@@ -14,6 +14,7 @@
 #include "runtime/ui/vertex_helper.h"
 
 namespace Runtime::UI {
+class Image;
 class Text;
 }
 
@@ -122,6 +123,44 @@ class UITextExpand final : public Runtime::UI::BaseMeshModifier {
   std::vector<std::int32_t> skips;
 };
 
+// Shows a simple image twice or four times, mirrored, over its rectangle;
+// as a layout element its preferred size doubles along the mirrored axes.
+class UIImageMirror final : public Runtime::UI::BaseMeshModifier {
+  RUNTIME_OBJECT(UIImageMirror, Runtime::UI::BaseMeshModifier)
+ public:
+  enum class MirrorModeType : std::int32_t { Horizontal = 0, Vertical = 1, Quad = 2 };
+  UIImageMirror() = default;
+  UIImageMirror(const UIImageMirror& other) : BaseMeshModifier(other), mirrorMode(other.mirrorMode) {}
+
+  MirrorModeType MirrorMode() const { return mirrorMode; }
+  void SetMirrorMode(MirrorModeType value);
+  void ModifyMesh(Runtime::UI::VertexHelper& vh) override;
+  void OnEnable() override;
+  static void ApplyMirrorDouble(std::vector<Runtime::UI::UIVertex>& verts, int start, int end, float x1, float y1,
+                                float x2, float y2, bool self);
+
+  float minWidth() const { return 0; }
+  float minHeight() const { return 0; }
+  float preferredWidth();
+  float preferredHeight();
+  float flexibleWidth() const { return -1; }
+  float flexibleHeight() const { return -1; }
+  int layoutPriority() const { return 0; }
+  void CalculateLayoutInputHorizontal() {}
+  void CalculateLayoutInputVertical() {}
+  void VisitFields(Runtime::FieldVisitor& v) override {
+    BaseMeshModifier::VisitFields(v);
+    Runtime::Visit(v, "mirrorMode", mirrorMode);
+  }
+
+  MirrorModeType mirrorMode = MirrorModeType::Horizontal;
+  Runtime::Vector2 xy{0, 0};
+
+ private:
+  Runtime::UI::Image* Image_();
+  Runtime::Ref<Runtime::UI::Image> image_;
+};
+
 // Mirrors a graphic's vertices about its rectangle's centre.
 class UIFlippable final : public Runtime::UI::BaseMeshModifier {
   RUNTIME_OBJECT(UIFlippable, Runtime::UI::BaseMeshModifier)
@@ -163,3 +202,29 @@ class UIClipModifier final : public Runtime::MonoBehaviour, public Runtime::UI::
 void RegisterMeshModifierComponents();
 
 }  // namespace Vantor
+
+// Sets a text's characters top to bottom in columns.
+class VirticalText final : public Runtime::UI::BaseMeshModifier {
+  RUNTIME_OBJECT(VirticalText, Runtime::UI::BaseMeshModifier)
+ public:
+  enum class PosType : std::int32_t { leftToRight = 0, righTotLeft = 1 };
+  VirticalText() = default;
+  VirticalText(const VirticalText& other)
+      : BaseMeshModifier(other), spacing(other.spacing), orientation(other.orientation) {}
+
+  void ModifyMesh(Runtime::UI::VertexHelper& vh) override;
+  void VisitFields(Runtime::FieldVisitor& v) override {
+    BaseMeshModifier::VisitFields(v);
+    Runtime::Visit(v, "spacing", spacing);
+    Runtime::Visit(v, "orientation", orientation);
+  }
+
+  float spacing = 1;
+  PosType orientation = PosType::leftToRight;
+  float lineSpacing = 0, textSpacing = 0, xOffset = 0, yOffset = 0;
+
+ private:
+  // Moves quad `q` so that the centre of its first and third vertices is at (x, y).
+  static void ModifyText(Runtime::UI::VertexHelper& vh, int q, float y, float x);
+  std::vector<std::pair<int, int>> tags_;  // scratch
+};

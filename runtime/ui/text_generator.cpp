@@ -137,10 +137,11 @@ void TextGenerator::Layout(std::string_view text, const TextGenerationSettings& 
     v.color = color;
     const float x0 = pen, x1 = pen + advance;
     const float y0 = -glyphHeight, y1 = 0;
-    v.position = {x0, y0, 0}; v.uv0 = {0, 0, 0, 0}; verts_.push_back(v);
+    // The text order: top-left, top-right, bottom-right, bottom-left.
     v.position = {x0, y1, 0}; v.uv0 = {0, 1, 0, 0}; verts_.push_back(v);
     v.position = {x1, y1, 0}; v.uv0 = {1, 1, 0, 0}; verts_.push_back(v);
     v.position = {x1, y0, 0}; v.uv0 = {1, 0, 0, 0}; verts_.push_back(v);
+    v.position = {x0, y0, 0}; v.uv0 = {0, 0, 0, 0}; verts_.push_back(v);
     pen = x1;
   }
   lineEnds.emplace_back(verts_.size(), pen);

@@ -58,8 +58,8 @@ class TextGenerator {
   bool Populate(std::string_view text, const TextGenerationSettings& settings);
   // Characters (code points) of the last successful layout.
   int characterCount() const { return characterCount_; }
-  // The glyph quads of the last layout, four vertices each (bottom-left,
-  // top-left, top-right, bottom-right): one per display character, none for
+  // The glyph quads of the last layout, four vertices each (top-left,
+  // top-right, bottom-right, bottom-left): one per display character, none for
   // a tab, a line feed or the characters of an interpreted tag.
   const std::vector<UI::UIVertex>& verts() const { return verts_; }
   int characterCountVisible() const { return static_cast<int>(verts_.size() / 4); }

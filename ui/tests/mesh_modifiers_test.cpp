@@ -3,6 +3,7 @@
 // material.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "runtime/log.h"
@@ -212,7 +213,81 @@ TEST_F(MeshModifiersTest, TheClipModifierKeepsOneMaterialAndDestroysItWithItself
   EXPECT_EQ(image->materialForRendering(), first);
   Ref<Material> kept(first);
   Object::DestroyImmediate(clip);
+  ObjectRegistry::FlushPendingDestroys();
   EXPECT_EQ(kept.Get(), nullptr);
+}
+
+TEST_F(MeshModifiersTest, MirrorDoublesSimpleImagesOnlyAndTheirPreferredSize) {
+  struct Case {
+    Vantor::UIImageMirror::MirrorModeType mode;
+    std::size_t copies;
+    float preferredWidth, preferredHeight;
+  };
+  auto* texture = New<Texture2D>(64, 32);
+  const Case cases[] = {
+      {Vantor::UIImageMirror::MirrorModeType::Horizontal, 2, 128, 32},
+      {Vantor::UIImageMirror::MirrorModeType::Vertical, 2, 64, 64},
+      {Vantor::UIImageMirror::MirrorModeType::Quad, 4, 128, 64},
+  };
+  for (const Case& c : cases) {
+    GameObject* go = Element({100, 100});
+    Image* image = go->AddComponent<Image>();
+    image->SetSprite(Sprite::Create(texture, {0, 0, 64, 32}));
+    auto* mirror = go->AddComponent<Vantor::UIImageMirror>();
+    mirror->SetMirrorMode(c.mode);
+    const auto& stream = Rebuilt(image);
+    EXPECT_EQ(stream.size(), 6 * c.copies);
+    EXPECT_FLOAT_EQ(mirror->preferredWidth(), c.preferredWidth);
+    EXPECT_FLOAT_EQ(mirror->preferredHeight(), c.preferredHeight);
+    // Every copy stays inside the rectangle.
+    for (const UIVertex& v : stream) {
+      EXPECT_LE(std::abs(v.position.x), 50.0f);
+      EXPECT_LE(std::abs(v.position.y), 50.0f);
+    }
+  }
+  // Horizontal: the image fills the left half, its mirror the right half.
+  GameObject* go = Element({100, 100});
+  Image* image = go->AddComponent<Image>();
+  go->AddComponent<Vantor::UIImageMirror>();
+  const auto& stream = Rebuilt(image);
+  ASSERT_EQ(stream.size(), 12u);
+  EXPECT_FLOAT_EQ(stream[0].position.x, -50);   // left edge
+  EXPECT_FLOAT_EQ(stream[2].position.x, 0);     // its right edge at the centre
+  EXPECT_FLOAT_EQ(stream[6].position.x, 50);    // the mirror's left-edge vertex on the right
+  EXPECT_FLOAT_EQ(stream[8].position.x, 0);
+
+  // Sliced or filled: unchanged, and the preferred width still doubles.
+  for (Image::Type type : {Image::Type::Sliced, Image::Type::Filled}) {
+    GameObject* other = Element({100, 100});
+    Image* sliced = other->AddComponent<Image>();
+    sliced->SetSprite(Sprite::Create(texture, {0, 0, 64, 32}));
+    sliced->SetType(type);
+    auto* mirror = other->AddComponent<Vantor::UIImageMirror>();
+    EXPECT_EQ(Rebuilt(sliced).size(), 6u);
+    EXPECT_FLOAT_EQ(mirror->preferredWidth(), 128);
+  }
+}
+
+TEST_F(MeshModifiersTest, VerticalTextFillsColumnsOfFifteenRowsOverLineFeeds) {
+  GameObject* go = Element({100, 300});
+  Text* text = TextOn(go, "abcdefghijklmnopq\nrs");
+  auto* vertical = go->AddComponent<VirticalText>();
+  const auto& stream = Rebuilt(text);
+  ASSERT_EQ(stream.size(), 19u * 6);
+  // Centre of quad q (vertices 0 and 2 of its stream six).
+  auto centre = [&](int q) {
+    const UIVertex& a = stream[static_cast<std::size_t>(q) * 6];
+    const UIVertex& c = stream[static_cast<std::size_t>(q) * 6 + 2];
+    return Vector2{(a.position.x + c.position.x) / 2, (a.position.y + c.position.y) / 2};
+  };
+  // x offset 50 - 10 = 40, y offset 150 - 10 = 140, pitch 20 both ways.
+  EXPECT_EQ(centre(0), (Vector2{-40, 140}));
+  EXPECT_EQ(centre(14), (Vector2{-40, 140 - 14 * 20}));
+  EXPECT_EQ(centre(15), (Vector2{-20, 140}));  // the sixteenth starts column 1
+  EXPECT_EQ(centre(17), (Vector2{0, 140}));    // after the line feed, column 2
+  vertical->orientation = VirticalText::PosType::righTotLeft;
+  go->GetComponent<Text>()->SetVerticesDirty();
+  EXPECT_EQ(Rebuilt(text)[0].position.x + Rebuilt(text)[2].position.x, 80.0f);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class TextMeshTest : public EngineTest {
     s.richText = true;
     return s;
   }
-  // The left x of each quad.
+  // The left x of each quad (its first vertex is the top-left).
   static std::vector<float> QuadLefts(const TextGenerator& g) {
     std::vector<float> xs;
     for (std::size_t i = 0; i < g.verts().size(); i += 4) xs.push_back(g.verts()[i].position.x);
@@ -87,7 +87,7 @@ TEST_F(TextMeshTest, TheDefaultFontIsFixedWidthWithWideCharactersDoubleAndAPacke
   font->SetGlyphs({{'a', 8, 16}});
   ASSERT_TRUE(g.Populate("ab", Settings(font, 32)));
   EXPECT_EQ(QuadLefts(g), (std::vector<float>{0, 16}));
-  EXPECT_FLOAT_EQ(g.verts()[1].position.y - g.verts()[0].position.y, 32);
+  EXPECT_FLOAT_EQ(g.verts()[0].position.y - g.verts()[3].position.y, 32);
   EXPECT_FLOAT_EQ(g.preferredWidth(), 32);
 }
 
