@@ -2,13 +2,27 @@
 // Nothing is rasterised or played here.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/field_visitor.h"
 #include "runtime/scene/object.h"
 
 namespace Runtime {
+
+// One character's metrics at the font's own size.
+struct FontGlyph {
+  std::int32_t code = 0;
+  float advance = 0;
+  float height = 0;
+  void VisitFields(FieldVisitor& v) {
+    Visit(v, "code", code);
+    Visit(v, "advance", advance);
+    Visit(v, "height", height);
+  }
+};
 
 class Font final : public Object {
   RUNTIME_OBJECT(Font, Object)
@@ -17,14 +31,23 @@ class Font final : public Object {
   Font(const Font&) = default;
   int fontSize() const { return fontSize_; }
   const std::vector<std::string>& fontNames() const { return fontNames_; }
+  // The glyph table as packed; characters missing from it are fixed-width:
+  // half the size wide, wide (CJK) characters the whole size.
+  const std::vector<FontGlyph>& glyphs() const { return glyphs_; }
+  void SetGlyphs(std::vector<FontGlyph> glyphs) { glyphs_ = std::move(glyphs); }
+  // Advance and height of `code` set at `size`.
+  void GlyphMetrics(char32_t code, int size, float& advance, float& height) const;
+
   void VisitFields(FieldVisitor& v) override {
     Visit(v, "fontSize", fontSize_);
     Visit(v, "fontNames", fontNames_);
+    Visit(v, "glyphs", glyphs_);
   }
 
  private:
   int fontSize_ = 16;
   std::vector<std::string> fontNames_;
+  std::vector<FontGlyph> glyphs_;
 };
 
 enum class AudioDataLoadState { Unloaded, Loading, Loaded, Failed };

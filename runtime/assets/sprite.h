@@ -24,6 +24,14 @@ class Sprite final : public Object {
   Rect rect() const { return {rect_.x, rect_.y, rect_.z, rect_.w}; }
   // The rectangle in the (packed) texture; the same as rect here.
   Rect textureRect() const { return rect(); }
+  // The texture rectangle in texture coordinates: left, bottom, right, top
+  // (all zero without a texture).
+  Vector4 outerUV() const {
+    const Texture2D* t = texture_.Get();
+    if (!t || t->width() <= 0 || t->height() <= 0) return {0, 0, 0, 0};
+    const auto w = static_cast<float>(t->width()), h = static_cast<float>(t->height());
+    return {rect_.x / w, rect_.y / h, (rect_.x + rect_.z) / w, (rect_.y + rect_.w) / h};
+  }
   Vector2 pivot() const { return pivot_; }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
   // Left, bottom, right, top, in pixels.

@@ -8,11 +8,21 @@
 
 namespace Runtime::UI {
 
-class Image final : public MaskableGraphic {
+class Image : public MaskableGraphic {
   RUNTIME_OBJECT(Image, MaskableGraphic)
  public:
   Image() = default;
   Image(const Image&) = default;
+
+  enum class Type : int { Simple = 0, Sliced, Tiled, Filled };
+  Type type() const { return type_; }
+  void SetType(Type type) {
+    type_ = type;
+    SetVerticesDirty();
+  }
+  // The sprite's pixel size (0 without a sprite).
+  float preferredWidth() const { return sprite_.Get() ? sprite_.Get()->rect().width : 0.0f; }
+  float preferredHeight() const { return sprite_.Get() ? sprite_.Get()->rect().height : 0.0f; }
 
   Sprite* sprite() const { return sprite_.Get(); }
   void SetSprite(Sprite* sprite) {
@@ -32,9 +42,15 @@ class Image final : public MaskableGraphic {
   void VisitFields(FieldVisitor& v) override {
     MaskableGraphic::VisitFields(v);
     Visit(v, "sprite", sprite_);
+    Visit(v, "type", type_);
   }
 
+ protected:
+  // One quad over the rectangle showing the sprite's texture rectangle.
+  void OnPopulateMesh(VertexHelper& vh) override;
+
  private:
+  Type type_ = Type::Simple;
   Ref<Sprite> sprite_;
 };
 

@@ -10,7 +10,7 @@
 
 namespace Runtime::UI {
 
-class RawImage final : public MaskableGraphic {
+class RawImage : public MaskableGraphic {
   RUNTIME_OBJECT(RawImage, MaskableGraphic)
  public:
   RawImage() = default;
@@ -49,6 +49,10 @@ class RawImage final : public MaskableGraphic {
     Visit(v, "texture", texture_);
     Visit(v, "material", material_);
   }
+
+ protected:
+  // One quad over the rectangle showing uvRect of the texture.
+  void OnPopulateMesh(VertexHelper& vh) override;
 
  private:
   Ref<Texture> texture_;

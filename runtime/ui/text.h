@@ -49,7 +49,27 @@ class Text final : public MaskableGraphic {
     SetVerticesDirty();
   }
   TextAnchor alignment() const { return alignment_; }
-  void SetAlignment(TextAnchor anchor) { alignment_ = anchor; }
+  void SetAlignment(TextAnchor anchor) {
+    alignment_ = anchor;
+    SetVerticesDirty();
+  }
+  bool supportRichText() const { return richText_; }
+  void SetSupportRichText(bool value) {
+    richText_ = value;
+    SetVerticesDirty();
+  }
+  float lineSpacing() const { return lineSpacing_; }
+  void SetLineSpacing(float value) {
+    lineSpacing_ = value;
+    SetVerticesDirty();
+  }
+
+  // The settings a layout over `extents` uses.
+  TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+  // The layout of the last mesh rebuild (its lines and visible characters).
+  const TextGenerator& cachedTextGenerator() const { return generator_; }
+  // The widest line of the text, laid out anew.
+  float preferredWidth() const;
 
   void VisitFields(FieldVisitor& v) override {
     MaskableGraphic::VisitFields(v);
@@ -57,7 +77,19 @@ class Text final : public MaskableGraphic {
     Visit(v, "font", font_);
     Visit(v, "fontSize", fontSize_);
     Visit(v, "alignment", alignment_);
+    Visit(v, "richText", richText_);
+    Visit(v, "lineSpacing", lineSpacing_);
   }
+
+ protected:
+  // One quad per display character, laid out over the rectangle.
+  void OnPopulateMesh(VertexHelper& vh) override;
+
+ public:
+  // Enabled texts are known to the font tracker.
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
 
  private:
   std::string text_;
@@ -65,6 +97,9 @@ class Text final : public MaskableGraphic {
   std::int32_t fontSize_ = 14;
   TextAnchor alignment_ = TextAnchor::UpperLeft;
   int textChanges_ = 0;
+  bool richText_ = true;
+  float lineSpacing_ = 1.0f;
+  TextGenerator generator_;
 };
 
 }  // namespace Runtime::UI

@@ -8,11 +8,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/assets/media_assets.h"
 #include "runtime/math.h"
 #include "runtime/scene/object.h"
+#include "runtime/ui/vertex_helper.h"
 
 namespace Runtime {
 
@@ -29,6 +31,14 @@ struct TextGenerationSettings {
   glm::vec2 generationExtents{0.0f, 0.0f};
   glm::vec2 pivot{0.0f, 0.0f};
   Color color{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// A laid-out line: the index (in characters) of its first character, its
+// height and the y of its top.
+struct UILineInfo {
+  int startCharIdx = 0;
+  float height = 0;
+  float topY = 0;
 };
 
 class TextGenerator {
@@ -48,6 +58,20 @@ class TextGenerator {
   bool Populate(std::string_view text, const TextGenerationSettings& settings);
   // Characters (code points) of the last successful layout.
   int characterCount() const { return characterCount_; }
+  // The glyph quads of the last layout, four vertices each (top-left,
+  // top-right, bottom-right, bottom-left): one per display character, none for
+  // a tab, a line feed or the characters of an interpreted tag.
+  const std::vector<UI::UIVertex>& verts() const { return verts_; }
+  int characterCountVisible() const { return static_cast<int>(verts_.size() / 4); }
+  // Lines broken at line feeds.
+  const std::vector<UILineInfo>& lines() const { return lines_; }
+  // The widest line's width.
+  float preferredWidth() const { return preferredWidth_; }
+  // The byte ranges [begin, end) of `text` that are rich-text tags the
+  // generator interprets: "b", "i", "size=n", "color=c", "material=n" and
+  // their closing tags, each closing tag pairing with the newest open tag of
+  // its name; the open tags it passes over pair no more and are shown.
+  static void InterpretedTags(std::string_view text, std::vector<std::pair<int, int>>& spans);
   // Successful layouts made by this generator.
   int layoutCount() const { return layoutCount_; }
 
@@ -61,8 +85,13 @@ class TextGenerator {
   static void SetLayoutObserver(LayoutObserver observer);
 
  private:
+  void Layout(std::string_view text, const TextGenerationSettings& settings, const Font& font);
   int characterCount_ = 0;
   int layoutCount_ = 0;
+  float preferredWidth_ = 0;
+  std::vector<UI::UIVertex> verts_;
+  std::vector<UILineInfo> lines_;
+  std::vector<std::pair<int, int>> tags_;  // scratch
 };
 
 // The font of UI text that has no font of its own. The host installs its
