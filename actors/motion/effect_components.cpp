@@ -13,7 +13,6 @@
 #include "runtime/render/material.h"
 #include "runtime/render/renderer.h"
 #include "runtime/render/shader_property_ids.h"
-#include "runtime/render/trail_renderer.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/transform.h"
 

@@ -7,7 +7,7 @@
 #include "runtime/anim/animator.h"
 #include "runtime/assets/asset_types.h"
 #include "runtime/log.h"
-#include "runtime/render/trail_renderer.h"
+#include "runtime/render/renderer.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/transform.h"
 

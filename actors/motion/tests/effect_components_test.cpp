@@ -19,7 +19,6 @@
 #include "runtime/engine.h"
 #include "runtime/render/material.h"
 #include "runtime/render/renderer.h"
-#include "runtime/render/trail_renderer.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/transform.h"
 
