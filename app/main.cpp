@@ -66,6 +66,8 @@
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/text.h"
 #include "world/scene_loads.h"
+#include "ui/emoji/emoji_text_util.h"
+#include "ui/emoji/emoji_texts.h"
 
 namespace {
 
@@ -596,6 +598,27 @@ int main(int argc, char** argv) {
                   grid.Get<int>("ey", 0), grid.Get<int>("points", 0));
     else
       std::printf("  logic grid: none loaded\n");
+  }
+  {
+    // The emoji table of the settings bundle, its material, and one chat-like
+    // text through the markup.
+    using namespace EmojiTextSpace;
+    const EmojiTextUtil::EmojiLookup* table = EmojiTextUtil::emojiLookup();
+    const char* material = EmojiTexts::TryGetEmojiMat() ? "material loaded" : "no material";
+    static constexpr const char* kSample = "Hi [smile] <button><1>Go</button> [banner]";
+    const std::int32_t handle = EmojiTextUtil::AllocEmojiTextHandle();
+    EmojiTextSetting setting;
+    setting.fontSize = 20;
+    const std::string display = EmojiTextUtil::ParseText(kSample, setting, handle);
+    int glyphs = 0;
+    int buttons = 0;
+    for (std::int32_t p = 0, index = 0; EmojiTextUtil::TryGetNewIndex(handle, glyphs, p); ++glyphs)
+      if (EmojiTextUtil::TryGetButtonIndex(handle, glyphs, index)) ++buttons;
+    const std::size_t cells = EmojiTextUtil::GetEmojiIndex(handle).size();
+    EmojiTextUtil::ReleaseEmojiTextHandle(handle);
+    std::printf("  emoji: %zu names in the table, %s; \"%s\" parsed to \"%s\": %d glyphs, %zu emoji cells, "
+                "%d button glyphs\n",
+                table ? table->size() : 0, material, kSample, display.c_str(), glyphs, cells, buttons);
   }
   std::printf("  lua errors: %d\n", host ? host->luaErrorCount() : 0);
   std::printf("  script bindings: %zu of the registry's %zu slots filled\n", LuaBinder::DefaultTable().Size(),

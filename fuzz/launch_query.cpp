@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool dxt : {false, true})
       for (const bool mobile : {false, true}) {
         const std::string formatted = LQ::UpdateUrlFormat(url, dxt, mobile);
-        Check(formatted.empty() == url.empty());
+        // A URL of a lone "/" loses it and is left empty unless "/dxt" follows.
+        Check(formatted.empty() == (url.empty() || (url == "/" && !dxt)));
         if (dxt && !url.empty()) Check(formatted.ends_with("/dxt"));
       }
     CheckRedacted(url);

@@ -99,6 +99,7 @@
 #include "runtime/screen.h"
 #include "runtime/ui/graphic.h"
 #include "runtime/ui/text_generator.h"
+#include "ui/emoji/emoji_texts.h"
 #include "world/scene_components.h"
 #include "world/scene_loads.h"
 
@@ -290,6 +291,7 @@ constexpr Entry kFirstFrame[] = {
        ActorObjectPool::Instance().Initialize(root ? root->transform() : nullptr);
      }},
     {"AudioComponent.Initialize", [](GameRoot&) { AudioComponent::Instance().Initialize(); }},
+    {"EmojiTexts.Initialize", [](GameRoot&) { EmojiTextSpace::EmojiTexts::Initialize(); }},
     {"WebGLLoadUtility.iWebglLoad",
      [](GameRoot& h) {
        WebGLLoadUtility::SetWebGlLoadInterface(&h);
@@ -430,9 +432,14 @@ constexpr Entry kGameStart[] = {
 };
 
 // ---- the settings-loaded step ----
-// The emoji table and the quality configuration of the settings bundle
-// belong to services that add their lines here when they are in the build.
-// The tier list of the settings bundle becomes current as it loads.
+// The emoji table and material first, then the quality configuration: the
+// tier list of the settings bundle becomes current as it loads.
+void LoadEmojiSetting(GameRoot&, Runtime::AssetBundle* settingBundle) {
+  using EmojiTextSpace::EmojiTexts;
+  if (SrpEngine::SystemInfos::s_isAssetBundle) EmojiTexts::LoadAndBuildEmojiSetting(settingBundle);
+  else EmojiTexts::TryLoadEmojiEditor();
+}
+
 void LoadQualityConfig(GameRoot&, Runtime::AssetBundle* settingBundle) {
   static constexpr const char* kAsset = "qualityconfig_mobileapp.asset";
   if (SrpEngine::SystemInfos::s_isAssetBundle) {
@@ -443,6 +450,9 @@ void LoadQualityConfig(GameRoot&, Runtime::AssetBundle* settingBundle) {
 }
 
 constexpr SettingEntry kSettingLoaded[] = {
+    {"EmojiTexts.LoadAndBuildEmojiSetting", LoadEmojiSetting},
+    // Loads only when the game runs from bundles.
+    {"EmojiTexts.TryLoadEmoji", [](GameRoot&, Runtime::AssetBundle*) { EmojiTextSpace::EmojiTexts::TryLoadEmoji(); }},
     {"QualityConfig.ClearInstance", [](GameRoot&, Runtime::AssetBundle*) { Vantor::QualityConfig::ClearInstance(); }},
     {"QualityConfig.Load", LoadQualityConfig},
 };
@@ -487,6 +497,7 @@ constexpr Entry kStop[] = {
     {"MaterialMgr.OnGameStop", StopPool<MaterialMgr>},
     {"ActorObjectPool.Shutdown", [](GameRoot&) { ActorObjectPool::Instance().Shutdown(); }},
     {"EffectOrderGroup.OnGameStop", [](GameRoot&) { SrpEngine::EffectOrderGroup::OnGameStop(); }},
+    {"EmojiTexts.OnGameStop", [](GameRoot&) { EmojiTextSpace::EmojiTexts::OnGameStop(); }},
     {"RenderAttachPool.Shutdown", [](GameRoot&) { RenderAttachPool::Instance().Shutdown(); }},
     {"SceneLoads.OnGameStop", [](GameRoot&) { SceneLoads::OnGameStop(); }},
     {"GameObjects.OnGameStop", [](GameRoot&) { GameObjects::OnGameStop(); }},

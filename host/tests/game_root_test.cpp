@@ -43,6 +43,8 @@
 #include "runtime/ui/text_generator.h"
 #include "runtime/ui/canvas.h"
 #include "runtime/ui/event_system.h"
+#include "ui/emoji/emoji_text_util.h"
+#include "ui/emoji/emoji_texts.h"
 #include "runtime/ui/image.h"
 #include "runtime/ui/raw_image.h"
 #include "runtime/ui/selectable.h"
@@ -322,6 +324,37 @@ TEST_F(GameRootTest, TheAudioLinesRunAtTheirPlacesAndTheSampleSounds) {
   EXPECT_LT(at("AudioComponent.OnGameStop"), at("NetClient.CloseAll"));
   EXPECT_LT(at("NetClient.CloseAll"), static_cast<int>(trace.size()));
   EXPECT_TRUE(Vantor::AudioManager::Instance()->AnyPlaying());
+}
+
+// The emoji lines run at their places: the sample's table is built from the
+// settings bundle before the quality configuration, the material arrives,
+// and the restart lets it go.
+TEST_F(GameRootTest, TheEmojiLinesRunAtTheirPlacesAndTheSampleTableAndMaterialLoad) {
+  using EmojiTextSpace::EmojiTexts;
+  std::vector<std::string> trace;
+  GameRoot::stepTrace = [&](std::string_view step) { trace.emplace_back(step); };
+  ASSERT_TRUE(Boot());
+  ASSERT_EQ(results, std::vector<bool>{true});
+  auto at = [&](const char* name) {
+    return static_cast<int>(std::find(trace.begin(), trace.end(), name) - trace.begin());
+  };
+  EXPECT_EQ(at("EmojiTexts.Initialize"), at("AudioComponent.Initialize") + 1);
+  EXPECT_LT(at("EmojiTexts.Initialize"), at("WebGLLoadUtility.iWebglLoad"));
+  EXPECT_EQ(at("EmojiTexts.TryLoadEmoji"), at("EmojiTexts.LoadAndBuildEmojiSetting") + 1);
+  EXPECT_LT(at("EmojiTexts.TryLoadEmoji"), at("QualityConfig.ClearInstance"));
+  ASSERT_NE(EmojiTextSpace::EmojiTextUtil::emojiLookup(), nullptr);
+  EXPECT_EQ(EmojiTextSpace::EmojiTextUtil::emojiLookup()->size(), 5u);
+  EXPECT_EQ(EmojiTextSpace::EmojiTextUtil::emojiLookup()->at("banner").emojiCount, 5);
+  ASSERT_TRUE(StepUntil([] { return EmojiTexts::TryGetEmojiMat() != nullptr; })) << Errors();
+  EXPECT_EQ(capture.CountContaining(Runtime::LogType::Error, "emoji.txt"), 0);
+
+  trace.clear();
+  GameRoot::Instance()->Restart();
+  EXPECT_EQ(at("EmojiTexts.OnGameStop"), at("EffectOrderGroup.OnGameStop") + 1);
+  EXPECT_LT(at("MaterialMgr.OnGameStop"), at("EmojiTexts.OnGameStop"));
+  EXPECT_EQ(at("RenderAttachPool.Shutdown"), at("EmojiTexts.OnGameStop") + 1);
+  EXPECT_EQ(EmojiTexts::loadState(), EmojiTexts::LoadState::None);
+  EXPECT_EQ(EmojiTexts::TryGetEmojiMat(), nullptr);
 }
 
 // The game's scripts load a template, sprites and a material over loopback

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "runtime/ui/utf8.h"
+
 namespace Runtime {
 namespace {
 
@@ -27,48 +29,7 @@ TextRecords& Records() {
 template <class Visitor>
 void ForEachCodePoint(std::string_view text, Visitor&& visit) {
   std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    int extra = 0;
-    char32_t code = 0;
-    if (lead < 0x80) {
-      code = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      extra = 1;
-      code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2;
-      code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3;
-      code = lead & 0x07;
-    } else {
-      visit(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    if (i + static_cast<std::size_t>(extra) >= text.size()) {  // cut short
-      visit(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (!ok) {
-      visit(U'\uFFFD');
-      ++i;
-      continue;
-    }
-    visit(code);
-    i += static_cast<std::size_t>(extra) + 1;
-  }
+  while (i < text.size()) visit(UI::Utf8::Next(text, i));
 }
 
 }  // namespace
