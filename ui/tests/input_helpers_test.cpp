@@ -1,9 +1,14 @@
-// The weighted length limit of typed names.
+// The weighted length limit of typed names, and dragging UI items between slots.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "runtime/tests/test_engine.h"
+#include "runtime/ui/canvas.h"
+#include "runtime/ui/rect_transform.h"
 #include "ui/text_input_limit.h"
+#include "ui/ui_drag.h"
 
 namespace {
 
@@ -28,6 +33,77 @@ TEST(InputHelpersTest, TrimKeepsThePrefixWithinTheWeight) {
   };
   for (const Case& c : cases) EXPECT_EQ(TextInputLimitChar::Trim(c.text, c.max), c.kept) << c.text;
   EXPECT_EQ(TextInputLimitChar::FieldCharacterLimit(TextInputLimitChar::kDefaultMaxCharacters), 12);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace Runtime;
+using Vantor::UIDrag;
+
+class UIDragTest : public RuntimeTest::EngineTest {
+ protected:
+  void SetUp() override { engine->Start(); }
+  GameObject* Item(const char* name, Vector3 at) {
+    GameObject* go = GameObject::Create(name);
+    go->AddComponent<RectTransform>()->SetSizeDelta({100, 100});
+    go->transform()->SetPosition(at);
+    return go;
+  }
+};
+
+TEST_F(UIDragTest, DraggedItemDrawsOnTopFollowsThePointerAndGoesBack) {
+  GameObject* go = Item("Item", {50, 60, 0});
+  auto* drag = go->AddComponent<UIDrag>();
+  drag->SetIsCanDrag(true);
+  int began = 0, ended = 0;
+  drag->ListenBeginDragCallback([&] { ++began; });
+  const int id = drag->ListenEndDragCallback([&] { ++ended; });
+  UI::PointerEventData e;
+  drag->OnBeginDrag(e);
+  ASSERT_NE(go->GetComponent<UI::Canvas>(), nullptr);
+  EXPECT_EQ(go->GetComponent<UI::Canvas>()->sortingOrder(), UIDrag::kDragSortingOrder);
+  EXPECT_TRUE(go->GetComponent<UI::Canvas>()->overrideSorting());
+  e.position = {300, 200};
+  drag->OnDrag(e);
+  EXPECT_EQ(go->transform()->position(), Vector3(300, 200, 0));
+  drag->OnEndDrag(e);
+  EXPECT_EQ(go->transform()->position(), Vector3(50, 60, 0));
+  EXPECT_EQ(began, 1);
+  EXPECT_EQ(ended, 1);
+  drag->UnListenEndDragCallback(id);
+
+  // Started at the origin: left where it was dropped.
+  go->transform()->SetPosition({0, 0, 0});
+  drag->OnBeginDrag(e);
+  drag->OnDrag(e);
+  drag->OnEndDrag(e);
+  EXPECT_EQ(go->transform()->position(), Vector3(300, 200, 0));
+  EXPECT_EQ(ended, 1);
+}
+
+TEST_F(UIDragTest, DropCallsOnlyForADraggedUIDragOntoASlotThatAccepts) {
+  GameObject* slot = Item("Slot", {0, 0, 0});
+  auto* target = slot->AddComponent<UIDrag>();
+  GameObject* item = Item("Item", {10, 10, 0});
+  auto* source = item->AddComponent<UIDrag>();
+  source->SetDragData(item);
+  std::vector<GameObject*> dropped;
+  target->ListenDropCallback([&](Object* data, GameObject* go) {
+    EXPECT_EQ(data, item);
+    dropped.push_back(go);
+  });
+  UI::PointerEventData e;
+  e.pointerDrag.Reset(item);
+  target->OnDrop(e);  // the slot does not accept drops
+  target->SetIsCanDrop(true);
+  e.pointerDrag.Reset(Item("Plain", {0, 0, 0}));
+  target->OnDrop(e);  // no UIDrag on the dragged object
+  EXPECT_TRUE(dropped.empty());
+  e.pointerDrag.Reset(item);
+  target->OnDrop(e);
+  EXPECT_EQ(dropped, (std::vector<GameObject*>{item}));
 }
 
 }  // namespace
