@@ -9,6 +9,7 @@
 #include "runtime/ui/rect_transform.h"
 #include "ui/text_input_limit.h"
 #include "ui/ui_drag.h"
+#include "ui/ui_prefab_loader.h"
 
 namespace {
 
@@ -104,6 +105,29 @@ TEST_F(UIDragTest, DropCallsOnlyForADraggedUIDragOntoASlotThatAccepts) {
   e.pointerDrag.Reset(item);
   target->OnDrop(e);
   EXPECT_EQ(dropped, (std::vector<GameObject*>{item}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UIDragTest, PrefabLoaderCallsTheLastWaitOnceTheInstanceExists) {
+  GameObject* prefab = GameObject::Create("Template");
+  prefab->SetActive(false);
+  GameObject* holder = GameObject::Create("Holder");
+  holder->SetActive(false);
+  auto* loader = holder->AddComponent<Vantor::UIPrefabLoaderSync>();
+  loader->prefab.Reset(prefab);
+  std::vector<std::string> calls;
+  loader->Wait([&](GameObject*) { calls.push_back("first"); });
+  loader->Wait([&](GameObject* go) { calls.push_back("second " + std::to_string(go->transform()->parent() == holder->transform())); });
+  holder->SetActive(true);
+  EXPECT_EQ(calls, (std::vector<std::string>{"second 1"}));
+  loader->Wait([&](GameObject* go) { calls.push_back(go == loader->instance.Get() ? "now" : "other"); });
+  EXPECT_EQ(calls.back(), "now");
+  holder->SetActive(false);
+  holder->SetActive(true);  // one instance only
+  EXPECT_EQ(holder->transform()->childCount(), 1);
 }
 
 }  // namespace
