@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assets/asset_id.h"
+#include "runtime/field_visitor.h"
 #include "runtime/scene/component.h"
 #include "runtime/ui/event_system.h"
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "runtime/field_visitor.h"
 #include "runtime/scene/component.h"
 #include "runtime/scene/game_object.h"
 
