@@ -24,9 +24,12 @@
 #include "runtime/lua/lua_state.h"
 #include "runtime/render/material.h"
 #include "runtime/ui/canvas.h"
+#include "runtime/ui/event_system.h"
+#include "runtime/ui/input_module.h"
 #include "runtime/ui/raw_image.h"
 #include "runtime/ui/rect_transform.h"
 #include "runtime/ui/text.h"
+#include "ui/click_sound.h"
 
 using namespace SrpEngine::WebGL;
 using Runtime::Format;
@@ -113,6 +116,8 @@ void GameRoot::BuildStartupScene() {
   uiCamera->AddComponent<Runtime::Camera>();
   Runtime::GameObject* eventSystem = Runtime::GameObject::Create("EventSystem");
   eventSystem->transform()->SetParent(root->transform(), false);
+  eventSystem->AddComponent<Runtime::UI::EventSystem>();
+  eventSystem->AddComponent<Runtime::UI::StandaloneInputModule>();
   // The development overlay, off until the scripts switch it on.
   Runtime::GameObject* overlay = Runtime::GameObject::Create("ShowFPS");
   overlay->transform()->SetParent(uiLayer->transform(), false);
@@ -337,6 +342,11 @@ void GameRoot::RunStartupScript() {
   try {
     luaState->DoFile("lib/startup.lua");
     LookUpLuaFunctions();
+    // Every button's click sound goes to the scripts' player; a gone host plays nothing.
+    Vantor::ClickSound::OnClick = [host = Runtime::Ref<GameRoot>(this)](const std::string& bundle,
+                                                                       const std::string& asset) {
+      if (GameRoot* h = host.Get()) h->LuaPlayAudio(bundle, asset);
+    };
   } catch (const std::exception& e) {
     ++luaErrorCount_;
     Runtime::Debug::LogError(e.what());

@@ -59,6 +59,7 @@
 #include "core/srp_executers.h"
 #include "core/srp_resource_engine.h"
 #include "ui/override_order_group_mgr.h"
+#include "ui/ui_startup.h"
 #include "core/vantor_scheduler.h"
 #include "host/game_root.h"
 #include "host/lua_binder.h"
@@ -268,6 +269,7 @@ constexpr Entry kFirstFrame[] = {
     {"WebGLChannelAgent.Initialize", [](GameRoot&) { WebGLChannelAgent::Initialize(); }},
     {"WebGLDevice.Initialize", [](GameRoot&) { WebGLDevice::Initialize(); }},
     {"Executers.AddExecuter", [](GameRoot& h) { SrpEngine::Executers::Instance().AddExecuter(&h, true); }},
+    {"UIStartup.Initialize", [](GameRoot&) { Vantor::UIStartup::Initialize(WebGLDevice::IsLowMem()); }},
     {"WebGLMemory.Initialize", [](GameRoot&) { WebGLMemory::Initialize(); }},
     {"WebGLBundleCache.Initialize", [](GameRoot&) { WebGLBundleCache::Initialize(); }},
     {"AnimationClipPools.Initialize", InitializePool<AnimationClipPools>},

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "runtime/math.h"
@@ -17,10 +18,23 @@ enum class KeyCode : int { None = 0, Space = 32, A = 97, D = 100, S = 115, W = 1
 
 enum class TouchPhase : int { Began = 0, Moved = 1, Stationary = 2, Ended = 3, Canceled = 4 };
 
+enum class TouchType : int { Direct = 0, Indirect = 1, Stylus = 2 };
+
 struct Touch {
   int fingerId = 0;
   Vector2 position{0, 0};
   TouchPhase phase = TouchPhase::Began;
+  Vector2 rawPosition{0, 0};
+  Vector2 deltaPosition{0, 0};  // since the touch's last report
+  float deltaTime = 0;           // seconds since the touch's last report
+  int tapCount = 1;
+  float pressure = 1;
+  float maximumPossiblePressure = 1;
+  float radius = 0;
+  float radiusVariance = 0;
+  TouchType type = TouchType::Direct;
+  float altitudeAngle = 0;
+  float azimuthAngle = 0;
 };
 
 class Input {
@@ -32,10 +46,25 @@ class Input {
   // Button 0 is the primary one.
   static bool GetMouseButton(int button);
   static bool GetMouseButtonDown(int button);
+  // Released in this frame.
+  static bool GetMouseButtonUp(int button);
   static bool GetKey(KeyCode key) { return State().keys.contains(key); }
+  static bool touchSupported() { return State().touchSupported; }
+  // A phone has none unless one is attached.
+  static bool mousePresent() { return State().mousePresent; }
+  // -1..1 per named axis ("Horizontal", "Vertical"); 0 when not set.
+  static float GetAxisRaw(const std::string& axis);
+  // A named button ("Submit", "Cancel") pressed in this frame.
+  static bool GetButtonDown(const std::string& button);
 
   // --- injection ---
+  // The delta position and time follow from the finger's last report.
   static void SetTouch(int fingerId, Vector2 position, TouchPhase phase = TouchPhase::Moved);
+  static void SetTouchRecord(const Touch& touch) { State().touches[touch.fingerId] = touch; }
+  static void SetMousePresent(bool present) { State().mousePresent = present; }
+  static void SetTouchSupported(bool supported) { State().touchSupported = supported; }
+  static void SetAxis(const std::string& axis, float value);
+  static void SetButtonDown(const std::string& button, bool down);
   static void ClearTouch(int fingerId);
   static void SetMousePosition(Vector2 position) { State().mouse = Vector3(position, 0); }
   // Pressing marks the button down in the current frame.
@@ -52,6 +81,12 @@ class Input {
     std::map<int, Touch> touches;
     Vector3 mouse{0, 0, 0};
     std::map<int, int> buttonDownFrame;  // button -> frame it went down, while held
+    std::map<int, int> buttonUpFrame;    // button -> frame it was last released
+    std::map<int, float> touchTime;      // finger -> time of its last report
+    bool mousePresent = false;
+    bool touchSupported = true;
+    std::map<std::string, float> axes;
+    std::map<std::string, int> buttonsDown;  // name -> frame pressed
     std::set<KeyCode> keys;
     Script script;
   };

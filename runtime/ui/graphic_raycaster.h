@@ -17,6 +17,8 @@ namespace Runtime::UI {
 
 class Canvas;
 class Graphic;
+class PointerEventData;
+struct RaycastResult;
 
 class GraphicRaycaster final : public MonoBehaviour {
   RUNTIME_OBJECT(GraphicRaycaster, MonoBehaviour)
@@ -24,7 +26,8 @@ class GraphicRaycaster final : public MonoBehaviour {
   enum class BlockingObjects : int { None = 0, TwoD = 1, ThreeD = 2, All = 3 };
 
   GraphicRaycaster() = default;
-  GraphicRaycaster(const GraphicRaycaster&) = default;
+  GraphicRaycaster(const GraphicRaycaster& other)
+      : MonoBehaviour(other), ignoreReversed_(other.ignoreReversed_), blocking_(other.blocking_) {}
 
   bool ignoreReversedGraphics() const { return ignoreReversed_; }
   void SetIgnoreReversedGraphics(bool value) { ignoreReversed_ = value; }
@@ -36,6 +39,12 @@ class GraphicRaycaster final : public MonoBehaviour {
   Camera* eventCamera() const;
   // Replaces `results` with the hits.
   void Raycast(Vector2 screenPoint, std::vector<Graphic*>& results) const;
+  // Appends the hits at the event's position for the event system.
+  void Raycast(const PointerEventData& data, std::vector<RaycastResult>& results) const;
+
+  // Registered with the event system while enabled.
+  void OnEnable() override;
+  void OnDisable() override;
 
   void VisitFields(FieldVisitor& v) override {
     Visit(v, "ignoreReversedGraphics", ignoreReversed_);
@@ -45,6 +54,7 @@ class GraphicRaycaster final : public MonoBehaviour {
  private:
   bool ignoreReversed_ = true;
   BlockingObjects blocking_ = BlockingObjects::None;
+  mutable std::vector<Graphic*> graphics_, hits_;  // reused: a raycast a frame allocates nothing
 };
 
 }  // namespace Runtime::UI

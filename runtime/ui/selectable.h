@@ -42,7 +42,7 @@ class Button final : public Selectable, public IPointerClickHandler {
 
   ButtonClickedEvent& onClick() { return onClick_; }
   // Raises the click when the button is interactable.
-  void OnPointerClick() override {
+  void OnPointerClick(PointerEventData&) override {
     if (IsInteractable()) onClick_.Invoke();
   }
 
