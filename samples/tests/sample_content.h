@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/pools/pool_asset_types.h"
 #include "actors/render/actor_render.h"
 #include "assets/asset_settings_types.h"
 #include "audio/audio_types.h"
@@ -83,6 +84,8 @@ class SampleFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     SrpEngine::WebGL::RegisterAssetSettingsTypes();
+    // The pools' own kinds (actor part data, the animation controller setting).
+    SrpEngine::WebGL::RegisterPoolAssetTypes();
     Qel::Rendering::SRP::RegisterPipelineSettingsTypes();
     Vantor::RegisterAudioTypes();
     RegisterActorTypes();
