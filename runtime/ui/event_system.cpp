@@ -177,7 +177,9 @@ void EventSystem::OnDisable() { std::erase(Systems(), this); }
 void EventSystem::Update() {
   if (current() != this) return;
   ++s_raycastStopFrameCount;
-  std::vector<BaseInputModule*> modules;
+  // Kept between frames: the idle frame must not allocate.
+  std::vector<BaseInputModule*>& modules = modulesScratch_;
+  modules.clear();
   gameObject()->GetComponents(modules);
   for (BaseInputModule* m : modules)
     if (m->isActiveAndEnabled()) m->UpdateModule();

@@ -194,6 +194,7 @@ class EventSystem final : public MonoBehaviour {
   static void CountClick();
 
  private:
+  std::vector<BaseInputModule*> modulesScratch_;
   int dragThreshold_ = 10;
   bool sendNavigation_ = true;
   Ref<GameObject> selected_;
