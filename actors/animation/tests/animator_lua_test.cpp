@@ -16,6 +16,7 @@
 #include "runtime/engine.h"
 #include "runtime/lua/lua_runtime.h"
 #include "runtime/scene/game_object.h"
+#include "testsupport/lua_script.h"
 
 namespace ActorsTest {
 namespace {
@@ -57,20 +58,8 @@ class AnimatorLuaTest : public ::testing::Test {
     state.reset();
     engine.reset();
   }
-  std::string Lua(const std::string& code) {
-    try {
-      state->DoString(code);
-      return "";
-    } catch (const Runtime::Lua::LuaException& e) {
-      return e.message();
-    }
-  }
-  std::string Global(const char* name) {
-    lua_getglobal(state->L(), name);
-    std::string v = lua_isstring(state->L(), -1) ? lua_tostring(state->L(), -1) : "nil";
-    lua_pop(state->L(), 1);
-    return v;
-  }
+  std::string Lua(const std::string& code) { return TestSupport::RunLua(*state, code); }
+  std::string Global(const char* name) { return TestSupport::LuaGlobal(*state, name); }
   Vantor::AnimatorEventDispatcher* Dispatcher() { return go->GetComponent<Vantor::AnimatorEventDispatcher>(); }
 
   Runtime::FakeClock clock{0.25};

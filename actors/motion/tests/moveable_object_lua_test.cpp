@@ -16,6 +16,7 @@
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/layers.h"
 #include "runtime/scene/transform.h"
+#include "testsupport/lua_script.h"
 
 namespace ActorsTest {
 namespace {
@@ -44,20 +45,8 @@ class MoverLuaTest : public ::testing::Test {
     state.reset();
     engine.reset();
   }
-  std::string Lua(const std::string& code) {
-    try {
-      state->DoString(code);
-      return "";
-    } catch (const Runtime::Lua::LuaException& e) {
-      return e.message();
-    }
-  }
-  std::string Global(const char* name) {
-    lua_getglobal(state->L(), name);
-    std::string v = lua_isstring(state->L(), -1) ? lua_tostring(state->L(), -1) : "nil";
-    lua_pop(state->L(), 1);
-    return v;
-  }
+  std::string Lua(const std::string& code) { return TestSupport::RunLua(*state, code); }
+  std::string Global(const char* name) { return TestSupport::LuaGlobal(*state, name); }
   Runtime::Vector3 Pos() const { return actor->transform()->position(); }
 
   Runtime::FakeClock clock{0.1};

@@ -9,6 +9,7 @@
 #include "actors/render/actor_render_lua.h"
 #include "assets/attach/game_object_attach.h"
 #include "runtime/lua/lua_runtime.h"
+#include "testsupport/lua_script.h"
 
 namespace ActorsTest {
 namespace {
@@ -34,20 +35,8 @@ class PoolLuaTest : public PoolTest {
     state.reset();
     PoolTest::TearDown();
   }
-  std::string Lua(const std::string& code) {
-    try {
-      state->DoString(code);
-      return "";
-    } catch (const Runtime::Lua::LuaException& e) {
-      return e.message();
-    }
-  }
-  std::string Global(const char* name) {
-    lua_getglobal(state->L(), name);
-    std::string v = lua_isstring(state->L(), -1) ? lua_tostring(state->L(), -1) : "nil";
-    lua_pop(state->L(), 1);
-    return v;
-  }
+  std::string Lua(const std::string& code) { return TestSupport::RunLua(*state, code); }
+  std::string Global(const char* name) { return TestSupport::LuaGlobal(*state, name); }
   std::unique_ptr<Runtime::Lua::LuaState> state;
   int baseRefs = 0;
 };

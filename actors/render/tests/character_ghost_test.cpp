@@ -20,6 +20,7 @@
 #include "runtime/render/renderer.h"
 #include "runtime/scene/game_object.h"
 #include "runtime/scene/transform.h"
+#include "testsupport/lua_script.h"
 
 namespace ActorsTest {
 namespace {
@@ -364,14 +365,7 @@ class GhostLuaTest : public GhostTest {
     state.reset();
     GhostTest::TearDown();
   }
-  std::string Lua(const std::string& code) {
-    try {
-      state->DoString(code);
-      return "";
-    } catch (const Runtime::Lua::LuaException& e) {
-      return e.message();
-    }
-  }
+  std::string Lua(const std::string& code) { return TestSupport::RunLua(*state, code); }
   std::unique_ptr<Runtime::Lua::LuaState> state;
 };
 
