@@ -24,53 +24,42 @@ void Build(Runtime::UI::VertexHelper& vh, const Runtime::Rect& rect, float pivot
            std::int32_t fillPercent, const UvMap& uv, Runtime::Color32 color);
 }  // namespace CircleMesh
 
-class CircleImage final : public Runtime::UI::Image {
+// The fan's settings, shared by the image and the raw image.
+template <class Graphic>
+class CircleFan : public Graphic {
+ public:
+  std::int32_t SegmentCount() const { return segmentCount; }
+  void SetSegmentCount(std::int32_t value) {
+    if (value == segmentCount) return;
+    segmentCount = value;
+    this->SetVerticesDirty();
+  }
+
+  std::int32_t segmentCount = 36;
+  std::int32_t fillPercent = 100;
+
+  void VisitFields(Runtime::FieldVisitor& v) override {
+    Graphic::VisitFields(v);
+    Runtime::Visit(v, "segmentCount", segmentCount);
+    Runtime::Visit(v, "fillPercent", fillPercent);
+  }
+};
+
+class CircleImage final : public CircleFan<Runtime::UI::Image> {
   RUNTIME_OBJECT(CircleImage, Runtime::UI::Image)
  public:
   CircleImage() = default;
   CircleImage(const CircleImage&) = default;
 
-  std::int32_t SegmentCount() const { return segmentCount; }
-  void SetSegmentCount(std::int32_t value) {
-    if (value == segmentCount) return;
-    segmentCount = value;
-    SetVerticesDirty();
-  }
-
-  std::int32_t segmentCount = 36;
-  std::int32_t fillPercent = 100;
-
-  void VisitFields(Runtime::FieldVisitor& v) override {
-    Image::VisitFields(v);
-    Runtime::Visit(v, "segmentCount", segmentCount);
-    Runtime::Visit(v, "fillPercent", fillPercent);
-  }
-
  protected:
   void OnPopulateMesh(Runtime::UI::VertexHelper& vh) override;
 };
 
-class CircleRawImage final : public Runtime::UI::RawImage {
+class CircleRawImage final : public CircleFan<Runtime::UI::RawImage> {
   RUNTIME_OBJECT(CircleRawImage, Runtime::UI::RawImage)
  public:
   CircleRawImage() = default;
   CircleRawImage(const CircleRawImage&) = default;
-
-  std::int32_t SegmentCount() const { return segmentCount; }
-  void SetSegmentCount(std::int32_t value) {
-    if (value == segmentCount) return;
-    segmentCount = value;
-    SetVerticesDirty();
-  }
-
-  std::int32_t segmentCount = 36;
-  std::int32_t fillPercent = 100;
-
-  void VisitFields(Runtime::FieldVisitor& v) override {
-    RawImage::VisitFields(v);
-    Runtime::Visit(v, "segmentCount", segmentCount);
-    Runtime::Visit(v, "fillPercent", fillPercent);
-  }
 
  protected:
   void OnPopulateMesh(Runtime::UI::VertexHelper& vh) override;
